@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, testing and the demo need.
+# Idempotent: when everything is already installed it does nothing, so the
+# two README commands can call it on every run without touching the network.
+set -euo pipefail
+
+PAQUETES=(
+  build-essential cmake ninja-build pkg-config git
+  qt6-base-dev
+  nlohmann-json3-dev
+  libcurl4-openssl-dev curl
+  libssl-dev
+  libcpp-httplib-dev
+  libgtest-dev libgmock-dev
+  libbenchmark-dev
+  chromium
+  xvfb xauth
+  python3 python3-cryptography
+)
+
+faltantes=()
+for p in "${PAQUETES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    faltantes+=("$p")
+  fi
+done
+
+if [ ${#faltantes[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "Instalando paquetes: ${faltantes[*]}"
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then
+  SUDO="sudo"
+fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -q
+$SUDO apt-get install -y -q --no-install-recommends "${faltantes[@]}"

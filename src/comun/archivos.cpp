@@ -1,0 +1,128 @@
+#include "comun/archivos.h"
+
+#include <atomic>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <system_error>
+
+#include "comun/archivos_plataforma.h"
+
+namespace fs = std::filesystem;
+
+namespace comun {
+
+fs::path ruta(std::string_view texto_utf8) {
+  return fs::path(std::u8string(texto_utf8.begin(), texto_utf8.end()));
+}
+
+std::string texto_de_ruta(const fs::path& p) {
+  const std::u8string u8 = p.u8string();
+  return std::string(u8.begin(), u8.end());
+}
+
+std::string unir_ruta(std::string_view base, std::string_view componente) {
+  return texto_de_ruta(ruta(base) / ruta(componente));
+}
+
+bool existe(std::string_view ruta_utf8) {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(ruta(ruta_utf8), ec)) && !ec;
+}
+
+void crear_carpetas(std::string_view ruta_utf8) {
+  const fs::path p = ruta(ruta_utf8);
+  std::error_code ec;
+  if (fs::is_directory(p, ec)) return;
+  fs::create_directories(p);
+  // create_directories answers false for a path that exists as a file.
+  if (!fs::is_directory(p)) {
+    throw fs::filesystem_error("No se pudo crear la carpeta", p,
+                               std::make_error_code(std::errc::not_a_directory));
+  }
+}
+
+std::string leer_archivo(std::string_view ruta_utf8) {
+  std::ifstream in(ruta(ruta_utf8), std::ios::binary);
+  if (!in) {
+    throw fs::filesystem_error("No se pudo abrir el archivo", ruta(ruta_utf8),
+                               std::make_error_code(std::errc::no_such_file_or_directory));
+  }
+  std::ostringstream contenido;
+  contenido << in.rdbuf();
+  return contenido.str();
+}
+
+namespace {
+
+// A name no other writer of this process or another one will pick: the
+// process id keeps processes apart, the counter keeps threads apart.
+fs::path ruta_temporal_junto_a(const fs::path& destino) {
+  static std::atomic<unsigned long> contador{0};
+  std::ostringstream nombre;
+  nombre << "." << destino.filename().string() << ".tmp-" << plataforma::id_proceso() << "-"
+         << contador.fetch_add(1);
+  return destino.parent_path() / nombre.str();
+}
+
+}  // namespace
+
+void escribir_archivo_atomico(std::string_view ruta_utf8, std::string_view contenido,
+                              Permisos permisos) {
+  const fs::path destino = ruta(ruta_utf8);
+  const fs::path temporal = ruta_temporal_junto_a(destino);
+  try {
+    plataforma::escribir_y_sincronizar(temporal, contenido, permisos);
+    plataforma::reemplazar(temporal, destino);
+  } catch (...) {
+    std::error_code ec;
+    fs::remove(temporal, ec);
+    throw;
+  }
+}
+
+bool crear_archivo_si_no_existe(std::string_view ruta_utf8, std::string_view contenido) {
+  return plataforma::crear_exclusivo(ruta(ruta_utf8), contenido);
+}
+
+bool mover_sin_reemplazar(std::string_view origen, std::string_view destino) {
+  return plataforma::mover_si_libre(ruta(origen), ruta(destino));
+}
+
+void agregar_a_archivo(std::string_view ruta_utf8, std::string_view contenido) {
+  plataforma::agregar_con_bloqueo(ruta(ruta_utf8), contenido);
+}
+
+bool borrar_archivo(std::string_view ruta_utf8) { return fs::remove(ruta(ruta_utf8)); }
+
+struct BloqueoArchivo::Impl {
+  std::unique_lock<std::mutex> en_proceso;
+  plataforma::ManijaBloqueo manija{};
+};
+
+namespace {
+
+// One mutex per lock file for the threads of this process; the lock of the
+// operating system alone does not order threads that share a descriptor table
+// on every platform.
+std::mutex& mutex_de(const fs::path& archivo) {
+  static std::mutex guardia;
+  static std::map<fs::path, std::unique_ptr<std::mutex>> mutexes;
+  std::lock_guard<std::mutex> lock(guardia);
+  auto& m = mutexes[fs::absolute(archivo).lexically_normal()];
+  if (!m) m = std::make_unique<std::mutex>();
+  return *m;
+}
+
+}  // namespace
+
+BloqueoArchivo::BloqueoArchivo(std::string_view ruta_bloqueo) : impl_(std::make_unique<Impl>()) {
+  const fs::path archivo = ruta(ruta_bloqueo);
+  impl_->en_proceso = std::unique_lock<std::mutex>(mutex_de(archivo));
+  impl_->manija = plataforma::tomar_bloqueo(archivo);
+}
+
+BloqueoArchivo::~BloqueoArchivo() { plataforma::soltar_bloqueo(impl_->manija); }
+
+}  // namespace comun

@@ -1,0 +1,69 @@
+// Files and paths.
+//
+// Paths are UTF-8 text at every interface of the system; this module is the
+// only place that turns them into std::filesystem::path and back (on Windows a
+// narrow string must never reach std::filesystem::path unconverted).
+//
+// Writes that replace a file go through a temporary file in the same folder,
+// flushed to disk and renamed over the old one, so a crash leaves either the
+// old content or the new, never half a file.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace comun {
+
+std::filesystem::path ruta(std::string_view texto_utf8);
+std::string texto_de_ruta(const std::filesystem::path& ruta);
+
+// Joins path components with the platform's separator.
+std::string unir_ruta(std::string_view base, std::string_view componente);
+
+bool existe(std::string_view ruta_utf8);
+
+// Creates the folder and any missing parent; an existing folder is no error.
+void crear_carpetas(std::string_view ruta_utf8);
+
+std::string leer_archivo(std::string_view ruta_utf8);
+
+enum class Permisos { normales, solo_propietario };
+
+// Replaces the file's content atomically (temporary file + flush + rename).
+void escribir_archivo_atomico(std::string_view ruta_utf8, std::string_view contenido,
+                              Permisos permisos = Permisos::normales);
+
+// Creates the file with the content only when nothing exists at the path;
+// returns false (writing nothing) when something is already there.
+bool crear_archivo_si_no_existe(std::string_view ruta_utf8, std::string_view contenido);
+
+// Moves a finished temporary file to its final name without ever replacing
+// something already there; returns false (and leaves `origen` in place) when
+// the final name is taken.
+bool mover_sin_reemplazar(std::string_view origen, std::string_view destino);
+
+// Appends the bytes in one write while holding an exclusive lock on the file,
+// so that appends of several threads or processes never interleave.
+void agregar_a_archivo(std::string_view ruta_utf8, std::string_view contenido);
+
+// Removes the file when it exists; returns whether it existed.
+bool borrar_archivo(std::string_view ruta_utf8);
+
+// An exclusive lock held on a lock file for the object's lifetime. It
+// serialises threads of this process (a mutex per lock file) and other
+// processes (an operating-system lock on the file).
+class BloqueoArchivo {
+ public:
+  explicit BloqueoArchivo(std::string_view ruta_bloqueo);
+  ~BloqueoArchivo();
+  BloqueoArchivo(const BloqueoArchivo&) = delete;
+  BloqueoArchivo& operator=(const BloqueoArchivo&) = delete;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace comun

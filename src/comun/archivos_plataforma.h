@@ -1,0 +1,36 @@
+// The operating-system half of the file module: one implementation per
+// platform (archivos_posix.cpp, archivos_windows.cpp), nothing else.
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+#include "comun/archivos.h"
+
+namespace comun::plataforma {
+
+unsigned long id_proceso();
+
+// Writes `contenido` to `temporal` (created new, with the given permissions)
+// and flushes it to disk.
+void escribir_y_sincronizar(const std::filesystem::path& temporal, std::string_view contenido,
+                            Permisos permisos);
+
+// Renames over `destino`, replacing it atomically.
+void reemplazar(const std::filesystem::path& origen, const std::filesystem::path& destino);
+
+// Renames to `destino` only when nothing is there; false when it is taken.
+bool mover_si_libre(const std::filesystem::path& origen, const std::filesystem::path& destino);
+
+// Creates `destino` with the content only when nothing is there (one atomic create).
+bool crear_exclusivo(const std::filesystem::path& destino, std::string_view contenido);
+
+// Appends in one write under an exclusive operating-system lock.
+void agregar_con_bloqueo(const std::filesystem::path& destino, std::string_view contenido);
+
+// An exclusive operating-system lock on a lock file; the handle is opaque.
+using ManijaBloqueo = long long;
+ManijaBloqueo tomar_bloqueo(const std::filesystem::path& archivo);
+void soltar_bloqueo(ManijaBloqueo manija);
+
+}  // namespace comun::plataforma

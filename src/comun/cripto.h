@@ -1,0 +1,38 @@
+// Hashing, base64url and Fernet tokens on OpenSSL's libcrypto.
+//
+// Fernet is the published token format: version byte 0x80, big-endian time
+// stamp, random IV, AES-128-CBC with PKCS#7 padding, HMAC-SHA256 over all of
+// it, the whole in base64url with padding.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace comun {
+
+class TokenInvalido : public std::runtime_error {
+ public:
+  explicit TokenInvalido(const std::string& motivo) : std::runtime_error(motivo) {}
+};
+
+// The 32-byte SHA-256 digest of the bytes.
+std::string resumen_sha256(std::string_view bytes);
+
+// base64url with "=" padding, as Fernet keys and tokens are written.
+std::string base64url(std::string_view bytes);
+// Throws TokenInvalido on text that is not padded base64url.
+std::string desde_base64url(std::string_view texto);
+
+// `clave` is the 44-character base64url text of 32 bytes (signing key, then
+// encryption key). The time stamp defaults to now.
+std::string fernet_cifrar(std::string_view clave, std::string_view mensaje);
+std::string fernet_cifrar(std::string_view clave, std::string_view mensaje, std::uint64_t marca_unix,
+                          std::string_view iv);
+
+// Verifies and opens a token of any age (no time-to-live). Throws
+// TokenInvalido when the key is wrong or the token was altered.
+std::string fernet_descifrar(std::string_view clave, std::string_view token);
+
+}  // namespace comun

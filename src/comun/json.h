@@ -1,0 +1,49 @@
+// Records and JSON state files.
+//
+// Records are ordered_json objects: key order is part of every stored format.
+// A missing key reads as empty text, 0, false or null through the accessors
+// below, never by throwing.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace comun {
+
+using Registro = nlohmann::ordered_json;
+
+// The state-file text: 2-space indentation, non-ASCII characters as they are,
+// no final line end.
+std::string a_texto_json(const Registro& valor);
+
+// One line with ", " and ": " between items (the form of the credentials record).
+std::string a_texto_json_linea(const Registro& valor);
+
+// Parses JSON text; throws nlohmann::json::parse_error on invalid text.
+Registro desde_texto_json(std::string_view texto);
+
+// Reads and parses a whole file; throws on a missing file or invalid JSON.
+Registro leer_json(std::string_view ruta_utf8);
+
+// Writes the state-file text whole and atomically.
+void guardar_json(std::string_view ruta_utf8, const Registro& valor);
+
+// Tolerant accessors: a missing key, null or a value of another type gives the default.
+std::string texto_de(const Registro& registro, std::string_view clave, std::string_view defecto = "");
+std::int64_t entero_de(const Registro& registro, std::string_view clave, std::int64_t defecto = 0);
+bool booleano_de(const Registro& registro, std::string_view clave, bool defecto = false);
+bool tiene_clave(const Registro& registro, std::string_view clave);
+
+// Python-like truth of a stored value: null, false, 0, "" and empty containers are false.
+bool es_verdadero(const Registro& valor);
+
+// The integer, or null when absent.
+Registro entero_o_nulo(const std::optional<std::int64_t>& valor);
+// The text, or null when absent.
+Registro texto_o_nulo(const std::optional<std::string>& valor);
+
+}  // namespace comun

@@ -1,0 +1,44 @@
+// The process-wide output channel and the two line prompts.
+//
+// Every printed line of the engine goes through `imprimir`, which writes the
+// line and its line end as one piece under a lock: lines from the download
+// pool and from the task's thread never mix inside a line. The console writes
+// to standard output; the desktop installs its own sink for a task.
+//
+// The prompts are reached through two replaceable entry points (visible and
+// hidden), so that the desktop can answer them from its fields.
+#pragma once
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace comun {
+
+// Receives whole pieces of output: a line with its line end, or a prompt text.
+using Sumidero = std::function<void(std::string_view)>;
+
+void imprimir(std::string_view linea = "");
+
+// Installs a sink and returns the one it replaces (an empty function restores standard output).
+Sumidero instalar_sumidero(Sumidero sumidero);
+
+// Asks for one line (without its line end). A visible prompt echoes the answer,
+// a hidden one does not.
+using Entrada = std::function<std::string(const std::string& prompt)>;
+
+std::string pedir_linea(const std::string& prompt);
+std::string pedir_linea_oculta(const std::string& prompt);
+
+// Install replacements and return the previous ones (an empty function restores the console).
+Entrada instalar_entrada_visible(Entrada entrada);
+Entrada instalar_entrada_oculta(Entrada entrada);
+
+// Standard input ended before a line could be read.
+class FinDeEntrada : public std::runtime_error {
+ public:
+  FinDeEntrada() : std::runtime_error("Se terminó la entrada antes de recibir una respuesta") {}
+};
+
+}  // namespace comun

@@ -1,0 +1,73 @@
+#include "comun/tiempo.h"
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <iomanip>
+#include <sstream>
+#include <thread>
+
+#include "comun/ajustes.h"
+
+namespace comun {
+namespace {
+
+// Below this a browser time-out turns into a second click and a second tab.
+constexpr int kPisoTiempoLimiteMs = 2000;
+
+std::tm local(Instante t) {
+  const std::time_t tt = Reloj::to_time_t(t);
+  std::tm tm{};
+#ifdef _WIN32
+  localtime_s(&tm, &tt);
+#else
+  localtime_r(&tt, &tm);
+#endif
+  return tm;
+}
+
+std::string formatear(Instante t, const char* formato) {
+  const std::tm tm = local(t);
+  std::ostringstream out;
+  out << std::put_time(&tm, formato);
+  return out.str();
+}
+
+}  // namespace
+
+std::string marca_registro(Instante t) { return formatear(t, "%Y-%m-%d %H:%M:%S"); }
+std::string marca_archivo(Instante t) { return formatear(t, "%Y-%m-%d_%H-%M-%S"); }
+std::string marca_iso(Instante t) { return formatear(t, "%Y-%m-%dT%H:%M:%S"); }
+std::string fecha_local(Instante t) { return formatear(t, "%Y-%m-%d"); }
+
+std::optional<Instante> leer_marca_local(std::string_view texto) {
+  std::string limpio(texto);
+  if (limpio.size() >= 11 && (limpio[10] == 'T' || limpio[10] == ' ')) limpio[10] = ' ';
+  std::tm tm{};
+  std::istringstream in(limpio);
+  in >> std::get_time(&tm, "%Y-%m-%d %H:%M:%S");
+  if (in.fail()) return std::nullopt;
+  std::string resto;
+  std::getline(in, resto);
+  if (!resto.empty() && resto[0] != '.') return std::nullopt;
+  tm.tm_isdst = -1;
+  const std::time_t tt = std::mktime(&tm);
+  if (tt == static_cast<std::time_t>(-1)) return std::nullopt;
+  return Reloj::from_time_t(tt);
+}
+
+int ms_escalados(int ms) {
+  return static_cast<int>(std::lround(ms * ajustes().escala_esperas));
+}
+
+void esperar_ms(int ms) {
+  const int escalados = ms_escalados(ms);
+  if (escalados > 0) std::this_thread::sleep_for(std::chrono::milliseconds(escalados));
+}
+
+int tiempo_limite_navegador_ms(int ms) {
+  const int escalados = ms_escalados(ms);
+  return escalados < kPisoTiempoLimiteMs ? std::min(ms, kPisoTiempoLimiteMs) : escalados;
+}
+
+}  // namespace comun

@@ -1,0 +1,38 @@
+// Local time stamps and the paced waits.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace comun {
+
+using Reloj = std::chrono::system_clock;
+using Instante = Reloj::time_point;
+
+// "%Y-%m-%d %H:%M:%S": inside records.
+std::string marca_registro(Instante t = Reloj::now());
+// "%Y-%m-%d_%H-%M-%S": inside file names.
+std::string marca_archivo(Instante t = Reloj::now());
+// ISO 8601 with "T" and whole seconds ("2026-03-02T13:30:00"): the automation state.
+std::string marca_iso(Instante t = Reloj::now());
+// "%Y-%m-%d": a local calendar day.
+std::string fecha_local(Instante t = Reloj::now());
+
+// Parses local "%Y-%m-%d %H:%M:%S" or ISO 8601 "%Y-%m-%dT%H:%M:%S" (fractional
+// seconds allowed and dropped); nothing when the text is not such a time.
+std::optional<Instante> leer_marca_local(std::string_view texto);
+
+// A fixed pause of the portal dialogue, multiplied by the wait scale.
+void esperar_ms(int ms);
+
+// The scaled length of a fixed pause, in milliseconds.
+int ms_escalados(int ms);
+
+// A time-out for the browser to do something (open a tab, start a download,
+// show an element): scaled like the pauses but never below the floor, since
+// Chrome needs a few hundred milliseconds whatever the scale.
+int tiempo_limite_navegador_ms(int ms);
+
+}  // namespace comun

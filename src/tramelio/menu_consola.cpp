@@ -1,0 +1,73 @@
+#include <functional>
+#include <map>
+#include <string>
+
+#include "comun/errores.h"
+#include "comun/salida.h"
+#include "comun/texto.h"
+#include "tramelio/acceso.h"
+#include "tramelio/seguimiento.h"
+
+namespace tramelio {
+namespace {
+
+void no_disponible() {
+  comun::imprimir("Esta opción todavía no está disponible en esta versión de Quelvo.");
+}
+
+// Until the download lands, option 1 gathers what the download will need and
+// says plainly that it goes no further.
+void descargar_expediente_consola() {
+  pedir_credenciales();
+  pedir_datos_causa();
+  no_disponible();
+}
+
+const std::map<std::string, std::function<void()>>& acciones() {
+  static const std::map<std::string, std::function<void()>> a = {
+      {"1", descargar_expediente_consola}, {"2", no_disponible}, {"3", no_disponible},
+      {"4", no_disponible},                {"5", no_disponible}, {"6", no_disponible},
+  };
+  return a;
+}
+
+}  // namespace
+
+void mostrar_menu() {
+  const std::string regla(60, '=');
+  comun::imprimir("\n" + regla);
+  comun::imprimir("         Quelvo · Asistente judicial inteligente");
+  comun::imprimir(regla);
+  comun::imprimir("1. Descargar expediente");
+  comun::imprimir("2. Ver lista de seguimiento");
+  comun::imprimir("3. Agregar causa a lista de seguimiento");
+  comun::imprimir("4. Quitar causa de la lista de seguimiento");
+  comun::imprimir("5. Chequear causas en lista de seguimiento");
+  comun::imprimir("6. Chequear cédulas de notificaciones");
+  comun::imprimir("0. Salir");
+}
+
+void menu_principal() {
+  while (true) {
+    mostrar_menu();
+    const std::string opcion = comun::recortar(comun::pedir_linea("\nElegí una opción: "));
+    if (opcion == "0") {
+      comun::imprimir("Saliendo de Quelvo.");
+      return;
+    }
+    const auto accion = acciones().find(opcion);
+    if (accion == acciones().end()) {
+      comun::imprimir("Opción inválida.");
+      continue;
+    }
+    try {
+      accion->second();
+    } catch (const comun::FinDeEntrada&) {
+      throw;
+    } catch (const std::exception& e) {
+      comun::imprimir(std::string("Error: ") + e.what());
+    }
+  }
+}
+
+}  // namespace tramelio

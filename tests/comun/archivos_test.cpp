@@ -1,0 +1,101 @@
+#include "comun/archivos.h"
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "soporte/perfil_temporal.h"
+
+namespace {
+
+TEST(Archivos, EscrituraPrivadaQuedaSoloParaElDueno) {
+  const std::string archivo = comun::unir_ruta(pruebas::carpeta_temporal_nueva("priv"), "secreto");
+  const mode_t anterior = ::umask(0);  // even with a permissive umask
+  comun::escribir_archivo_atomico(archivo, "x", comun::Permisos::solo_propietario);
+  ::umask(anterior);
+  struct stat st {};
+  ASSERT_EQ(::stat(archivo.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST(Archivos, CrearSiNoExisteNoTocaLoQueHay) {
+  const std::string archivo = comun::unir_ruta(pruebas::carpeta_temporal_nueva("crear"), "a.json");
+  EXPECT_TRUE(comun::crear_archivo_si_no_existe(archivo, "[]"));
+  EXPECT_FALSE(comun::crear_archivo_si_no_existe(archivo, "otro"));
+  EXPECT_EQ(comun::leer_archivo(archivo), "[]");
+}
+
+TEST(Archivos, MoverSinReemplazarRespetaElNombreOcupado) {
+  const std::string carpeta = pruebas::carpeta_temporal_nueva("mover");
+  const std::string a = comun::unir_ruta(carpeta, "a.tmp");
+  const std::string b = comun::unir_ruta(carpeta, "b.pdf");
+  comun::escribir_archivo_atomico(a, "nuevo");
+  comun::escribir_archivo_atomico(b, "viejo");
+  EXPECT_FALSE(comun::mover_sin_reemplazar(a, b));
+  EXPECT_EQ(comun::leer_archivo(b), "viejo");
+  EXPECT_TRUE(comun::existe(a));
+  comun::borrar_archivo(b);
+  EXPECT_TRUE(comun::mover_sin_reemplazar(a, b));
+  EXPECT_EQ(comun::leer_archivo(b), "nuevo");
+  EXPECT_FALSE(comun::existe(a));
+}
+
+TEST(Archivos, CrearCarpetasFallaSiHayUnArchivoEnElCamino) {
+  const std::string carpeta = pruebas::carpeta_temporal_nueva("camino");
+  const std::string archivo = comun::unir_ruta(carpeta, "archivo");
+  comun::escribir_archivo_atomico(archivo, "x");
+  EXPECT_THROW(comun::crear_carpetas(comun::unir_ruta(archivo, "sub")), std::exception);
+  EXPECT_THROW(comun::crear_carpetas(archivo), std::exception);
+  EXPECT_NO_THROW(comun::crear_carpetas(carpeta));
+}
+
+// Appends from several threads and a second process: every block stays whole.
+TEST(Archivos, AgregadosConcurrentesNoSeMezclan) {
+  const std::string archivo = comun::unir_ruta(pruebas::carpeta_temporal_nueva("agregar"), "log.txt");
+  const auto escribir = [&](char letra) {
+    const std::string bloque = std::string(3000, letra) + "\n";
+    for (int i = 0; i < 50; ++i) comun::agregar_a_archivo(archivo, bloque);
+  };
+  const pid_t hijo = ::fork();
+  if (hijo == 0) {
+    escribir('z');
+    ::_exit(0);
+  }
+  std::vector<std::thread> hilos;
+  for (char c : {'a', 'b', 'c'}) hilos.emplace_back(escribir, c);
+  for (auto& h : hilos) h.join();
+  int estado = 0;
+  ::waitpid(hijo, &estado, 0);
+
+  const std::string contenido = comun::leer_archivo(archivo);
+  ASSERT_EQ(contenido.size(), 4u * 50u * 3001u);
+  for (std::size_t i = 0; i < contenido.size(); i += 3001) {
+    EXPECT_EQ(contenido.substr(i, 3000), std::string(3000, contenido[i])) << "bloque en " << i;
+  }
+}
+
+TEST(Archivos, BloqueoSerializaHilosDelMismoProceso) {
+  const std::string lock = comun::unir_ruta(pruebas::carpeta_temporal_nueva("lock"), "x.lock");
+  int contador = 0;
+  std::vector<std::thread> hilos;
+  for (int h = 0; h < 4; ++h) {
+    hilos.emplace_back([&] {
+      for (int i = 0; i < 200; ++i) {
+        comun::BloqueoArchivo b(lock);
+        const int leido = contador;
+        std::this_thread::yield();
+        contador = leido + 1;
+      }
+    });
+  }
+  for (auto& h : hilos) h.join();
+  EXPECT_EQ(contador, 800);
+}
+
+}  // namespace

@@ -1,0 +1,71 @@
+#include "comun/json.h"
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "comun/archivos.h"
+#include "soporte/perfil_temporal.h"
+
+namespace {
+
+using comun::Registro;
+
+Registro ejemplo() {
+  Registro r = Registro::object();
+  r["zeta"] = "Peña";
+  r["alfa"] = nullptr;
+  r["lista"] = Registro::array({1, true});
+  r["vacio"] = Registro::object();
+  return r;
+}
+
+TEST(Json, TextoDeArchivoDeEstado) {
+  // Key order kept, 2 spaces, non-ASCII as it is, no final line end.
+  EXPECT_EQ(comun::a_texto_json(ejemplo()),
+            "{\n  \"zeta\": \"Peña\",\n  \"alfa\": null,\n  \"lista\": [\n    1,\n    true\n  ],\n"
+            "  \"vacio\": {}\n}");
+  EXPECT_EQ(comun::a_texto_json(Registro::array()), "[]");
+}
+
+TEST(Json, TextoEnUnaLineaConSeparadoresConBlanco) {
+  EXPECT_EQ(comun::a_texto_json_linea(ejemplo()),
+            R"({"zeta": "Peña", "alfa": null, "lista": [1, true], "vacio": {}})");
+  EXPECT_EQ(comun::a_texto_json_linea(Registro("a\"b\n")), R"("a\"b\n")");
+}
+
+TEST(Json, AccesoresTolerantes) {
+  const Registro r = comun::desde_texto_json(R"({"t": "x", "n": 3, "b": true, "nulo": null})");
+  EXPECT_EQ(comun::texto_de(r, "t"), "x");
+  EXPECT_EQ(comun::texto_de(r, "falta"), "");
+  EXPECT_EQ(comun::texto_de(r, "n"), "");  // another type reads as the default
+  EXPECT_EQ(comun::entero_de(r, "n"), 3);
+  EXPECT_EQ(comun::entero_de(r, "nulo", 7), 7);
+  EXPECT_TRUE(comun::booleano_de(r, "b"));
+  EXPECT_FALSE(comun::booleano_de(r, "falta"));
+  EXPECT_FALSE(comun::booleano_de(Registro::array(), "b"));
+  EXPECT_TRUE(comun::tiene_clave(r, "nulo"));
+}
+
+TEST(Json, VerdadComoLaDeLosDatosGuardados) {
+  for (const char* falso : {"null", "false", "0", "\"\"", "[]", "{}"}) {
+    EXPECT_FALSE(comun::es_verdadero(comun::desde_texto_json(falso))) << falso;
+  }
+  for (const char* verdadero : {"true", "1", "\"x\"", "[0]", "{\"a\":0}"}) {
+    EXPECT_TRUE(comun::es_verdadero(comun::desde_texto_json(verdadero))) << verdadero;
+  }
+}
+
+TEST(Json, GuardarReemplazaEnteroYNoDejaTemporales) {
+  const std::string carpeta = pruebas::carpeta_temporal_nueva("json");
+  const std::string archivo = comun::unir_ruta(carpeta, "estado.json");
+  comun::guardar_json(archivo, ejemplo());
+  comun::guardar_json(archivo, Registro::array({"ñ"}));
+  EXPECT_EQ(comun::leer_archivo(archivo), "[\n  \"ñ\"\n]");
+  int archivos = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(carpeta)) ++archivos;
+  EXPECT_EQ(archivos, 1);
+  EXPECT_THROW(comun::leer_json(comun::unir_ruta(carpeta, "no-existe.json")), std::exception);
+}
+
+}  // namespace

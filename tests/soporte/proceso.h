@@ -1,0 +1,28 @@
+// Runs a program of the build as a child process, as a user would: with the
+// given environment additions, feeding its standard input and collecting its
+// output. With `terminal`, the child's standard streams are a pseudo-terminal.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace pruebas {
+
+struct Ejecucion {
+  std::string salida;  // standard output and error together
+  int codigo = -1;     // exit status, or -signal when it was killed
+};
+
+struct OpcionesEjecucion {
+  std::map<std::string, std::string> entorno;  // added to (or replacing in) the parent's
+  std::vector<std::string> sin_definir;        // removed from the environment
+  std::string directorio;                      // working folder; empty = the current one
+  bool terminal = false;
+  int tiempo_limite_s = 120;
+};
+
+Ejecucion ejecutar(const std::vector<std::string>& argumentos, const std::string& entrada,
+                   const OpcionesEjecucion& opciones = {});
+
+}  // namespace pruebas

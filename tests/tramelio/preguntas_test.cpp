@@ -1,0 +1,231 @@
+#include <unistd.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "comun/ajustes.h"
+#include "comun/archivos.h"
+#include "comun/rutas.h"
+#include "soporte/guion.h"
+#include "soporte/perfil_temporal.h"
+#include "soporte/proceso.h"
+#include "tramelio/acceso.h"
+
+namespace {
+
+using V = std::vector<std::string>;
+
+const std::string kPreguntaGuardadas = "Se encontraron credenciales guardadas. ¿Querés usarlas? (s/n): ";
+const std::string kPreguntaGuardar = "¿Querés guardar estas credenciales para la próxima? (s/n): ";
+
+// Each test runs in a folder of its own (".env" is read from the working
+// folder), with no credentials in the environment or the cache.
+class Preguntas : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    anterior_ = std::filesystem::current_path();
+    std::filesystem::current_path(pruebas::carpeta_temporal_nueva("cwd"));
+    limpiar();
+  }
+  void TearDown() override {
+    std::filesystem::current_path(anterior_);
+    limpiar();
+  }
+  static void limpiar() {
+    ::unsetenv("LEX_USUARIO");
+    ::unsetenv("LEX_PASSWORD");
+    std::filesystem::remove(comun::ruta(comun::rutas().CREDENCIALES_GUI_FILE));
+    tramelio::_tramelio_gui = false;
+  }
+
+ private:
+  std::filesystem::path anterior_;
+};
+
+struct CasoCredenciales {
+  const char* etiqueta;
+  const char* env_usuario;  // nullptr = unset
+  const char* env_password;
+  bool cache;               // the cache holds ("cache_u", "cache_p")
+  bool gui;
+  V respuestas;
+  const char* contrasena_tipeada;
+  V preguntas_esperadas;
+  std::optional<tramelio::Credenciales> esperado;  // nothing = the error below
+  const char* error;
+};
+
+const CasoCredenciales kCasos[] = {
+    {"nada guardado: pregunta y ofrece guardar", nullptr, nullptr, false, false, {"  ana  ", "n"}, " pw ",
+     {"Usuario Lex: ", "*Contraseña Lex: ", kPreguntaGuardar}, tramelio::Credenciales{"ana", "pw"}, ""},
+    {"entorno completo aceptado con S y blanco", " u ", " p ", false, false, {"S "}, "",
+     {kPreguntaGuardadas}, tramelio::Credenciales{" u ", " p "}, ""},
+    {"si no es s: pide nuevas", "u", "p", false, false, {"si", "nuevo", "n"}, "clave",
+     {kPreguntaGuardadas, "Usuario Lex: ", "*Contraseña Lex: ", kPreguntaGuardar},
+     tramelio::Credenciales{"nuevo", "clave"}, ""},
+    {"respuesta vacía: pide nuevas", "u", "p", false, false, {"", "nuevo", "n"}, "clave",
+     {kPreguntaGuardadas, "Usuario Lex: ", "*Contraseña Lex: ", kPreguntaGuardar},
+     tramelio::Credenciales{"nuevo", "clave"}, ""},
+    {"contraseña de entorno vacía: mira el caché", "u", "", true, false, {"s"}, "",
+     {kPreguntaGuardadas}, tramelio::Credenciales{"cache_u", "cache_p"}, ""},
+    {"contraseña de entorno vacía y sin caché: no ofrece", "u", "", false, false, {"a", "n"}, "b",
+     {"Usuario Lex: ", "*Contraseña Lex: ", kPreguntaGuardar}, tramelio::Credenciales{"a", "b"}, ""},
+    {"escritorio: nunca ofrece lo guardado", "u", "p", true, true, {"a"}, "b",
+     {"Usuario Lex: ", "*Contraseña Lex: "}, tramelio::Credenciales{"a", "b"}, ""},
+    {"usuario vacío tras preguntar ambos", nullptr, nullptr, false, false, {"  "}, "",
+     {"Usuario Lex: ", "*Contraseña Lex: "}, std::nullopt, "El usuario no puede estar vacío"},
+    {"contraseña vacía", nullptr, nullptr, false, true, {"ana"}, "   ",
+     {"Usuario Lex: ", "*Contraseña Lex: "}, std::nullopt, "La contraseña no puede estar vacía"},
+};
+
+TEST_F(Preguntas, PedirCredenciales) {
+  for (const auto& c : kCasos) {
+    SCOPED_TRACE(c.etiqueta);
+    limpiar();
+    if (c.env_usuario) comun::definir_variable_entorno("LEX_USUARIO", c.env_usuario);
+    if (c.env_password) comun::definir_variable_entorno("LEX_PASSWORD", c.env_password);
+    if (c.cache) tramelio::guardar_credenciales_en_env("cache_u", "cache_p");
+    tramelio::_tramelio_gui = c.gui;
+
+    pruebas::Guion guion(c.respuestas, c.contrasena_tipeada);
+    if (c.esperado) {
+      const tramelio::Credenciales r = tramelio::pedir_credenciales();
+      EXPECT_EQ(r.usuario, c.esperado->usuario);
+      EXPECT_EQ(r.contrasena, c.esperado->contrasena);
+    } else {
+      try {
+        tramelio::pedir_credenciales();
+        ADD_FAILURE() << "debía fallar";
+      } catch (const tramelio::ErrorTramelio& e) {
+        EXPECT_STREQ(e.what(), c.error);
+      }
+    }
+    EXPECT_EQ(guion.preguntas(), c.preguntas_esperadas);
+    if (*c.contrasena_tipeada) {
+      EXPECT_EQ(guion.salida().find(c.contrasena_tipeada), std::string::npos);
+    }
+  }
+}
+
+TEST_F(Preguntas, UsarGuardadasLoAnuncia) {
+  comun::definir_variable_entorno("LEX_USUARIO", "u");
+  comun::definir_variable_entorno("LEX_PASSWORD", "p");
+  pruebas::Guion guion({"s"});
+  tramelio::pedir_credenciales();
+  EXPECT_EQ(guion.lineas(), V{"Usando credenciales guardadas."});
+}
+
+TEST_F(Preguntas, GuardarLasTipeadasLasDejaEnElCache) {
+  pruebas::Guion guion({"ana", " S "}, "clave-secreta");
+  tramelio::pedir_credenciales();
+  const auto guardadas = tramelio::cargar_credenciales_guardadas();
+  ASSERT_TRUE(guardadas);
+  EXPECT_EQ(guardadas->usuario, "ana");
+  EXPECT_EQ(guardadas->contrasena, "clave-secreta");
+  EXPECT_EQ(guion.lineas().size(), 1u);  // the confirmation
+  EXPECT_EQ(guion.salida().find("clave-secreta"), std::string::npos);
+}
+
+TEST_F(Preguntas, ArchivoEnvDelDirectorioDeTrabajo) {
+  comun::escribir_archivo_atomico(".env", "LEX_USUARIO=del_env\nLEX_PASSWORD='p # q'\n");
+  pruebas::Guion guion({"s"});
+  const auto r = tramelio::pedir_credenciales();
+  EXPECT_EQ(r.usuario, "del_env");
+  EXPECT_EQ(r.contrasena, "p # q");
+}
+
+TEST_F(Preguntas, ElEscritorioNoOfreceLoDelArchivoEnv) {
+  comun::escribir_archivo_atomico(".env", "LEX_USUARIO=u\nLEX_PASSWORD=p\n");
+  const char* argv[] = {"quelvo", "--gui"};
+  tramelio::registrar_argumentos(2, argv);
+  pruebas::Guion guion({"ana"}, "pw");
+  tramelio::pedir_credenciales();
+  tramelio::registrar_argumentos(0, argv);
+  EXPECT_EQ(guion.preguntas(), (V{"Usuario Lex: ", "*Contraseña Lex: "}));
+}
+
+TEST_F(Preguntas, ModoEscritorio) {
+  EXPECT_FALSE(tramelio::ejecutando_desde_interfaz());
+  tramelio::_tramelio_gui = true;
+  EXPECT_TRUE(tramelio::ejecutando_desde_interfaz());
+  tramelio::_tramelio_gui = false;
+  const char* argv[] = {"tramelio", "x", "--gui"};
+  tramelio::registrar_argumentos(3, argv);
+  EXPECT_TRUE(tramelio::ejecutando_desde_interfaz());
+  tramelio::registrar_argumentos(1, argv);
+  EXPECT_FALSE(tramelio::ejecutando_desde_interfaz());
+}
+
+struct CasoCausa {
+  const char* etiqueta;
+  V respuestas;
+  tramelio::DatosCausa esperado;
+  const char* error;  // empty = success
+};
+
+const CasoCausa kCausas[] = {
+    {"recorta, mayúsculas y conserva ceros", {"ccc ", "  016351 ", " 2025"}, {"CCC", "016351", "2025"}, ""},
+    {"no valida dígitos", {"civ", "12a", "año"}, {"CIV", "12a", "año"}, ""},
+    {"número vacío tras preguntar el año", {"ccc", " ", ""}, {}, "El número no puede estar vacío"},
+    {"jurisdicción primero", {"", "", ""}, {}, "La jurisdicción no puede estar vacía"},
+    {"año vacío", {"ccc", "1", ""}, {}, "El año no puede estar vacío"},
+};
+
+TEST_F(Preguntas, PedirDatosCausa) {
+  const V preguntas = {"Ingresá jurisdicción (ej. CCC, CFP, CIV, COM): ", "Ingresá número de causa: ",
+                       "Ingresá año de la causa: "};
+  for (const auto& c : kCausas) {
+    SCOPED_TRACE(c.etiqueta);
+    pruebas::Guion guion(c.respuestas);
+    if (*c.error == '\0') {
+      const auto d = tramelio::pedir_datos_causa();
+      EXPECT_EQ(d.jurisdiccion, c.esperado.jurisdiccion);
+      EXPECT_EQ(d.numero, c.esperado.numero);
+      EXPECT_EQ(d.anio, c.esperado.anio);
+    } else {
+      try {
+        tramelio::pedir_datos_causa();
+        ADD_FAILURE() << "debía fallar";
+      } catch (const tramelio::ErrorTramelio& e) {
+        EXPECT_STREQ(e.what(), c.error);
+      }
+    }
+    EXPECT_EQ(guion.preguntas(), preguntas);
+  }
+}
+
+TEST(RespuestaSi, SoloEseEsSi) {
+  EXPECT_TRUE(tramelio::es_respuesta_si(" S "));
+  EXPECT_TRUE(tramelio::es_respuesta_si("s"));
+  for (const char* no : {"si", "", "n", "sí", "yes"}) EXPECT_FALSE(tramelio::es_respuesta_si(no)) << no;
+}
+
+// The console program on a real terminal: the typed user is echoed, the
+// password is not; through a pipe the password line is read all the same.
+// The year is left empty so the task ends before any browser starts.
+TEST(ConsolaReal, LaContrasenaNoSeVeEnLaTerminal) {
+  const std::string perfil = pruebas::carpeta_temporal_nueva("pty");
+  pruebas::OpcionesEjecucion o;
+  o.entorno = {{"HOME", perfil}, {"LOCALAPPDATA", perfil + "/Local"}};
+  o.directorio = perfil;
+  const std::string entrada = "1\nana-usuaria\nclave-muy-secreta\nn\nccc\n123\n\n0\n";
+  for (bool terminal : {true, false}) {
+    SCOPED_TRACE(terminal ? "terminal" : "tubería");
+    o.terminal = terminal;
+    const auto e = pruebas::ejecutar({QUELVO_PROGRAMA_CONSOLA}, entrada, o);
+    EXPECT_EQ(e.codigo, 0) << e.salida;
+    EXPECT_NE(e.salida.find("Contraseña Lex: "), std::string::npos) << e.salida;
+    EXPECT_NE(e.salida.find("Error: El año no puede estar vacío"), std::string::npos) << e.salida;
+    EXPECT_NE(e.salida.find("Saliendo de Quelvo."), std::string::npos) << e.salida;
+    EXPECT_EQ(e.salida.find("clave-muy-secreta"), std::string::npos) << e.salida;
+    if (terminal) {
+      EXPECT_NE(e.salida.find("ana-usuaria"), std::string::npos) << e.salida;
+    }
+  }
+}
+
+}  // namespace
