@@ -1,0 +1,78 @@
+// The HTTP client, on libcurl: GET with cookies, redirects and time-outs,
+// either into memory or streamed to the caller in pieces.
+//
+// Threads: every call uses an easy handle of its own, so calls can run on any
+// thread at once (the download pool runs three). libcurl's global set-up is
+// done once, thread-safely, on first use.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace http {
+
+class Error : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+// Connecting, or waiting for data, took longer than allowed.
+class TiempoAgotado : public Error {
+ public:
+  using Error::Error;
+};
+
+using Milisegundos = std::chrono::milliseconds;
+
+// A cookie with its scope, sent only where the browser would send it.
+struct CookieConAlcance {
+  std::string nombre;
+  std::string valor;
+  std::string dominio;  // ".example.org" matches subdomains too; "example.org" only that host
+  std::string ruta = "/";
+  bool segura = false;
+};
+
+struct Solicitud {
+  std::string url;
+  // Name to value, sent to every host (the plain cookie map of the downloads).
+  std::map<std::string, std::string> cookies_cualquier_host;
+  // Sent by domain and path, as the browser does.
+  std::vector<CookieConAlcance> cookies_con_alcance;
+  std::map<std::string, std::string> cabeceras;
+  bool seguir_redirecciones = true;
+  Milisegundos tiempo_conexion{30000};
+  // No byte received for this long ends the transfer (0 = no limit).
+  Milisegundos tiempo_sin_datos{30000};
+  // The whole transfer must end within this (0 = no limit).
+  Milisegundos tiempo_total{0};
+};
+
+struct Cabeceras {
+  int status = 0;
+  std::string url;  // the final address, after redirects
+  // Of the final answer, names lower-cased; a repeated header keeps the last value.
+  std::map<std::string, std::string> valores;
+};
+
+struct Respuesta : Cabeceras {
+  std::string cuerpo;
+};
+
+// Reads the whole answer into memory. Any status is an answer; throws
+// TiempoAgotado or Error on a network failure.
+Respuesta obtener(const Solicitud& solicitud);
+
+// Streams the answer. `al_tener_cabeceras` is called once, with the final
+// answer's headers, before any byte of its body; returning false ends the
+// transfer there (obtener_en_flujo then returns normally). `al_recibir` gets
+// the body in pieces, in order; an exception it throws ends the transfer and
+// reaches the caller. Returns the final answer's headers.
+Cabeceras obtener_en_flujo(const Solicitud& solicitud, const std::function<bool(const Cabeceras&)>& al_tener_cabeceras,
+                           const std::function<void(std::string_view)>& al_recibir);
+
+}  // namespace http

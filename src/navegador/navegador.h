@@ -1,0 +1,334 @@
+// navegador: a small browser-automation library over the Chrome DevTools
+// Protocol, spoken through --remote-debugging-pipe (no TCP port is opened).
+//
+// It knows nothing of the court portal; it offers what the engine needs:
+// launching Chrome, isolated contexts, pages and the pages a click opens,
+// navigation with load / DOM-content / network-idle waits, locators (CSS,
+// text, label, placeholder, role with accessible name), reading, acting,
+// scripts, downloads, cookies, and batch reads that return many elements'
+// data in one script call.
+//
+// Threads: one reader thread per browser routes answers and events; every
+// other call is made by the task's thread that owns the browser, and blocks
+// on its own answer with a deadline. When Chrome dies or the pipe closes,
+// every pending call fails at once with NavegadorCerrado.
+//
+// Handles (Contexto, Pagina, Localizador, Descarga) are cheap to copy; they
+// stay valid as long as their Navegador lives, and fail with NavegadorCerrado
+// afterwards.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace navegador {
+
+using Json = nlohmann::json;
+
+// ---- Errors ----------------------------------------------------------------
+
+class Error : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+// A wait ran out of time (an element, a page, a load state, a download, an answer).
+class TiempoAgotado : public Error {
+ public:
+  using Error::Error;
+};
+// An action needs exactly one element and the locator matched several.
+class ErrorEstricto : public Error {
+ public:
+  using Error::Error;
+};
+// The script run in the page threw; the message is the page's.
+class ErrorScript : public Error {
+ public:
+  using Error::Error;
+};
+// Chrome exited or the pipe closed.
+class NavegadorCerrado : public Error {
+ public:
+  using Error::Error;
+};
+// Chrome could not be found or started; the message names the setting that points at it.
+class ErrorLanzamiento : public Error {
+ public:
+  using Error::Error;
+};
+
+// ---- Time-outs -------------------------------------------------------------
+
+using Milisegundos = std::chrono::milliseconds;
+
+// The library's own defaults where a caller gives none.
+inline constexpr Milisegundos kTiempoAccion{30000};     // clicks, fills, element waits
+inline constexpr Milisegundos kTiempoNavegacion{30000};  // navigation and load states
+
+// ---- Text matching ---------------------------------------------------------
+
+// What a text, label, placeholder or accessible name must match. By default
+// a substring test ignoring case after white space is collapsed and trimmed;
+// `exacto` compares the whole normalised text, case-sensitively; a pattern is
+// a regular expression (JavaScript syntax) searched in the normalised text.
+struct Texto {
+  std::string valor;
+  bool exacto = false;
+  bool es_patron = false;
+  bool patron_sin_mayusculas = false;
+
+  Texto(const char* v) : valor(v) {}  // NOLINT: implicit on purpose, the common case
+  Texto(std::string v) : valor(std::move(v)) {}  // NOLINT
+  static Texto exactamente(std::string v);
+  static Texto patron(std::string expresion, bool sin_mayusculas = true);
+};
+
+// ---- Launch ----------------------------------------------------------------
+
+struct OpcionesLanzamiento {
+  // Path of Chrome; empty = the setting QUELVO_CHROME, then the standard
+  // install locations of Windows and Linux.
+  std::string ejecutable;
+  // Added after the library's own flags (for instance the window arguments).
+  std::vector<std::string> argumentos;
+  bool headless = false;
+  Milisegundos tiempo_arranque{30000};
+};
+
+class Contexto;
+class Pagina;
+class Localizador;
+class Descarga;
+
+namespace detalle {
+struct NavegadorImpl;
+struct ContextoImpl;
+struct PaginaImpl;
+struct DescargaImpl;
+struct Paso;  // one step of a locator's chain
+}  // namespace detalle
+
+// Finds Chrome as OpcionesLanzamiento::ejecutable describes; throws ErrorLanzamiento.
+std::string encontrar_chrome(const std::string& ejecutable = "");
+
+class Navegador {
+ public:
+  // Starts Chrome with a fresh temporary profile (removed at close), the
+  // pipe, the quiet-profile flags, --headless=new only when asked, and
+  // --no-sandbox only when running as root.
+  static std::unique_ptr<Navegador> lanzar(const OpcionesLanzamiento& opciones = {});
+
+  ~Navegador();  // closes when still open
+  Navegador(const Navegador&) = delete;
+  Navegador& operator=(const Navegador&) = delete;
+
+  // A new isolated context (cookies of its own). One that accepts downloads
+  // saves them to a temporary folder until Descarga::guardar_como.
+  Contexto nuevo_contexto(bool acepta_descargas = false);
+
+  // Browser.close, wait for the process, kill its group on a time-out, remove
+  // the profile. Safe to call twice.
+  void cerrar();
+
+  bool conectado() const;
+  int pid() const;  // of the Chrome process
+  // The browser's own version answer (Browser.getVersion).
+  Json version();
+
+ private:
+  explicit Navegador(std::shared_ptr<detalle::NavegadorImpl> impl);
+  std::shared_ptr<detalle::NavegadorImpl> impl_;
+};
+
+// ---- Context ---------------------------------------------------------------
+
+struct Cookie {
+  std::string nombre;
+  std::string valor;
+  std::string dominio;
+  std::string ruta;
+  double expira = -1;  // seconds since the epoch; -1 for a session cookie
+  bool solo_http = false;
+  bool segura = false;
+};
+
+struct RespuestaHttp {
+  int status = 0;
+  std::string url;                            // the final address, after redirects
+  std::map<std::string, std::string> cabeceras;  // names lower-cased
+  std::string cuerpo;
+};
+
+class Contexto {
+ public:
+  Pagina nueva_pagina();
+  std::vector<Pagina> paginas();
+
+  // Runs `accion` (a click, typically) and returns the page it opened in this
+  // context (a popup or a target=_blank tab). Throws TiempoAgotado.
+  Pagina esperar_pagina_nueva(const std::function<void()>& accion, Milisegundos tiempo = kTiempoAccion);
+
+  // Runs `accion` and returns the download it started. Throws TiempoAgotado.
+  Descarga esperar_descarga(const std::function<void()>& accion, Milisegundos tiempo = kTiempoAccion);
+
+  // Every cookie of the context, whatever its domain or path, in the browser's order.
+  std::vector<Cookie> cookies();
+
+  // A GET outside the page that carries the context's cookies by their
+  // domains and paths, follows redirects and reads the whole body. Throws
+  // TiempoAgotado or Error on a network failure; any status is an answer.
+  RespuestaHttp get(const std::string& url, Milisegundos tiempo = kTiempoAccion);
+
+  void cerrar();
+
+ private:
+  friend class Navegador;
+  friend class Pagina;
+  explicit Contexto(std::shared_ptr<detalle::ContextoImpl> impl);
+  std::shared_ptr<detalle::ContextoImpl> impl_;
+};
+
+// ---- Page ------------------------------------------------------------------
+
+enum class Carga { load, domcontentloaded, networkidle };
+
+class Pagina {
+ public:
+  // Navigates and waits for the given load state of the new document.
+  void ir_a(const std::string& url, Carga espera = Carga::load, Milisegundos tiempo = kTiempoNavegacion);
+  // Waits until the current document has reached the state (at once if it has).
+  // networkidle: no request in flight for 500 ms.
+  void esperar_carga(Carga estado, Milisegundos tiempo = kTiempoNavegacion);
+
+  std::string url();
+  std::string titulo();
+  std::string html();
+
+  // Runs a JavaScript expression (promises awaited) and returns its value as JSON.
+  Json evaluar(const std::string& expresion);
+  // Runs `function(...args) {...}` with the arguments and returns its value as JSON.
+  Json evaluar_funcion(const std::string& funcion, const Json& argumentos = Json::array());
+
+  // Locators (lazy: resolved anew at every action).
+  Localizador localizar(const std::string& css);
+  Localizador por_texto(const Texto& texto);
+  Localizador por_etiqueta(const Texto& texto);
+  Localizador por_placeholder(const Texto& texto);
+  // Role (ARIA, as Chrome's accessibility tree computes it) and, when given,
+  // an accessible name that matches.
+  Localizador por_rol(const std::string& rol, const std::optional<Texto>& nombre = std::nullopt);
+
+  // The library's plain text selector: the one element whose text matches,
+  // clicked with the normal waits.
+  void click_texto(const std::string& texto, Milisegundos tiempo = kTiempoAccion);
+
+  // Prints the page to PDF (Page.printToPDF) and returns the bytes.
+  std::string imprimir_pdf();
+
+  void cerrar();
+  bool cerrada();
+
+  Contexto contexto();
+
+ private:
+  friend class Contexto;
+  friend class Localizador;
+  explicit Pagina(std::shared_ptr<detalle::PaginaImpl> impl);
+  std::shared_ptr<detalle::PaginaImpl> impl_;
+};
+
+// ---- Locator ---------------------------------------------------------------
+
+struct OpcionesClick {
+  bool forzado = false;  // skip the visible / stable / enabled / hit-test waits
+  Milisegundos tiempo = kTiempoAccion;
+};
+
+// What a batch read takes from every matched element, in one script call.
+struct EspecLectura {
+  bool texto = true;                     // innerText
+  bool visible = false;
+  std::vector<std::string> atributos;    // read as text; absent = nothing
+  std::string css_hijos;                 // when set, also read the matching descendants
+  bool texto_hijos = true;
+  std::vector<std::string> atributos_hijos;
+};
+
+struct Lectura {
+  std::string texto;
+  bool visible = false;
+  std::map<std::string, std::optional<std::string>> atributos;
+  std::vector<Lectura> hijos;
+};
+
+class Localizador {
+ public:
+  // Narrowing.
+  Localizador localizar(const std::string& css) const;  // descendants matching CSS
+  Localizador por_texto(const Texto& texto) const;       // descendants whose text matches
+  Localizador con_texto(const Texto& texto) const;       // keep the matches whose text contains it
+  Localizador primero() const;
+  Localizador ultimo() const;
+  Localizador nth(int indice) const;  // 0-based
+
+  // Reading (no waiting unless stated).
+  int contar();
+  std::vector<Localizador> todos();  // nth(0) .. nth(contar()-1)
+  std::vector<Lectura> leer_todos(const EspecLectura& espec = {});
+  std::string texto_interno(Milisegundos tiempo = kTiempoAccion);  // waits for exactly one match
+  std::optional<std::string> atributo(const std::string& nombre, Milisegundos tiempo = kTiempoAccion);
+  std::string valor(Milisegundos tiempo = kTiempoAccion);  // an input's current value
+  bool es_visible();                                       // now; false when nothing matches
+  bool esta_marcado(Milisegundos tiempo = kTiempoAccion);
+
+  // Waiting.
+  void esperar_visible(Milisegundos tiempo = kTiempoAccion);
+
+  // Acting (strict: exactly one match, unless narrowed by primero/nth).
+  void click(const OpcionesClick& opciones = {});
+  void click_en_pagina(Milisegundos tiempo = kTiempoAccion);  // the element's own click(), run in the page
+  void llenar(const std::string& texto, Milisegundos tiempo = kTiempoAccion);
+  void marcar(const OpcionesClick& opciones = {});
+  void seleccionar_opcion(const std::string& valor, Milisegundos tiempo = kTiempoAccion);
+  void desplazar_a_la_vista(Milisegundos tiempo = kTiempoAccion);
+
+  // Runs `function(elemento, ...args) {...}` on the one match.
+  Json evaluar(const std::string& funcion, const Json& argumentos = Json::array(),
+               Milisegundos tiempo = kTiempoAccion);
+
+  // A readable description for error messages ("css=tr >> nth=3 >> css=a").
+  std::string descripcion() const;
+
+ private:
+  friend class Pagina;
+  Localizador(std::shared_ptr<detalle::PaginaImpl> pagina, std::vector<std::shared_ptr<const detalle::Paso>> pasos);
+  Localizador con_paso(std::shared_ptr<const detalle::Paso> paso) const;
+  std::shared_ptr<detalle::PaginaImpl> pagina_;
+  std::vector<std::shared_ptr<const detalle::Paso>> pasos_;
+};
+
+// ---- Download --------------------------------------------------------------
+
+class Descarga {
+ public:
+  std::string url();
+  std::string nombre_sugerido();
+  // Waits for the download to finish and moves it to `ruta` (replacing it).
+  // Throws Error when it was cancelled.
+  void guardar_como(const std::string& ruta, Milisegundos tiempo = kTiempoNavegacion);
+
+ private:
+  friend class Contexto;
+  explicit Descarga(std::shared_ptr<detalle::DescargaImpl> impl);
+  std::shared_ptr<detalle::DescargaImpl> impl_;
+};
+
+}  // namespace navegador
