@@ -13,6 +13,7 @@ function(quelvo_warnings target)
   else()
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow
       -Wnon-virtual-dtor -Wold-style-cast -Wcast-align -Woverloaded-virtual
+      -Wno-missing-field-initializers  # designated initializers leave defaults on purpose
       $<$<BOOL:${QUELVO_WERROR}>:-Werror>)
   endif()
 endfunction()

@@ -61,12 +61,30 @@ namespace {
 fs::path ruta_temporal_junto_a(const fs::path& destino) {
   static std::atomic<unsigned long> contador{0};
   std::ostringstream nombre;
-  nombre << "." << destino.filename().string() << ".tmp-" << plataforma::id_proceso() << "-"
+  nombre << "." << texto_de_ruta(destino.filename()) << ".tmp-" << plataforma::id_proceso() << "-"
          << contador.fetch_add(1);
-  return destino.parent_path() / nombre.str();
+  return destino.parent_path() / ruta(nombre.str());
 }
 
 }  // namespace
+
+std::string ruta_temporal_para(std::string_view destino) {
+  return texto_de_ruta(ruta_temporal_junto_a(ruta(destino)));
+}
+
+std::string con_fines_de_linea_locales(std::string_view texto) {
+#ifdef _WIN32
+  std::string salida;
+  salida.reserve(texto.size());
+  for (char c : texto) {
+    if (c == '\n') salida += '\r';
+    salida += c;
+  }
+  return salida;
+#else
+  return std::string(texto);
+#endif
+}
 
 void escribir_archivo_atomico(std::string_view ruta_utf8, std::string_view contenido,
                               Permisos permisos) {

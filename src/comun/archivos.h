@@ -48,6 +48,13 @@ bool mover_sin_reemplazar(std::string_view origen, std::string_view destino);
 // so that appends of several threads or processes never interleave.
 void agregar_a_archivo(std::string_view ruta_utf8, std::string_view contenido);
 
+// The text with its line ends ("\n") as the platform writes them in text files.
+std::string con_fines_de_linea_locales(std::string_view texto);
+
+// A path beside `destino` for writing it before it is complete: hidden, unique
+// to this process and call, and never a name a document could have.
+std::string ruta_temporal_para(std::string_view destino);
+
 // Removes the file when it exists; returns whether it existed.
 bool borrar_archivo(std::string_view ruta_utf8);
 

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "comun/json.h"
+#include "navegador/navegador.h"
 
 namespace tramelio {
 
@@ -75,5 +76,61 @@ comun::Registro desencriptar_credenciales(const std::string& contenido);
 // The cache's pair when the file exists, opens under the derived key and
 // holds a non-empty user and password; nothing otherwise.
 std::optional<Credenciales> cargar_credenciales_guardadas();
+
+// ---- Browser launch and portal login -------------------------------------
+
+// Starts Chrome with the product's window arguments (visible unless the
+// headless setting is on).
+std::unique_ptr<navegador::Navegador> abrir_chrome_quelvo();
+
+// One task's browser: launched, with its context and first page. Closing is
+// the owner's business (cerrar_sesion_portal), and happens at the latest when
+// the object goes.
+struct SesionPortal {
+  std::unique_ptr<navegador::Navegador> navegador;
+  navegador::Contexto contexto;
+  navegador::Pagina pagina;
+};
+
+// Launch, new context, new page, "Abriendo sistema...", the sign-on page.
+SesionPortal abrir_portal(bool acepta_descargas = false);
+
+// The opening sequence up to "Login OK".
+void ingresar_al_portal(SesionPortal& sesion, const Credenciales& credenciales);
+
+// Waits the fixed time that lets the lawyer see the last screen, then closes the browser.
+void cerrar_sesion_portal(SesionPortal& sesion, int espera_ms);
+
+void completar_login(navegador::Pagina& page, const std::string& usuario, const std::string& contrasena);
+navegador::Pagina abrir_consultas_en_nueva_pestana(navegador::Pagina& page);
+
+// ---- Case search form ------------------------------------------------------
+
+void completar_busqueda_unificada(navegador::Pagina& consulta_page, const std::string& jurisdiccion,
+                                  const std::string& numero, const std::string& anio);
+void abrir_personalizar_resultados_si_corresponde(navegador::Pagina& consulta_page);
+void seleccionar_select_visible_por_jurisdiccion(navegador::Pagina& consulta_page, const std::string& jurisdiccion);
+bool hay_formulario_personalizado_visible(navegador::Pagina& consulta_page);
+bool hay_boton_personalizar(navegador::Pagina& consulta_page);
+
+// ---- Result selection ------------------------------------------------------
+
+// `opcion_elegida` (1-based), `fila_index` (null for a direct entry), `texto_resultado`.
+comun::Registro resolver_resultado_o_expediente_directo(navegador::Pagina& consulta_page,
+                                                        const std::string& jurisdiccion, const std::string& numero,
+                                                        const std::string& anio);
+comun::Registro abrir_resultado(navegador::Pagina& consulta_page, const std::string& jurisdiccion,
+                                const std::string& numero, const std::string& anio);
+std::optional<int> obtener_opcion_expediente_desde_interfaz(const comun::Registro& resultados);
+
+// The number as the portal lists it: left-padded with zeros to 6 digits.
+std::string numero_con_ceros(const std::string& numero);
+
+// "{JURISDICCION} {numero con ceros}/{anio} | EXPEDIENTE ÚNICO DIRECTO".
+std::string texto_ingreso_directo(const std::string& jurisdiccion, const std::string& numero,
+                                  const std::string& anio);
+
+// The browser time-out the engine uses where it leaves the wait to the library.
+navegador::Milisegundos tiempo_navegador(navegador::Milisegundos tiempo = navegador::kTiempoAccion);
 
 }  // namespace tramelio

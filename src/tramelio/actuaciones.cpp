@@ -1,0 +1,95 @@
+// Reading the proceedings table of an open case file, and the signatures that
+// tell one proceeding, and one page, from another across visits.
+#include "comun/texto.h"
+#include "comun/tiempo.h"
+#include "comun/url.h"
+#include "tramelio/descarga.h"
+
+namespace tramelio {
+namespace {
+
+using comun::Registro;
+
+const navegador::EspecLectura& lectura_filas_con_links() {
+  static const navegador::EspecLectura espec{
+      .texto = true, .visible = false, .atributos = {}, .css_hijos = "a", .texto_hijos = true, .atributos_hijos = {"href"}};
+  return espec;
+}
+
+std::string href_de(const navegador::Lectura& link) {
+  const auto it = link.atributos.find("href");
+  return it != link.atributos.end() ? it->second.value_or("") : "";
+}
+
+}  // namespace
+
+std::pair<std::string, std::string> extraer_datos_fila(const std::string& texto_fila) {
+  static const comun::Expresion fecha_re(R"(\b(\d{1,2})/(\d{1,2})/(\d{4})\b)");
+  std::string fecha = "SIN_FECHA";
+  if (const auto m = fecha_re.buscar(texto_fila)) {
+    const auto dos_digitos = [](const std::string& s) { return s.size() < 2 ? "0" + s : s; };
+    fecha = m->grupo(3) + "-" + dos_digitos(m->grupo(2)) + "-" + dos_digitos(m->grupo(1));
+  }
+
+  std::vector<std::string> lineas;
+  for (const std::string& l : comun::separar_lineas(texto_fila)) {
+    std::string limpia = comun::recortar(l);
+    if (!limpia.empty()) lineas.push_back(std::move(limpia));
+  }
+  std::string detalle = lineas.empty() ? "SIN_DETALLE" : lineas.back();
+  for (std::size_t i = 0; i + 1 < lineas.size(); ++i) {
+    if (lineas[i] == "Detalle:") {
+      detalle = lineas[i + 1];
+      break;
+    }
+  }
+  return {fecha, detalle};
+}
+
+std::string firma_actuacion(const std::string& texto_fila) {
+  const auto [fecha, detalle] = extraer_datos_fila(texto_fila);
+  return fecha + "|" + comun::a_mayusculas(comun::recortar(detalle)) + "|" +
+         comun::a_mayusculas(comun::normalizar_espacios(texto_fila));
+}
+
+std::vector<Actuacion> obtener_actuaciones_visibles(navegador::Pagina& page) {
+  comun::esperar_ms(2000);
+  const std::string base = page.url();
+  std::vector<Actuacion> actuaciones;
+  const std::vector<navegador::Lectura> filas = page.localizar("tr").leer_todos(lectura_filas_con_links());
+  for (std::size_t i = 0; i < filas.size(); ++i) {
+    const std::string texto = comun::recortar(filas[i].texto);
+    if (texto.empty()) continue;
+    bool tiene_ver = false;
+    std::string href_descargar;
+    for (const navegador::Lectura& link : filas[i].hijos) {
+      const std::string texto_link = comun::recortar(link.texto);
+      const std::string href = href_de(link);
+      if (texto_link == "Ver") tiene_ver = true;
+      if (texto_link == "Descargar" && !href.empty()) href_descargar = comun::resolver_url(base, href);
+    }
+    if (href_descargar.empty()) continue;
+    const auto [fecha, detalle] = extraer_datos_fila(texto);
+    actuaciones.push_back(Registro{{"fila_index", i},
+                                   {"texto_fila", texto},
+                                   {"fecha", fecha},
+                                   {"detalle", detalle},
+                                   {"href_descargar", href_descargar},
+                                   {"firma", firma_actuacion(texto)},
+                                   {"tiene_ver", tiene_ver}});
+  }
+  return actuaciones;
+}
+
+std::optional<std::string> obtener_primer_href_descarga(navegador::Pagina& page) {
+  for (const navegador::Lectura& link : page.localizar("a").leer_todos({.atributos = {"href"}})) {
+    const std::string href = href_de(link);
+    if (comun::contiene(comun::recortar(link.texto), "Descargar") && comun::contiene(href, "viewer.seam") &&
+        comun::contiene(href, "download=true")) {
+      return href;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace tramelio

@@ -1,0 +1,147 @@
+// Case-file download: the proceedings table, document names and cause
+// folders, the two document fetchers with the pending log, the page pass and
+// the pagination, and the whole download with its checkpoint.
+//
+// Threads: the walk, the page pass, the pagination and the browser fetch run
+// on the task's thread, which owns the browser. The HTTP-client fetches run on
+// the download pool's three threads and share with the walk only immutable
+// inputs (address, row text, folder, pending-log name, cookie map).
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "comun/json.h"
+#include "navegador/navegador.h"
+#include "tramelio/pool_descargas.h"
+
+namespace tramelio {
+
+// ---- Proceedings table -------------------------------------------------------
+
+// `fila_index`, `texto_fila`, `fecha`, `detalle`, `href_descargar`, `firma`, `tiene_ver`.
+using Actuacion = comun::Registro;
+
+// Waits 2000 ms, then returns the proceedings of the page showing, in page order.
+std::vector<Actuacion> obtener_actuaciones_visibles(navegador::Pagina& page);
+
+// (`fecha` as YYYY-MM-DD or "SIN_FECHA", `detalle` or "SIN_DETALLE") of a row text.
+std::pair<std::string, std::string> extraer_datos_fila(const std::string& texto_fila);
+
+// The proceeding's signature: fecha|DETALLE|WHOLE ROW TEXT WITH WHITE SPACE COLLAPSED.
+std::string firma_actuacion(const std::string& texto_fila);
+
+// The raw href of the page's first document download link; nothing when none. No wait.
+std::optional<std::string> obtener_primer_href_descarga(navegador::Pagina& page);
+
+// ---- Names and folders -------------------------------------------------------
+
+std::string limpiar_texto_nombre(const std::string& texto, std::size_t max_len = 80);
+std::string obtener_o_crear_carpeta_causa(const std::string& jurisdiccion, const std::string& numero,
+                                          const std::string& anio, const std::string& referencia = "");
+std::string construir_nombre_archivo(const std::string& texto_fila, const std::string& href_descargar,
+                                     const std::string& extension_real);
+
+// The extension for a content type (".pdf", ".mp3", ... ".bin").
+std::string extension_por_tipo(const std::string& content_type);
+// The part of a name from its last "." (".bin" when it has none).
+std::string extension_de_nombre(const std::string& nombre);
+// The file name a "content-disposition" header gives; nothing when it gives none.
+std::optional<std::string> nombre_de_content_disposition(const std::map<std::string, std::string>& cabeceras);
+
+// The extension of a downloaded document. `url` is given on the browser-request
+// path only (its last path component is then tried before the content type).
+// A name from the server is outside input: only a plain extension (ASCII
+// letters and digits after the dot) is taken from it; anything else falls back
+// to the content-type table, so a header can never steer where a file lands.
+std::string extension_documento(const std::map<std::string, std::string>& cabeceras,
+                                const std::optional<std::string>& url);
+
+// A file name from a browser-request answer, used only for its extension.
+std::string nombre_desde_headers_o_url(const std::map<std::string, std::string>& cabeceras, const std::string& url,
+                                       const std::optional<int>& indice);
+
+bool archivo_ya_existe_sin_duplicar(const std::string& ruta_final);
+std::string asegurar_nombre_unico(const std::string& ruta_final);
+
+// ---- Fetching and the pending log ----------------------------------------------
+
+using MapaCookies = std::map<std::string, std::string>;
+
+inline constexpr const char* kPendientesMultimedia = "pendientes_multimedia.txt";
+inline constexpr const char* kPendientesSeguimiento = "pendientes_seguimiento.txt";
+
+MapaCookies construir_cookies_para_http(navegador::Contexto& context);
+
+// Never throws: a failure becomes a pending entry and false.
+bool descargar_archivo_http(const std::string& href_descargar, const std::string& texto_fila,
+                            const std::string& carpeta_descargas, const std::string& archivo_pendientes,
+                            const MapaCookies& cookies_dict, const std::optional<int>& fila_idx,
+                            int timeout_s = 180);
+
+bool descargar_archivo_desde_href(navegador::Pagina& page, const std::string& href_descargar,
+                                  const std::string& texto_fila, const std::string& carpeta_descargas,
+                                  const std::string& archivo_pendientes, const std::optional<int>& fila_idx,
+                                  int timeout_ms = 30000);
+
+void registrar_pendiente(const std::string& archivo_pendientes, const std::optional<int>& fila_idx,
+                         const std::string& texto_fila, const std::string& href_descargar,
+                         const std::string& motivo);
+
+struct ConteoDescargas {
+  int descargados = 0;
+  int fallidos = 0;
+};
+
+ConteoDescargas esperar_descargas_multimedia(std::vector<TrabajoDescarga>& futuros_multimedia);
+
+// ---- Page pass and pagination ------------------------------------------------
+
+struct ResultadoPagina {
+  int descargados = 0;
+  int encolados = 0;
+  int fallidos = 0;
+};
+
+struct Causa {
+  std::string jurisdiccion;
+  std::string numero;
+  std::string anio;
+  std::string referencia;
+};
+
+ResultadoPagina descargar_documentos_pagina_actual(navegador::Pagina& page, const Causa& causa, bool excluir_cedulas,
+                                                   PoolDescargas* executor,
+                                                   std::vector<TrabajoDescarga>& futuros_multimedia,
+                                                   const std::shared_ptr<const MapaCookies>& cookies_dict);
+
+// The sign-on or public-query address tests of a lost login.
+bool url_indica_sesion_perdida(const std::string& url);
+bool sesion_lex_perdida(navegador::Pagina& page);
+bool intentar_avanzar_pagina_actuaciones(navegador::Pagina& page, int pagina_siguiente);
+
+// ---- Whole download with checkpoint --------------------------------------------
+
+void guardar_checkpoint(const comun::Registro& data);
+std::optional<comun::Registro> cargar_checkpoint();
+void limpiar_checkpoint();
+
+// `paginas_recorridas`, `archivos_descargados`, `multimedia_encolados`,
+// `multimedia_descargados`, `errores`.
+comun::Registro descargar_todo_el_expediente(navegador::Pagina& page, const Causa& causa, bool excluir_cedulas = false,
+                                             int max_paginas = 100,
+                                             const std::optional<int>& resultado_opcion = std::nullopt);
+
+comun::Registro descargar_expediente_y_devolver_metadata(const std::string& usuario, const std::string& contrasena,
+                                                         const std::string& jurisdiccion, const std::string& numero,
+                                                         const std::string& anio, bool excluir_cedulas = false,
+                                                         const std::string& referencia = "");
+
+// The console download (menu option 1).
+void descargar_expediente_consola();
+
+}  // namespace tramelio

@@ -1,0 +1,157 @@
+// Cause folders and document names: the name is the document's identity on
+// disk, so it depends only on the proceeding's date and description.
+#include <cctype>
+
+#include "comun/archivos.h"
+#include "comun/rutas.h"
+#include "comun/texto.h"
+#include "tramelio/descarga.h"
+
+namespace tramelio {
+namespace {
+
+struct TipoExtension {
+  std::vector<const char*> contiene;
+  const char* extension;
+};
+
+// In this order: "video/mpeg" is stored as .mp3 because "mpeg" comes first.
+const std::vector<TipoExtension>& tabla_extensiones() {
+  static const std::vector<TipoExtension> tabla = {
+      {{"pdf"}, ".pdf"},          {{"mpeg", "mp3"}, ".mp3"}, {{"wav"}, ".wav"},  {{"mp4"}, ".mp4"},
+      {{"avi"}, ".avi"},          {{"quicktime", "mov"}, ".mov"}, {{"jpeg"}, ".jpg"}, {{"png"}, ".png"},
+  };
+  return tabla;
+}
+
+bool es_extension_simple(const std::string& extension) {
+  if (extension.size() < 2 || extension[0] != '.') return false;
+  for (std::size_t i = 1; i < extension.size(); ++i) {
+    if (!std::isalnum(static_cast<unsigned char>(extension[i]))) return false;
+  }
+  return true;
+}
+
+std::string tipo_de(const std::map<std::string, std::string>& cabeceras) {
+  const auto it = cabeceras.find("content-type");
+  return it == cabeceras.end() ? "" : it->second;
+}
+
+// The last component of the address's path, query and fragment left out.
+std::string ultimo_componente(const std::string& url) {
+  std::string camino = url.substr(0, url.find_first_of("?#"));
+  const auto esquema = camino.find("://");
+  if (esquema != std::string::npos) {
+    const auto inicio_camino = camino.find('/', esquema + 3);
+    camino = inicio_camino == std::string::npos ? "" : camino.substr(inicio_camino);
+  }
+  const auto barra = camino.rfind('/');
+  return barra == std::string::npos ? camino : camino.substr(barra + 1);
+}
+
+// "archivo_{row}" and the content type's extension: a response that names nothing.
+std::string nombre_generico(const std::map<std::string, std::string>& cabeceras, const std::optional<int>& indice) {
+  return "archivo_" + (indice ? std::to_string(*indice) : std::string("extra")) + extension_por_tipo(tipo_de(cabeceras));
+}
+
+}  // namespace
+
+std::string limpiar_texto_nombre(const std::string& texto, std::size_t max_len) {
+  if (texto.empty()) return "SIN_TEXTO";
+  std::string t = comun::recortar(texto);
+  for (char& c : t) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  t = comun::titulo(comun::colapsar_espacios(t));
+  std::string limpio;
+  for (char c : t) {
+    if (std::string_view("\\/:*?\"<>|").find(c) != std::string_view::npos) continue;
+    limpio += c == '_' ? ' ' : c;
+  }
+  return comun::primeros_caracteres(limpio, max_len);
+}
+
+std::string obtener_o_crear_carpeta_causa(const std::string& jurisdiccion, const std::string& numero,
+                                          const std::string& anio, const std::string& referencia) {
+  std::string nombre = limpiar_texto_nombre(jurisdiccion, 20) + "_" + limpiar_texto_nombre(numero, 20) + "_" +
+                       limpiar_texto_nombre(anio, 10);
+  const std::string ref = comun::recortar(referencia);
+  if (!ref.empty()) {
+    const std::string ref_limpia = limpiar_texto_nombre(ref, 50);
+    if (ref_limpia != "SIN_TEXTO" && !ref_limpia.empty()) nombre += "__" + ref_limpia;
+  }
+  const std::string carpeta = comun::unir_ruta(comun::rutas().SEGUIMIENTO_DIR, nombre);
+  comun::crear_carpetas(carpeta);
+  return carpeta;
+}
+
+std::string construir_nombre_archivo(const std::string& texto_fila, const std::string& /*href_descargar*/,
+                                     const std::string& extension_real) {
+  const auto [fecha, detalle] = extraer_datos_fila(texto_fila);
+  std::string fecha_limpia = limpiar_texto_nombre(fecha, 10);
+  std::string detalle_limpio = limpiar_texto_nombre(detalle, 80);
+  if (fecha_limpia.empty()) fecha_limpia = "SIN_FECHA";
+  if (detalle_limpio.empty()) detalle_limpio = "SIN_DETALLE";
+  return fecha_limpia + " " + detalle_limpio + (extension_real.empty() ? ".bin" : extension_real);
+}
+
+std::string extension_por_tipo(const std::string& content_type) {
+  const std::string tipo = comun::a_minusculas(content_type);
+  for (const TipoExtension& fila : tabla_extensiones()) {
+    for (const char* parte : fila.contiene) {
+      if (comun::contiene(tipo, parte)) return fila.extension;
+    }
+  }
+  return ".bin";
+}
+
+std::string extension_de_nombre(const std::string& nombre) {
+  const auto punto = nombre.rfind('.');
+  return punto == std::string::npos ? ".bin" : nombre.substr(punto);
+}
+
+std::optional<std::string> nombre_de_content_disposition(const std::map<std::string, std::string>& cabeceras) {
+  const auto it = cabeceras.find("content-disposition");
+  if (it == cabeceras.end()) return std::nullopt;
+  const std::string& valor = it->second;
+  const auto pos = valor.find("filename=");
+  if (pos == std::string::npos) return std::nullopt;
+  std::string resto = valor.substr(pos + 9);
+  if (!resto.empty() && resto[0] == '"') resto.erase(0, 1);
+  return resto.substr(0, resto.find_first_of("\";"));
+}
+
+std::string nombre_desde_headers_o_url(const std::map<std::string, std::string>& cabeceras, const std::string& url,
+                                       const std::optional<int>& indice) {
+  if (const auto nombre = nombre_de_content_disposition(cabeceras)) return *nombre;
+  const std::string componente = ultimo_componente(url);
+  return comun::contiene(componente, ".") ? componente : nombre_generico(cabeceras, indice);
+}
+
+std::string extension_documento(const std::map<std::string, std::string>& cabeceras,
+                                const std::optional<std::string>& url) {
+  const std::string nombre =
+      url ? nombre_desde_headers_o_url(cabeceras, *url, std::nullopt)
+          : nombre_de_content_disposition(cabeceras).value_or(nombre_generico(cabeceras, std::nullopt));
+  const std::string extension = extension_de_nombre(nombre);
+  return extension == ".bin" || es_extension_simple(extension) ? extension : extension_por_tipo(tipo_de(cabeceras));
+}
+
+bool archivo_ya_existe_sin_duplicar(const std::string& ruta_final) { return comun::existe(ruta_final); }
+
+std::string asegurar_nombre_unico(const std::string& ruta_final) {
+  if (!comun::existe(ruta_final)) return ruta_final;
+  const std::filesystem::path p = comun::ruta(ruta_final);
+  const std::string nombre = comun::texto_de_ruta(p.filename());
+  const auto punto = nombre.rfind('.');
+  const bool tiene_extension = punto != std::string::npos && punto > 0;
+  const std::string raiz = tiene_extension ? nombre.substr(0, punto) : nombre;
+  const std::string extension = tiene_extension ? nombre.substr(punto) : "";
+  const std::string carpeta = comun::texto_de_ruta(p.parent_path());
+  for (int i = 1;; ++i) {
+    const std::string candidata = comun::unir_ruta(carpeta, raiz + "_" + std::to_string(i) + extension);
+    if (!comun::existe(candidata)) return candidata;
+  }
+}
+
+}  // namespace tramelio

@@ -1,0 +1,153 @@
+// Choosing and opening the case file among the search results.
+#include <cctype>
+#include <vector>
+
+#include "comun/salida.h"
+#include "comun/texto.h"
+#include "tramelio/acceso.h"
+#include "tramelio/descarga.h"
+
+namespace tramelio {
+namespace {
+
+using comun::Registro;
+using navegador::Pagina;
+
+bool fila_coincide(const std::string& texto, const std::string& jurisdiccion, const std::string& numero,
+                   const std::string& anio) {
+  return comun::contiene(comun::a_mayusculas(texto), comun::a_mayusculas(jurisdiccion)) &&
+         comun::contiene(texto, numero_con_ceros(numero)) && comun::contiene(texto, anio);
+}
+
+Registro buscar_resultados(Pagina& page, const std::string& jurisdiccion, const std::string& numero,
+                           const std::string& anio) {
+  Registro resultados = Registro::array();
+  const std::vector<navegador::Lectura> filas = page.localizar("tr").leer_todos();
+  for (std::size_t i = 0; i < filas.size(); ++i) {
+    const std::string texto = comun::recortar(filas[i].texto);
+    if (texto.empty() || !fila_coincide(texto, jurisdiccion, numero, anio)) continue;
+    resultados.push_back(Registro{{"fila_index", i}, {"texto", texto}});
+  }
+  return resultados;
+}
+
+void mostrar_resultados(const Registro& resultados) {
+  comun::imprimir();
+  comun::imprimir("Resultados encontrados:");
+  comun::imprimir();
+  for (std::size_t k = 0; k < resultados.size(); ++k) {
+    comun::imprimir(std::to_string(k + 1) + ") " +
+                    comun::primeros_caracteres(comun::texto_de(resultados[k], "texto"), 200));
+  }
+  comun::imprimir();
+}
+
+// A whole number, as the lawyer types it or the chooser answers it.
+std::optional<int> leer_entero(const std::string& texto) {
+  const std::string t = comun::recortar(texto);
+  std::size_t i = (!t.empty() && (t[0] == '+' || t[0] == '-')) ? 1 : 0;
+  if (i == t.size() || t.size() > 9) return std::nullopt;
+  for (std::size_t j = i; j < t.size(); ++j) {
+    if (!std::isdigit(static_cast<unsigned char>(t[j]))) return std::nullopt;
+  }
+  return std::stoi(t);
+}
+
+int elegir_opcion(const Registro& resultados) {
+  const int n = static_cast<int>(resultados.size());
+  if (n == 1) {
+    comun::imprimir("Solo hay un expediente encontrado. Lo abro automáticamente.");
+    return 1;
+  }
+  std::optional<int> opcion;
+  if (ejecutando_desde_interfaz()) {
+    const std::optional<int> elegida = obtener_opcion_expediente_desde_interfaz(resultados);
+    if (!elegida) throw ErrorTramelio("Selección de expediente cancelada.");
+    opcion = elegida;
+  } else {
+    opcion = leer_entero(comun::pedir_linea("Elegí qué expediente abrir (1 a " + std::to_string(n) + "): "));
+  }
+  if (!opcion || *opcion < 1 || *opcion > n) throw ErrorTramelio("Opción inválida");
+  return *opcion;
+}
+
+std::string descriptor_de(const navegador::Lectura& l) {
+  std::vector<std::string> partes = {comun::recortar(l.texto)};
+  for (const char* a : {"href", "title", "aria-label", "class"}) {
+    const auto it = l.atributos.find(a);
+    partes.push_back(it != l.atributos.end() ? it->second.value_or("") : "");
+  }
+  return comun::a_minusculas(comun::unir(partes, " "));
+}
+
+bool es_link_para_abrir(const navegador::Lectura& l) {
+  const std::string d = descriptor_de(l);
+  if (comun::contiene(d, "descargar")) return false;
+  return comun::contiene(d, "visualizar") || comun::contiene(d, "eye") || comun::contiene(d, "abrir") ||
+         comun::a_minusculas(comun::recortar(l.texto)) == "ver";
+}
+
+// Clicks the row's open link; true when one was clicked.
+bool abrir_fila(Pagina& page, int fila_index) {
+  navegador::Localizador clickeables =
+      page.localizar("tr").nth(fila_index).localizar("a, button, [role='button']");
+  const std::vector<navegador::Lectura> lecturas =
+      clickeables.leer_todos({.atributos = {"href", "title", "aria-label", "class"}});
+  for (std::size_t j = 0; j < lecturas.size(); ++j) {
+    if (!es_link_para_abrir(lecturas[j])) continue;
+    try {
+      clickeables.nth(static_cast<int>(j)).click({.forzado = true, .tiempo = tiempo_navegador()});
+      return true;
+    } catch (const navegador::Error&) {
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string numero_con_ceros(const std::string& numero) {
+  return numero.size() >= 6 ? numero : std::string(6 - numero.size(), '0') + numero;
+}
+
+std::string texto_ingreso_directo(const std::string& jurisdiccion, const std::string& numero,
+                                  const std::string& anio) {
+  return comun::a_mayusculas(jurisdiccion) + " " + numero_con_ceros(numero) + "/" + anio +
+         " | EXPEDIENTE ÚNICO DIRECTO";
+}
+
+std::optional<int> obtener_opcion_expediente_desde_interfaz(const Registro& resultados) {
+  if (!_tramelio_selector_resultados) return std::nullopt;
+  return _tramelio_selector_resultados(resultados);
+}
+
+Registro resolver_resultado_o_expediente_directo(Pagina& consulta_page, const std::string& jurisdiccion,
+                                                 const std::string& numero, const std::string& anio) {
+  try {
+    if (!obtener_actuaciones_visibles(consulta_page).empty()) {
+      comun::imprimir("Se detectó ingreso directo al expediente. No hace falta elegir resultado.");
+      return Registro{{"opcion_elegida", 1},
+                      {"fila_index", nullptr},
+                      {"texto_resultado", texto_ingreso_directo(jurisdiccion, numero, anio)}};
+    }
+  } catch (const navegador::Error&) {
+  }
+  return abrir_resultado(consulta_page, jurisdiccion, numero, anio);
+}
+
+Registro abrir_resultado(Pagina& consulta_page, const std::string& jurisdiccion, const std::string& numero,
+                         const std::string& anio) {
+  comun::imprimir("Buscando resultados...");
+  const Registro resultados = buscar_resultados(consulta_page, jurisdiccion, numero, anio);
+  if (resultados.empty()) throw ErrorTramelio("No encontré resultados para esa causa");
+  mostrar_resultados(resultados);
+  const int opcion = elegir_opcion(resultados);
+  const Registro& elegido = resultados[static_cast<std::size_t>(opcion - 1)];
+  const int fila_index = static_cast<int>(comun::entero_de(elegido, "fila_index"));
+  comun::imprimir("Abrir expediente seleccionado (fila " + std::to_string(fila_index) + ")...");
+  if (!abrir_fila(consulta_page, fila_index)) throw ErrorTramelio("No encontré el link para abrir el expediente");
+  comun::imprimir("Expediente abierto correctamente");
+  return Registro{{"opcion_elegida", opcion}, {"fila_index", fila_index}, {"texto_resultado", elegido["texto"]}};
+}
+
+}  // namespace tramelio

@@ -1,0 +1,180 @@
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "comun/archivos.h"
+#include "comun/json.h"
+#include "comun/rutas.h"
+#include "soporte/guion.h"
+#include "tramelio/descarga.h"
+#include "tramelio/seguimiento.h"
+
+namespace {
+
+using comun::Registro;
+
+class ListaSeguimiento : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    comun::crear_carpetas(comun::rutas().DATA_DIR);
+    escribir("[]");
+  }
+  static void escribir(const std::string& texto) {
+    comun::escribir_archivo_atomico(comun::rutas().LISTA_SEGUIMIENTO_FILE, texto);
+  }
+  static std::string leer() { return comun::leer_archivo(comun::rutas().LISTA_SEGUIMIENTO_FILE); }
+};
+
+TEST_F(ListaSeguimiento, AgregarGuardaLaEntradaCompletaEnSuOrden) {
+  pruebas::Guion guion({});
+  EXPECT_TRUE(tramelio::agregar_causa_lista_seguimiento(
+      {.jurisdiccion = " ccc ", .numero = " 16351 ", .anio = "2025 ", .referencia = "  Pérez  "}));
+  EXPECT_EQ(guion.lineas(), std::vector<std::string>{"Causa agregada a la lista de seguimiento."});
+  const Registro lista = tramelio::cargar_lista_seguimiento();
+  ASSERT_EQ(lista.size(), 1u);
+  const Registro& e = lista[0];
+  std::vector<std::string> claves;
+  for (const auto& [k, v] : e.items()) claves.push_back(k);
+  EXPECT_EQ(claves, (std::vector<std::string>{
+                        "jurisdiccion", "numero", "anio", "referencia", "fecha_alta", "modo_alta", "activa",
+                        "ultimo_chequeo", "ultima_referencia_tipo", "ultima_actuacion_fecha",
+                        "ultima_actuacion_firma", "resultado_opcion", "resultado_fila_index", "resultado_texto",
+                        "expediente_pendiente_seleccion", "carpeta_causa", "seguimiento_inicializado"}));
+  EXPECT_EQ(e["jurisdiccion"], "CCC");
+  EXPECT_EQ(e["numero"], "16351");
+  EXPECT_EQ(e["referencia"], "Pérez");
+  EXPECT_EQ(e["modo_alta"], "manual");
+  EXPECT_EQ(e["ultima_referencia_tipo"], "sin_inicializar");
+  EXPECT_TRUE(e["ultimo_chequeo"].is_null());
+  EXPECT_EQ(e["carpeta_causa"], comun::rutas().SEGUIMIENTO_DIR + "/Ccc_16351_2025__Pérez");
+  EXPECT_TRUE(comun::existe(e["carpeta_causa"].get<std::string>()));
+  EXPECT_EQ(e["seguimiento_inicializado"], false);
+  EXPECT_NE(leer().find("Pérez"), std::string::npos);  // non-ASCII written as it is
+}
+
+TEST_F(ListaSeguimiento, DuplicadosSegunCausaYResultado) {
+  pruebas::Guion guion({});
+  ASSERT_TRUE(tramelio::agregar_causa_lista_seguimiento({.jurisdiccion = "CCC", .numero = "1", .anio = "2025"}));
+  const std::string antes = leer();
+  EXPECT_FALSE(tramelio::agregar_causa_lista_seguimiento({.jurisdiccion = "ccc", .numero = "1", .anio = "2025"}));
+  EXPECT_FALSE(tramelio::agregar_causa_lista_seguimiento(
+      {.jurisdiccion = "CCC", .numero = "1", .anio = "2025", .resultado_texto = ""}));
+  EXPECT_EQ(leer(), antes);
+  EXPECT_EQ(guion.lineas().back(), "La causa ya está en la lista de seguimiento.");
+  EXPECT_TRUE(tramelio::agregar_causa_lista_seguimiento(
+      {.jurisdiccion = "CCC", .numero = "1", .anio = "2025", .resultado_texto = "CCC 000001/2025 otra"}));
+  EXPECT_EQ(tramelio::cargar_lista_seguimiento().size(), 2u);
+}
+
+TEST_F(ListaSeguimiento, ReferenciaYCarpetaDadas) {
+  pruebas::Guion guion({});
+  tramelio::agregar_causa_lista_seguimiento({.jurisdiccion = "CIV",
+                                             .numero = "9",
+                                             .anio = "2024",
+                                             .modo_alta = "descarga_completa",
+                                             .ultima_actuacion_firma = "f",
+                                             .carpeta_causa = "/donde/esta",
+                                             .seguimiento_inicializado = true});
+  const Registro e = tramelio::cargar_lista_seguimiento()[0];
+  EXPECT_EQ(e["ultima_referencia_tipo"], "ultima_actuacion");
+  EXPECT_EQ(e["carpeta_causa"], "/donde/esta");
+  EXPECT_EQ(e["seguimiento_inicializado"], true);
+  EXPECT_TRUE(e["ultima_actuacion_fecha"].is_null());
+}
+
+TEST_F(ListaSeguimiento, NormalizarCompletaSinTocarLoPresente) {
+  escribir(R"([{"jurisdiccion": "CCC", "numero": "5", "anio": "2020"},
+              {"jurisdiccion": "CIV", "numero": "6", "anio": "2021", "ultima_actuacion_firma": "x", "carpeta_causa": "",
+               "activa": null}])");
+  tramelio::normalizar_lista_seguimiento();
+  const Registro lista = tramelio::cargar_lista_seguimiento();
+  const Registro& a = lista[0];
+  std::vector<std::string> claves;
+  for (const auto& [k, v] : a.items()) claves.push_back(k);
+  EXPECT_EQ(claves, (std::vector<std::string>{"jurisdiccion", "numero", "anio", "referencia", "modo_alta", "activa",
+                                              "ultimo_chequeo", "ultima_actuacion_fecha", "ultima_actuacion_firma",
+                                              "ultima_referencia_tipo", "resultado_opcion", "resultado_fila_index",
+                                              "resultado_texto", "expediente_pendiente_seleccion", "carpeta_causa",
+                                              "seguimiento_inicializado"}));
+  EXPECT_EQ(a["ultima_referencia_tipo"], "sin_inicializar");
+  EXPECT_EQ(a["seguimiento_inicializado"], false);
+  EXPECT_EQ(a["carpeta_causa"], comun::rutas().SEGUIMIENTO_DIR + "/Ccc_5_2020");
+  const Registro& b = lista[1];
+  EXPECT_EQ(b["ultima_referencia_tipo"], "ultima_actuacion");
+  EXPECT_EQ(b["seguimiento_inicializado"], true);
+  EXPECT_TRUE(b["activa"].is_null());  // present keys are never changed
+  EXPECT_EQ(b["carpeta_causa"], comun::rutas().SEGUIMIENTO_DIR + "/Civ_6_2021");
+
+  // A complete list is not written again.
+  const auto escrito = std::filesystem::last_write_time(comun::ruta(comun::rutas().LISTA_SEGUIMIENTO_FILE));
+  const std::string antes = leer();
+  tramelio::normalizar_lista_seguimiento();
+  EXPECT_EQ(leer(), antes);
+  EXPECT_EQ(std::filesystem::last_write_time(comun::ruta(comun::rutas().LISTA_SEGUIMIENTO_FILE)), escrito);
+}
+
+TEST_F(ListaSeguimiento, ActualizarReemplazaLaEntradaCargadaYNoOtra) {
+  escribir(R"([{"jurisdiccion": "CCC", "numero": "1", "anio": "2025", "resultado_texto": "primero"},
+              {"jurisdiccion": "CCC", "numero": "1", "anio": "2025", "resultado_texto": "segundo"}])");
+  Registro segunda = tramelio::cargar_lista_seguimiento()[1];
+  segunda["resultado_texto"] = "segundo, reabierto";
+  segunda["nueva"] = 1;
+  EXPECT_TRUE(tramelio::actualizar_causa_en_lista(segunda, tramelio::EntradaCargada{1, "segundo"}));
+  Registro lista = tramelio::cargar_lista_seguimiento();
+  EXPECT_EQ(lista[0]["resultado_texto"], "primero");
+  EXPECT_EQ(lista[1], segunda);
+
+  // The first entry was removed meanwhile: the loaded one is still found by its text.
+  escribir("[" + lista[1].dump() + "]");
+  segunda["ultimo_chequeo"] = "ahora";
+  EXPECT_TRUE(tramelio::actualizar_causa_en_lista(segunda, tramelio::EntradaCargada{1, "segundo, reabierto"}));
+  EXPECT_EQ(tramelio::cargar_lista_seguimiento()[0]["ultimo_chequeo"], "ahora");
+
+  // Removed: nothing is written.
+  escribir("[]");
+  EXPECT_FALSE(tramelio::actualizar_causa_en_lista(segunda, tramelio::EntradaCargada{0, "segundo, reabierto"}));
+  EXPECT_EQ(leer(), "[]");
+}
+
+TEST_F(ListaSeguimiento, ArchivoIlegibleEsUnError) {
+  escribir("{no es json");
+  EXPECT_THROW(tramelio::cargar_lista_seguimiento(), std::exception);
+  EXPECT_THROW(tramelio::normalizar_lista_seguimiento(), std::exception);
+  escribir(R"({"jurisdiccion": "CCC"})");
+  EXPECT_THROW(tramelio::cargar_lista_seguimiento(), std::exception);
+}
+
+// Two processes, each with two threads, add causes at once: none is lost.
+TEST_F(ListaSeguimiento, EscritoresConcurrentesNoPierdenCambios) {
+  constexpr int kPorHilo = 25;
+  pruebas::Guion silencio({});
+  const auto agregar = [](const std::string& prefijo) {
+    for (int i = 0; i < kPorHilo; ++i) {
+      tramelio::agregar_causa_lista_seguimiento({.jurisdiccion = "CCC", .numero = prefijo + std::to_string(i),
+                                                 .anio = "2025", .carpeta_causa = "/x"});
+    }
+  };
+  const auto dos_hilos = [&](const std::string& proceso) {
+    std::thread a(agregar, proceso + "a");
+    std::thread b(agregar, proceso + "b");
+    a.join();
+    b.join();
+  };
+  const pid_t hijo = ::fork();
+  if (hijo == 0) {
+    dos_hilos("hijo");
+    ::_exit(0);
+  }
+  dos_hilos("padre");
+  int estado = 0;
+  ::waitpid(hijo, &estado, 0);
+  EXPECT_EQ(tramelio::cargar_lista_seguimiento().size(), 4u * kPorHilo);
+}
+
+}  // namespace

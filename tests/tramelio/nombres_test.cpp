@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include "comun/archivos.h"
+#include "comun/rutas.h"
+#include "soporte/perfil_temporal.h"
+#include "tramelio/descarga.h"
+
+namespace {
+
+using Cabeceras = std::map<std::string, std::string>;
+
+struct CasoLimpieza {
+  const char* entrada;
+  std::size_t max;
+  const char* esperado;
+};
+
+const CasoLimpieza kLimpiezas[] = {
+    {"", 80, "SIN_TEXTO"},
+    {"AUTOS A SENTENCIA", 80, "Autos A Sentencia"},
+    {"1er despacho", 80, "1Er Despacho"},
+    {"SIN_FECHA", 10, "Sin Fecha"},
+    {"Pérez c/ Gómez", 50, "Pérez C Gómez"},
+    {"  a\r\nb\t\tc ", 80, "A B C"},
+    {"x:*?\"<>|\\/y", 80, "XY"},
+    {"a_b", 80, "A B"},
+    {"///", 80, ""},
+    {"   ", 80, ""},
+    {"ÑANDÚ ÁGIL", 3, "Ñan"},
+    {"uno dos", 4, "Uno "},
+};
+
+TEST(Nombres, LimpiarTextoNombre) {
+  for (const auto& c : kLimpiezas) {
+    EXPECT_EQ(tramelio::limpiar_texto_nombre(c.entrada, c.max), c.esperado) << "'" << c.entrada << "'";
+  }
+}
+
+TEST(Nombres, CarpetaDeLaCausa) {
+  const std::string base = comun::rutas().SEGUIMIENTO_DIR;
+  EXPECT_EQ(tramelio::obtener_o_crear_carpeta_causa("CCC", "16351", "2025"), base + "/Ccc_16351_2025");
+  EXPECT_TRUE(comun::existe(base + "/Ccc_16351_2025"));
+  EXPECT_EQ(tramelio::obtener_o_crear_carpeta_causa("CCC", "16351", "2025", "Pérez c/ Gómez"),
+            base + "/Ccc_16351_2025__Pérez C Gómez");
+  EXPECT_EQ(tramelio::obtener_o_crear_carpeta_causa("CCC", "16351", "2025", "   "), base + "/Ccc_16351_2025");
+  EXPECT_EQ(tramelio::obtener_o_crear_carpeta_causa("", "1", "2"), base + "/Sin Texto_1_2");
+  // A reference made only of forbidden characters leaves no "__" part.
+  EXPECT_EQ(tramelio::obtener_o_crear_carpeta_causa("CCC", "1", "2", "//"), base + "/Ccc_1_2");
+}
+
+TEST(Nombres, NombreDelDocumento) {
+  EXPECT_EQ(tramelio::construir_nombre_archivo("05/03/2025\nDetalle:\nAUTOS A SENTENCIA", "ignorado", ".pdf"),
+            "2025-03-05 Autos A Sentencia.pdf");
+  EXPECT_EQ(tramelio::construir_nombre_archivo("Despacho", "", ""), "Sin Fecha Despacho.bin");
+  const std::string largo(85, 'x');
+  EXPECT_EQ(tramelio::construir_nombre_archivo("01/01/2024\n" + largo, "", ".pdf"),
+            "2024-01-01 X" + std::string(79, 'x') + ".pdf");
+  EXPECT_EQ(tramelio::construir_nombre_archivo("01/01/2024\n" + std::string(79, 'a') + " b", "", ".pdf"),
+            "2024-01-01 A" + std::string(78, 'a') + " .pdf");
+  EXPECT_EQ(tramelio::construir_nombre_archivo("01/01/2024\n:::", "", ".pdf"), "2024-01-01 SIN_DETALLE.pdf");
+}
+
+TEST(Nombres, ExtensionPorTipo) {
+  const std::pair<const char*, const char*> casos[] = {
+      {"application/pdf", ".pdf"}, {"audio/mpeg", ".mp3"},     {"video/mpeg", ".mp3"},
+      {"audio/mp3", ".mp3"},       {"audio/x-wav", ".wav"},    {"video/mp4", ".mp4"},
+      {"video/x-msvideo; avi", ".avi"}, {"video/quicktime", ".mov"}, {"IMAGE/JPEG", ".jpg"},
+      {"image/png", ".png"},       {"text/html", ".bin"},      {"", ".bin"},
+  };
+  for (const auto& [tipo, ext] : casos) EXPECT_EQ(tramelio::extension_por_tipo(tipo), ext) << tipo;
+}
+
+struct CasoExtension {
+  const char* etiqueta;
+  Cabeceras cabeceras;
+  std::optional<std::string> url;
+  const char* esperado;
+};
+
+const CasoExtension kExtensiones[] = {
+    {"nombre entre comillas", {{"content-disposition", "attachment; filename=\"Escrito.PDF\"; size=3"}}, std::nullopt,
+     ".PDF"},
+    {"nombre sin comillas", {{"content-disposition", "inline;filename=a.b.mp4"}}, std::nullopt, ".mp4"},
+    {"nombre sin extensión", {{"content-disposition", "attachment; filename=documento"}, {"content-type", "application/pdf"}},
+     std::nullopt, ".bin"},
+    {"FILENAME= en mayúsculas no cuenta", {{"content-disposition", "attachment; FILENAME=x.doc"}, {"content-type", "image/png"}},
+     std::nullopt, ".png"},
+    {"sólo la forma extendida no cuenta", {{"content-disposition", "attachment; filename*=UTF-8''x.doc"}, {"content-type", "application/pdf"}},
+     std::nullopt, ".pdf"},
+    {"sin nombre: tipo de contenido", {{"content-type", "audio/mpeg"}}, std::nullopt, ".mp3"},
+    {"cliente HTTP ignora la dirección", {{"content-type", "application/pdf"}}, std::nullopt, ".pdf"},
+    {"pedido del navegador usa la dirección", {{"content-type", "application/pdf"}},
+     std::string("https://portal/scw/viewer.seam?id=1&download=true"), ".seam"},
+    {"dirección sin punto: tipo", {{"content-type", "video/mp4"}}, std::string("https://portal/descargar?id=1.5"), ".mp4"},
+    // A name from the server is outside input: anything but a plain extension falls back.
+    {"extensión con separadores", {{"content-disposition", "attachment; filename=\"a.p/../../../evil\""}, {"content-type", "application/pdf"}},
+     std::nullopt, ".pdf"},
+    {"extensión con barra invertida", {{"content-disposition", "attachment; filename=x.\\..\\y"}, {"content-type", "image/png"}},
+     std::nullopt, ".png"},
+    {"extensión con blancos", {{"content-disposition", "attachment; filename=\"a.p df\""}}, std::nullopt, ".bin"},
+};
+
+TEST(Nombres, ExtensionDelDocumento) {
+  for (const auto& c : kExtensiones) {
+    EXPECT_EQ(tramelio::extension_documento(c.cabeceras, c.url), c.esperado) << c.etiqueta;
+  }
+}
+
+TEST(Nombres, NombreDesdeCabecerasODireccion) {
+  const Cabeceras pdf{{"content-type", "application/pdf"}};
+  EXPECT_EQ(tramelio::nombre_desde_headers_o_url(pdf, "https://h/scw/viewer.seam?x=1", 3), "viewer.seam");
+  EXPECT_EQ(tramelio::nombre_desde_headers_o_url(pdf, "https://h/scw/doc", 3), "archivo_3.pdf");
+  EXPECT_EQ(tramelio::nombre_desde_headers_o_url(pdf, "https://h/scw/doc", std::nullopt), "archivo_extra.pdf");
+}
+
+TEST(Nombres, NombreUnico) {
+  const std::string carpeta = pruebas::carpeta_temporal_nueva("unico");
+  const std::string a = comun::unir_ruta(carpeta, "a.pdf");
+  EXPECT_EQ(tramelio::asegurar_nombre_unico(a), a);
+  comun::escribir_archivo_atomico(a, "1");
+  comun::escribir_archivo_atomico(comun::unir_ruta(carpeta, "a_1.pdf"), "2");
+  EXPECT_EQ(tramelio::asegurar_nombre_unico(a), comun::unir_ruta(carpeta, "a_2.pdf"));
+  const std::string oculto = comun::unir_ruta(carpeta, ".env");
+  comun::escribir_archivo_atomico(oculto, "x");
+  EXPECT_EQ(tramelio::asegurar_nombre_unico(oculto), comun::unir_ruta(carpeta, ".env_1"));
+  EXPECT_TRUE(tramelio::archivo_ya_existe_sin_duplicar(a));
+}
+
+}  // namespace
