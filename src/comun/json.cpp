@@ -35,6 +35,15 @@ std::string a_texto_json_linea(const Registro& valor) {
   return escalar(valor);
 }
 
+std::string texto_legible(const Registro& valor) {
+  if (valor.is_string()) return valor.get<std::string>();
+  if (valor.is_null()) return "None";
+  if (valor.is_boolean()) return valor.get<bool>() ? "True" : "False";
+  if (valor.is_structured()) return a_texto_json_linea(valor);
+  // nlohmann writes the shortest form that reads back, and ".0" on a whole float.
+  return escalar(valor);
+}
+
 Registro desde_texto_json(std::string_view texto) { return Registro::parse(texto); }
 
 Registro leer_json(std::string_view ruta_utf8) { return desde_texto_json(leer_archivo(ruta_utf8)); }

@@ -23,6 +23,12 @@ std::string a_texto_json(const Registro& valor);
 // One line with ", " and ": " between items (the form of the credentials record).
 std::string a_texto_json_linea(const Registro& valor);
 
+// A value as the text files and status texts show it: text unchanged,
+// integers in decimal, other numbers in the shortest form that reads back
+// with at least one digit after the point (12.0, 158.43), null as "None",
+// booleans as "True" and "False"; lists and maps as one-line JSON.
+std::string texto_legible(const Registro& valor);
+
 // Parses JSON text; throws nlohmann::json::parse_error on invalid text.
 Registro desde_texto_json(std::string_view texto);
 

@@ -46,7 +46,11 @@ struct Solicitud {
   std::map<std::string, std::string> cabeceras;
   bool seguir_redirecciones = true;
   Milisegundos tiempo_conexion{30000};
-  // No byte received for this long ends the transfer (0 = no limit).
+  // No byte received for this long ends the transfer (0 = no limit). The
+  // clock runs from the start of the transfer (connecting included) and is
+  // reset by every byte of headers or body; a stall is noticed within about
+  // a second of the limit, since curl reports progress about once a second
+  // while nothing arrives.
   Milisegundos tiempo_sin_datos{30000};
   // The whole transfer must end within this (0 = no limit).
   Milisegundos tiempo_total{0};

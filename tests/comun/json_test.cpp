@@ -34,6 +34,25 @@ TEST(Json, TextoEnUnaLineaConSeparadoresConBlanco) {
   EXPECT_EQ(comun::a_texto_json_linea(Registro("a\"b\n")), R"("a\"b\n")");
 }
 
+TEST(Json, TextoLegibleDeCadaClaseDeValor) {
+  const struct {
+    const char* json;
+    const char* legible;
+  } casos[] = {
+      {R"("línea 1\nlínea 2")", "línea 1\nlínea 2"},
+      {"null", "None"},
+      {"true", "True"},
+      {"false", "False"},
+      {"-42", "-42"},
+      {"158.43", "158.43"},
+      {"12.5", "12.5"},
+      {"12.0", "12.0"},
+      {"0.1", "0.1"},
+      {R"(["a", 1])", R"(["a", 1])"},
+  };
+  for (const auto& c : casos) EXPECT_EQ(comun::texto_legible(comun::desde_texto_json(c.json)), c.legible) << c.json;
+}
+
 TEST(Json, AccesoresTolerantes) {
   const Registro r = comun::desde_texto_json(R"({"t": "x", "n": 3, "b": true, "nulo": null})");
   EXPECT_EQ(comun::texto_de(r, "t"), "x");

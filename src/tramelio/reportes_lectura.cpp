@@ -1,0 +1,94 @@
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "comun/archivos.h"
+#include "comun/json.h"
+#include "comun/rutas.h"
+#include "comun/texto.h"
+#include "tramelio/acceso.h"
+#include "tramelio/reportes.h"
+
+namespace fs = std::filesystem;
+
+namespace tramelio {
+namespace {
+
+using comun::Registro;
+
+const std::string& carpeta_de_accion(std::string_view nombre_accion) {
+  const std::string accion = comun::a_minusculas(nombre_accion);
+  const comun::RutasQuelvo& r = comun::rutas();
+  const bool de_cedulas = comun::contiene(accion, "cédulas") || comun::contiene(accion, "cedulas");
+  return de_cedulas ? r.REPORTES_CEDULAS_DIR : r.REPORTES_SEGUIMIENTO_DIR;
+}
+
+// The JSON reports of the folder, by name, so that among files of the same
+// modification time the choice does not depend on the listing's order.
+std::vector<fs::path> reportes_json(const fs::path& carpeta) {
+  std::vector<fs::path> archivos;
+  for (const fs::directory_entry& e : fs::directory_iterator(carpeta)) {
+    if (e.is_regular_file() && comun::termina_con(comun::texto_de_ruta(e.path().filename()), ".json")) {
+      archivos.push_back(e.path());
+    }
+  }
+  std::sort(archivos.begin(), archivos.end());
+  return archivos;
+}
+
+std::optional<fs::path> mas_reciente(const std::vector<fs::path>& archivos) {
+  std::optional<fs::path> elegido;
+  fs::file_time_type hora_elegida{};
+  for (const fs::path& a : archivos) {
+    const fs::file_time_type hora = fs::last_write_time(a);
+    if (!elegido || hora > hora_elegida) {
+      elegido = a;
+      hora_elegida = hora;
+    }
+  }
+  return elegido;
+}
+
+Registro miembro_o(const Registro& data, const char* clave, const Registro& defecto) {
+  return comun::tiene_clave(data, clave) ? data[clave] : defecto;
+}
+
+Registro leer_reporte(const fs::path& archivo) {
+  const std::string ruta_json = comun::texto_de_ruta(archivo);
+  const Registro data = comun::leer_json(ruta_json);
+  if (!data.is_object()) throw ErrorTramelio(ruta_json + " no contiene un reporte (un objeto JSON)");
+  fs::path txt = archivo;
+  txt.replace_extension(".txt");
+  const std::string ruta_txt = comun::texto_de_ruta(txt);
+
+  Registro r = Registro::object();
+  r["ruta_json"] = ruta_json;
+  r["ruta_txt"] = comun::existe(ruta_txt) ? Registro(ruta_txt) : Registro(nullptr);
+  r["data"] = data;
+  r["tipo"] = miembro_o(data, "tipo", nullptr);
+  r["resumen"] = miembro_o(data, "resumen", Registro::object());
+  r["detalles"] = miembro_o(data, "detalles", Registro::array());
+  r["errores"] = miembro_o(data, "errores", Registro::array());
+  return r;
+}
+
+}  // namespace
+
+std::optional<Registro> obtener_ultimo_reporte(std::string_view nombre_accion, const RegistroLinea& registrar) {
+  const fs::path carpeta = comun::ruta(carpeta_de_accion(nombre_accion));
+  std::error_code ec;
+  if (!fs::is_directory(carpeta, ec)) return std::nullopt;
+  try {
+    const std::optional<fs::path> archivo = mas_reciente(reportes_json(carpeta));
+    if (!archivo) return std::nullopt;
+    return leer_reporte(*archivo);
+  } catch (const std::exception& e) {
+    registrar(std::string("No pude leer el último reporte: ") + e.what());
+    return std::nullopt;
+  }
+}
+
+}  // namespace tramelio

@@ -1,0 +1,94 @@
+#include <string>
+#include <vector>
+
+#include "comun/json.h"
+#include "comun/salida.h"
+#include "comun/texto.h"
+#include "tramelio/reportes.h"
+
+namespace tramelio {
+namespace {
+
+using comun::Registro;
+
+// The rules of the text report and the console summary are 80 characters wide.
+const std::string kReglaDoble(80, '=');
+const std::string kReglaSimple(80, '-');
+constexpr const char* kMarcaMultimedia = " | ⚠️ multimedia omitido";
+
+const Registro& miembro(const Registro& r, const char* clave) {
+  static const Registro nulo;
+  return comun::tiene_clave(r, clave) ? r[clave] : nulo;
+}
+
+// One element of a list member: a map is its members "k=v" joined by " | ",
+// the skipped-media flag shown as a mark instead of as a member.
+std::string linea_de_elemento(const Registro& elemento) {
+  if (!elemento.is_object()) return "  - " + comun::texto_legible(elemento);
+  std::vector<std::string> partes;
+  for (const auto& [clave, valor] : elemento.items()) {
+    if (clave != "omitido_multimedia") partes.push_back(clave + "=" + comun::texto_legible(valor));
+  }
+  std::string linea = "  - " + comun::unir(partes, " | ");
+  if (comun::es_verdadero(miembro(elemento, "omitido_multimedia"))) linea += kMarcaMultimedia;
+  return linea;
+}
+
+void agregar_detalle(std::vector<std::string>& lineas, std::size_t numero, const Registro& detalle) {
+  lineas.push_back("[" + std::to_string(numero) + "]");
+  if (detalle.is_object()) {
+    for (const auto& [clave, valor] : detalle.items()) {
+      if (!valor.is_array()) {
+        lineas.push_back(clave + ": " + comun::texto_legible(valor));
+        continue;
+      }
+      lineas.push_back(clave + ":");
+      for (const Registro& elemento : valor) lineas.push_back(linea_de_elemento(elemento));
+    }
+  }
+  lineas.emplace_back();
+}
+
+void agregar_resumen(std::vector<std::string>& lineas, const Registro& resumen) {
+  if (!resumen.is_object()) return;
+  for (const auto& [clave, valor] : resumen.items()) lineas.push_back(clave + ": " + comun::texto_legible(valor));
+}
+
+}  // namespace
+
+std::string texto_reporte_txt(const Registro& reporte) {
+  std::vector<std::string> lineas = {
+      kReglaDoble,
+      "REPORTE - " + comun::a_mayusculas(comun::texto_de(reporte, "tipo")),
+      kReglaDoble,
+      "Inicio: " + comun::texto_legible(miembro(reporte, "inicio")),
+      "Fin: " + comun::texto_legible(miembro(reporte, "fin")),
+      "Duración (segundos): " + comun::texto_legible(miembro(reporte, "duracion_segundos")),
+      "",
+      "RESUMEN",
+      kReglaSimple,
+  };
+  agregar_resumen(lineas, miembro(reporte, "resumen"));
+  lineas.insert(lineas.end(), {"", "DETALLE", kReglaSimple});
+  const Registro& detalles = miembro(reporte, "detalles");
+  if (detalles.is_array()) {
+    for (std::size_t i = 0; i < detalles.size(); ++i) agregar_detalle(lineas, i + 1, detalles[i]);
+  }
+  const Registro& errores = miembro(reporte, "errores");
+  if (errores.is_array() && !errores.empty()) {
+    lineas.insert(lineas.end(), {"ERRORES GENERALES", kReglaSimple});
+    for (const Registro& error : errores) lineas.push_back("- " + comun::texto_legible(error));
+    lineas.emplace_back();
+  }
+  return comun::unir(lineas, "\r\n");
+}
+
+void imprimir_resumen_reporte(const Registro& reporte) {
+  std::vector<std::string> lineas = {"", kReglaDoble, "RESUMEN FINAL DEL REPORTE: " + comun::texto_legible(miembro(reporte, "tipo")),
+                                     kReglaDoble};
+  agregar_resumen(lineas, miembro(reporte, "resumen"));
+  lineas.push_back(kReglaDoble);
+  for (const std::string& linea : lineas) comun::imprimir(linea);
+}
+
+}  // namespace tramelio

@@ -1,0 +1,373 @@
+#include "tramelio/reportes.h"
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "comun/archivos.h"
+#include "comun/rutas.h"
+#include "comun/texto.h"
+#include "soporte/guion.h"
+#include "tramelio/acceso.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using comun::Registro;
+using namespace std::chrono_literals;
+
+comun::Instante a_las(const char* marca, std::chrono::milliseconds mas = 0ms) {
+  return *comun::leer_marca_local(marca) + mas;
+}
+
+std::string con_crlf(const std::vector<std::string>& lineas) { return comun::unir(lineas, "\r\n"); }
+
+std::string lf_a_crlf(std::string_view texto) {
+  std::string s;
+  for (char c : texto) {
+    if (c == '\n') s += '\r';
+    s += c;
+  }
+  return s;
+}
+
+const std::string kIgual(80, '=');
+const std::string kGuion(80, '-');
+
+// A cause check of two causes: one with a skipped audio, one without news.
+Registro reporte_de_causas() {
+  Registro r = tramelio::iniciar_reporte("seguimiento_causas", a_las("2026-03-02 08:17:40", 300ms));
+  Registro con_novedad = tramelio::nuevo_detalle_causa(comun::desde_texto_json(R"({
+      "jurisdiccion": "CIV", "numero": "1234", "anio": "2020", "referencia": "Pérez c/ Gómez",
+      "modo_alta": "manual", "seguimiento_inicializado": true,
+      "ultima_actuacion_fecha": "01/03/2026", "ultima_actuacion_firma": "abc"})"));
+  con_novedad["ultima_detectada"] = "02/03/2026 | AUDIENCIA";
+  con_novedad["hubo_novedades"] = true;
+  con_novedad["cantidad_novedades"] = 1;
+  con_novedad["novedades"].push_back(comun::desde_texto_json(R"({
+      "fecha": "02/03/2026", "detalle": "AUDIENCIA", "archivo": "2026-03-02_AUDIENCIA.mp4",
+      "ruta_archivo": null, "descargado": false, "ya_existia": false, "omitido_multimedia": true})"));
+  Registro sin_novedad = tramelio::nuevo_detalle_causa(
+      comun::desde_texto_json(R"({"jurisdiccion": "COM", "numero": "55", "anio": "2019"})"));
+  sin_novedad["observaciones"].push_back("No había novedades.");
+  r["detalles"].push_back(con_novedad);
+  r["detalles"].push_back(sin_novedad);
+  Registro resumen = tramelio::resumen_inicial_seguimiento(2);
+  resumen["causas_revisadas"] = 2;
+  resumen["causas_con_novedades"] = 1;
+  resumen["causas_sin_novedades"] = 1;
+  resumen["novedades_totales_detectadas"] = 1;
+  tramelio::cerrar_reporte(r, resumen, a_las("2026-03-02 08:20:18", 430ms));
+  return r;
+}
+
+class Reportes : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tramelio::asegurar_estructura();
+    for (const std::string* carpeta : {&rutas_.REPORTES_SEGUIMIENTO_DIR, &rutas_.REPORTES_CEDULAS_DIR}) {
+      for (const auto& e : fs::directory_iterator(comun::ruta(*carpeta))) fs::remove(e.path());
+    }
+  }
+  const comun::RutasQuelvo& rutas_ = comun::rutas();
+};
+
+TEST_F(Reportes, RegistroNuevoYCerrado) {
+  const Registro nuevo = tramelio::iniciar_reporte("cedulas_notificaciones", a_las("2026-03-02 08:17:40", 900ms));
+  EXPECT_EQ(comun::a_texto_json_linea(nuevo),
+            R"({"tipo": "cedulas_notificaciones", "inicio": "2026-03-02 08:17:40", "fin": null, )"
+            R"("duracion_segundos": null, "resumen": {}, "detalles": [], "errores": []})");
+
+  const Registro cerrado = reporte_de_causas();
+  EXPECT_EQ(cerrado["fin"], "2026-03-02 08:20:18");
+  // Measured from the start of the second in `inicio`, not from the instant the run began.
+  EXPECT_EQ(cerrado["duracion_segundos"].get<double>(), 158.43);
+  EXPECT_EQ(cerrado["resumen"]["causas_totales"], 2);
+}
+
+TEST_F(Reportes, DuracionConDosDecimalesEnSuFormaMasCorta) {
+  const struct {
+    std::chrono::milliseconds despues;
+    const char* escrita;
+  } casos[] = {{158430ms, "158.43"}, {12500ms, "12.5"}, {12000ms, "12.0"}, {12004ms, "12.0"},
+               {125ms, "0.12"} /* a tie rounds to even, as Python's round() */, {375ms, "0.38"}};
+  for (const auto& c : casos) {
+    Registro r = tramelio::iniciar_reporte("cedulas_notificaciones", a_las("2026-03-02 08:00:00"));
+    tramelio::cerrar_reporte(r, tramelio::resumen_inicial_cedulas(), a_las("2026-03-02 08:00:00", c.despues));
+    EXPECT_NE(tramelio::texto_reporte_json(r).find(std::string("\"duracion_segundos\": ") + c.escrita + ",\r\n"),
+              std::string::npos)
+        << c.escrita;
+    EXPECT_NE(tramelio::texto_reporte_txt(r).find(std::string("Duración (segundos): ") + c.escrita + "\r\n"),
+              std::string::npos)
+        << c.escrita;
+  }
+}
+
+TEST_F(Reportes, ArchivoJsonByteAByte) {
+  Registro r = reporte_de_causas();
+  r["detalles"].erase(1);
+  const std::string ruta = tramelio::guardar_reporte_json(r, a_las("2026-03-02 08:20:18", 500ms));
+  EXPECT_EQ(ruta, comun::unir_ruta(rutas_.REPORTES_SEGUIMIENTO_DIR, "reporte_seguimiento_2026-03-02_08-20-18.json"));
+  EXPECT_EQ(comun::leer_archivo(ruta), lf_a_crlf(R"({
+  "tipo": "seguimiento_causas",
+  "inicio": "2026-03-02 08:17:40",
+  "fin": "2026-03-02 08:20:18",
+  "duracion_segundos": 158.43,
+  "resumen": {
+    "causas_totales": 2,
+    "causas_revisadas": 2,
+    "causas_con_novedades": 1,
+    "causas_sin_novedades": 1,
+    "causas_con_error": 0,
+    "novedades_totales_detectadas": 1,
+    "archivos_descargados": 0
+  },
+  "detalles": [
+    {
+      "causa": "CIV 1234/2020",
+      "referencia": "Pérez c/ Gómez",
+      "modo_alta": "manual",
+      "seguimiento_inicializado_antes": true,
+      "ultima_referencia_guardada_fecha": "01/03/2026",
+      "ultima_referencia_guardada_firma": "abc",
+      "ultima_detectada": "02/03/2026 | AUDIENCIA",
+      "hubo_novedades": true,
+      "cantidad_novedades": 1,
+      "novedades": [
+        {
+          "fecha": "02/03/2026",
+          "detalle": "AUDIENCIA",
+          "archivo": "2026-03-02_AUDIENCIA.mp4",
+          "ruta_archivo": null,
+          "descargado": false,
+          "ya_existia": false,
+          "omitido_multimedia": true
+        }
+      ],
+      "observaciones": [],
+      "error": null
+    }
+  ],
+  "errores": []
+})"));
+}
+
+TEST_F(Reportes, ArchivoTxtDeCausasByteAByte) {
+  const std::string ruta = tramelio::guardar_reporte_txt(reporte_de_causas(), a_las("2026-03-02 08:20:19"));
+  EXPECT_EQ(ruta, comun::unir_ruta(rutas_.REPORTES_SEGUIMIENTO_DIR, "reporte_seguimiento_2026-03-02_08-20-19.txt"));
+  EXPECT_EQ(comun::leer_archivo(ruta),
+            con_crlf({kIgual,
+                      "REPORTE - SEGUIMIENTO_CAUSAS",
+                      kIgual,
+                      "Inicio: 2026-03-02 08:17:40",
+                      "Fin: 2026-03-02 08:20:18",
+                      "Duración (segundos): 158.43",
+                      "",
+                      "RESUMEN",
+                      kGuion,
+                      "causas_totales: 2",
+                      "causas_revisadas: 2",
+                      "causas_con_novedades: 1",
+                      "causas_sin_novedades: 1",
+                      "causas_con_error: 0",
+                      "novedades_totales_detectadas: 1",
+                      "archivos_descargados: 0",
+                      "",
+                      "DETALLE",
+                      kGuion,
+                      "[1]",
+                      "causa: CIV 1234/2020",
+                      "referencia: Pérez c/ Gómez",
+                      "modo_alta: manual",
+                      "seguimiento_inicializado_antes: True",
+                      "ultima_referencia_guardada_fecha: 01/03/2026",
+                      "ultima_referencia_guardada_firma: abc",
+                      "ultima_detectada: 02/03/2026 | AUDIENCIA",
+                      "hubo_novedades: True",
+                      "cantidad_novedades: 1",
+                      "novedades:",
+                      "  - fecha=02/03/2026 | detalle=AUDIENCIA | archivo=2026-03-02_AUDIENCIA.mp4 | ruta_archivo=None"
+                      " | descargado=False | ya_existia=False | ⚠️ multimedia omitido",
+                      "observaciones:",
+                      "error: None",
+                      "",
+                      "[2]",
+                      "causa: COM 55/2019",
+                      "referencia: ",
+                      "modo_alta: ",
+                      "seguimiento_inicializado_antes: False",
+                      "ultima_referencia_guardada_fecha: None",
+                      "ultima_referencia_guardada_firma: None",
+                      "ultima_detectada: None",
+                      "hubo_novedades: False",
+                      "cantidad_novedades: 0",
+                      "novedades:",
+                      "observaciones:",
+                      "  - No había novedades.",
+                      "error: None",
+                      ""}));
+}
+
+TEST_F(Reportes, ArchivoTxtDeCedulasConErroresGenerales) {
+  Registro r = tramelio::iniciar_reporte("cedulas_notificaciones", a_las("2026-03-02 09:00:00"));
+  Registro cedula = tramelio::nuevo_detalle_cedula(
+      1, comun::desde_texto_json(R"({"id_cedula": "20260302001", "fecha_iso": "2026-03-02",
+                                      "expediente": "CIV 1/2020\nPérez", "autor": "Juzgado 5"})"));
+  cedula["estado"] = "ya_registrada";
+  r["detalles"].push_back(cedula);
+  r["detalles"].push_back(tramelio::marcador_pagina(2, "fin_paginacion", "No se pudo avanzar más en notificaciones."));
+  r["errores"].push_back("No se encontró la referencia anterior en las páginas recorridas.");
+  tramelio::cerrar_reporte(r, tramelio::resumen_inicial_cedulas(), a_las("2026-03-02 09:00:12"));
+  const std::string ruta = tramelio::guardar_reporte_txt(r, a_las("2026-03-02 09:00:12"));
+  EXPECT_EQ(ruta, comun::unir_ruta(rutas_.REPORTES_CEDULAS_DIR, "reporte_cedulas_2026-03-02_09-00-12.txt"));
+  EXPECT_EQ(comun::leer_archivo(ruta),
+            con_crlf({kIgual, "REPORTE - CEDULAS_NOTIFICACIONES", kIgual, "Inicio: 2026-03-02 09:00:00",
+                      "Fin: 2026-03-02 09:00:12", "Duración (segundos): 12.0", "", "RESUMEN", kGuion,
+                      "paginas_recorridas: 0", "cedulas_revisadas: 0", "cedulas_nuevas_descargadas: 0",
+                      "cedulas_ya_registradas: 0", "cedulas_referencia_encontrada: 0", "errores: 0", "", "DETALLE",
+                      kGuion, "[1]", "pagina: 1", "id_cedula: 20260302001", "fecha: 2026-03-02",
+                      // A line break inside a text is written as it is.
+                      "expediente: CIV 1/2020\nPérez", "autor: Juzgado 5", "estado: ya_registrada", "archivo: None",
+                      "error: None", "", "[2]", "pagina: 2", "tipo: fin_paginacion",
+                      "observacion: No se pudo avanzar más en notificaciones.", "", "ERRORES GENERALES", kGuion,
+                      "- No se encontró la referencia anterior en las páginas recorridas.", ""}));
+}
+
+TEST_F(Reportes, SinDetallesNiErroresTerminaEnLaReglaDelDetalle) {
+  Registro r = tramelio::iniciar_reporte("cedulas_notificaciones", a_las("2026-03-02 09:00:00"));
+  tramelio::cerrar_reporte(r, tramelio::resumen_inicial_cedulas(), a_las("2026-03-02 09:00:01"));
+  const std::string texto = tramelio::texto_reporte_txt(r);
+  EXPECT_TRUE(comun::termina_con(texto, "errores: 0\r\n\r\nDETALLE\r\n" + kGuion)) << texto;
+  EXPECT_FALSE(comun::contiene(texto, "ERRORES GENERALES"));
+  const std::string json = tramelio::texto_reporte_json(r);
+  EXPECT_TRUE(comun::termina_con(json, "\"errores\": []\r\n}"));
+  for (std::size_t i = json.find('\n'); i != std::string::npos; i = json.find('\n', i + 1)) {
+    EXPECT_EQ(json[i - 1], '\r') << "a bare line feed at " << i;
+  }
+}
+
+TEST_F(Reportes, ResumenEnConsolaYSecuenciaDeCierre) {
+  Registro r = tramelio::iniciar_reporte("cedulas_notificaciones");
+  Registro resumen = tramelio::resumen_inicial_cedulas();
+  resumen["cedulas_revisadas"] = 3;
+  const pruebas::Guion guion({});
+  const tramelio::RutasReporte rutas = tramelio::terminar_reporte(r, resumen);
+  EXPECT_TRUE(comun::existe(rutas.json));
+  EXPECT_TRUE(comun::existe(rutas.txt));
+  EXPECT_EQ(guion.lineas(), (std::vector<std::string>{
+                                "", kIgual, "RESUMEN FINAL DEL REPORTE: cedulas_notificaciones", kIgual,
+                                "paginas_recorridas: 0", "cedulas_revisadas: 3", "cedulas_nuevas_descargadas: 0",
+                                "cedulas_ya_registradas: 0", "cedulas_referencia_encontrada: 0", "errores: 0", kIgual,
+                                "Reporte TXT guardado en: " + rutas.txt, "Reporte JSON guardado en: " + rutas.json}));
+}
+
+TEST_F(Reportes, MismoSegundoReemplazaYSegundoDistintoSeparaLosNombres) {
+  Registro r = tramelio::iniciar_reporte("cedulas_notificaciones", a_las("2026-03-02 08:17:00"));
+  tramelio::guardar_reporte_json(r, a_las("2026-03-02 08:17:40", 100ms));
+  r["errores"].push_back("segunda corrida");
+  const std::string json = tramelio::guardar_reporte_json(r, a_las("2026-03-02 08:17:40", 999ms));
+  EXPECT_TRUE(comun::contiene(comun::leer_archivo(json), "segunda corrida"));
+  const std::string txt = tramelio::guardar_reporte_txt(r, a_las("2026-03-02 08:17:41", 1ms));
+  EXPECT_TRUE(comun::termina_con(txt, "reporte_cedulas_2026-03-02_08-17-41.txt"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(comun::ruta(rutas_.REPORTES_CEDULAS_DIR)), fs::directory_iterator()), 2);
+
+  const auto ultimo = tramelio::obtener_ultimo_reporte("Chequear cédulas");
+  ASSERT_TRUE(ultimo);
+  EXPECT_EQ((*ultimo)["ruta_json"], json);
+  EXPECT_TRUE((*ultimo)["ruta_txt"].is_null());
+}
+
+TEST_F(Reportes, SinCarpetaEscribirFallaConElErrorDelSistema) {
+  fs::remove_all(comun::ruta(rutas_.REPORTES_CEDULAS_DIR));
+  EXPECT_THROW(tramelio::guardar_reporte_json(tramelio::iniciar_reporte("cedulas_notificaciones")), fs::filesystem_error);
+  tramelio::asegurar_estructura();
+}
+
+// ---- Read-back -------------------------------------------------------------
+
+void poner_hora(const std::string& ruta, comun::Instante cuando) {
+  fs::last_write_time(comun::ruta(ruta), std::chrono::time_point_cast<fs::file_time_type::duration>(fs::file_time_type::clock::from_sys(cuando)));
+}
+
+TEST_F(Reportes, ElUltimoEsElDeModificacionMasRecienteNoElDeNombreMayor) {
+  Registro vieja = tramelio::iniciar_reporte("seguimiento_causas", a_las("2026-03-01 08:00:00"));
+  const std::string ruta_vieja = tramelio::guardar_reporte_json(vieja, a_las("2026-03-01 08:00:05"));
+  tramelio::guardar_reporte_txt(vieja, a_las("2026-03-01 08:00:05"));
+  Registro nueva = tramelio::iniciar_reporte("seguimiento_causas", a_las("2026-03-02 08:00:00"));
+  const std::string ruta_nueva = tramelio::guardar_reporte_json(nueva, a_las("2026-03-02 08:00:05"));
+  poner_hora(ruta_nueva, a_las("2026-03-02 08:00:05"));
+  // A report copied into the folder later wins over a newer run.
+  poner_hora(ruta_vieja, a_las("2026-03-03 10:00:00"));
+
+  const auto ultimo = tramelio::obtener_ultimo_reporte("Chequear causas en seguimiento");
+  ASSERT_TRUE(ultimo);
+  EXPECT_EQ((*ultimo)["ruta_json"], ruta_vieja);
+  EXPECT_EQ((*ultimo)["ruta_txt"], comun::unir_ruta(rutas_.REPORTES_SEGUIMIENTO_DIR,
+                                                    "reporte_seguimiento_2026-03-01_08-00-05.txt"));
+  EXPECT_EQ((*ultimo)["data"], vieja);
+  EXPECT_EQ((*ultimo)["tipo"], "seguimiento_causas");
+  const std::vector<std::string> claves = {"ruta_json", "ruta_txt", "data", "tipo", "resumen", "detalles", "errores"};
+  std::vector<std::string> vistas;
+  for (const auto& [clave, valor] : ultimo->items()) vistas.push_back(clave);
+  EXPECT_EQ(vistas, claves);
+}
+
+TEST_F(Reportes, LaCarpetaSeEligePorElNombreDeLaAccion) {
+  const std::string de_cedulas =
+      tramelio::guardar_reporte_json(tramelio::iniciar_reporte("cedulas_notificaciones"), a_las("2026-03-02 08:00:00"));
+  const std::string de_causas =
+      tramelio::guardar_reporte_json(tramelio::iniciar_reporte("seguimiento_causas"), a_las("2026-03-02 08:00:00"));
+  const struct {
+    const char* accion;
+    const std::string& ruta;
+  } casos[] = {
+      {"Chequear cédulas", de_cedulas},
+      {"CHEQUEAR CÉDULAS", de_cedulas},
+      {"Chequear causas en seguimiento", de_causas},
+      {"Chequear causa seleccionada: CIV 1/2020", de_causas},
+      // "cedulas" anywhere, even in a cause's reference, means the notices folder.
+      {"Chequear causa seleccionada: CIV 1/2020 | cedulas pendientes", de_cedulas},
+  };
+  for (const auto& c : casos) {
+    const auto ultimo = tramelio::obtener_ultimo_reporte(c.accion);
+    ASSERT_TRUE(ultimo) << c.accion;
+    EXPECT_EQ((*ultimo)["ruta_json"], c.ruta) << c.accion;
+  }
+}
+
+TEST_F(Reportes, LecturaQueNoEncuentraONoPuedeLeer) {
+  std::vector<std::string> registradas;
+  const tramelio::RegistroLinea registrar = [&](std::string_view l) { registradas.emplace_back(l); };
+
+  EXPECT_FALSE(tramelio::obtener_ultimo_reporte("Chequear cédulas", registrar));
+  comun::escribir_archivo_atomico(comun::unir_ruta(rutas_.REPORTES_CEDULAS_DIR, "notas.txt"), "no es un reporte");
+  EXPECT_FALSE(tramelio::obtener_ultimo_reporte("Chequear cédulas", registrar));
+  EXPECT_TRUE(registradas.empty());  // nothing to read is no failure
+
+  comun::escribir_archivo_atomico(comun::unir_ruta(rutas_.REPORTES_CEDULAS_DIR, "reporte_cedulas_roto.json"), "{roto");
+  EXPECT_FALSE(tramelio::obtener_ultimo_reporte("Chequear cédulas", registrar));
+  ASSERT_EQ(registradas.size(), 1u);
+  EXPECT_TRUE(comun::empieza_con(registradas[0], "No pude leer el último reporte: ")) << registradas[0];
+
+  fs::remove_all(comun::ruta(rutas_.REPORTES_SEGUIMIENTO_DIR));
+  EXPECT_FALSE(tramelio::obtener_ultimo_reporte("Chequear causas en seguimiento", registrar));
+  EXPECT_EQ(registradas.size(), 1u);
+  tramelio::asegurar_estructura();
+}
+
+TEST_F(Reportes, LecturaDeUnReporteIncompleto) {
+  const std::string ruta = comun::unir_ruta(rutas_.REPORTES_SEGUIMIENTO_DIR, "reporte_seguimiento_x.json");
+  comun::escribir_archivo_atomico(ruta, "\xEF\xBB\xBF{\"inicio\": \"2026-03-02 08:00:00\"}");
+  const auto ultimo = tramelio::obtener_ultimo_reporte("Chequear causas en seguimiento");
+  ASSERT_TRUE(ultimo);
+  EXPECT_TRUE((*ultimo)["tipo"].is_null());
+  EXPECT_EQ((*ultimo)["resumen"], Registro::object());
+  EXPECT_EQ((*ultimo)["detalles"], Registro::array());
+  EXPECT_EQ((*ultimo)["errores"], Registro::array());
+}
+
+}  // namespace
