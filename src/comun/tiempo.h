@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +11,9 @@ namespace comun {
 
 using Reloj = std::chrono::system_clock;
 using Instante = Reloj::time_point;
+
+// The local calendar date and wall-clock time of an instant (whole seconds).
+std::tm tiempo_local(Instante t);
 
 // "%Y-%m-%d %H:%M:%S": inside records.
 std::string marca_registro(Instante t = Reloj::now());
