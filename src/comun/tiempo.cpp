@@ -43,6 +43,7 @@ std::string marca_registro(Instante t) { return formatear(t, "%Y-%m-%d %H:%M:%S"
 std::string marca_archivo(Instante t) { return formatear(t, "%Y-%m-%d_%H-%M-%S"); }
 std::string marca_iso(Instante t) { return formatear(t, "%Y-%m-%dT%H:%M:%S"); }
 std::string fecha_local(Instante t) { return formatear(t, "%Y-%m-%d"); }
+std::string hora_local(Instante t) { return formatear(t, "%H:%M:%S"); }
 
 std::optional<Instante> leer_marca_local(std::string_view texto) {
   std::string limpio(texto);

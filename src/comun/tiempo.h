@@ -23,6 +23,8 @@ std::string marca_archivo(Instante t = Reloj::now());
 std::string marca_iso(Instante t = Reloj::now());
 // "%Y-%m-%d": a local calendar day.
 std::string fecha_local(Instante t = Reloj::now());
+// "%H:%M:%S": a local wall-clock time.
+std::string hora_local(Instante t = Reloj::now());
 
 // Parses local "%Y-%m-%d %H:%M:%S" or ISO 8601 "%Y-%m-%dT%H:%M:%S" (fractional
 // seconds allowed and dropped); nothing when the text is not such a time.
