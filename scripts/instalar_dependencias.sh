@@ -8,7 +8,7 @@ PAQUETES=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev
   nlohmann-json3-dev
-  libcurl4-openssl-dev curl
+  libcurl4-openssl-dev curl ca-certificates
   libssl-dev
   libcpp-httplib-dev
   libgtest-dev libgmock-dev

@@ -15,7 +15,9 @@ namespace {
 // Below this a browser time-out turns into a second click and a second tab.
 constexpr int kPisoTiempoLimiteMs = 2000;
 
-std::tm local(Instante t) {
+}  // namespace
+
+std::tm tiempo_local(Instante t) {
   const std::time_t tt = Reloj::to_time_t(t);
   std::tm tm{};
 #ifdef _WIN32
@@ -26,8 +28,10 @@ std::tm local(Instante t) {
   return tm;
 }
 
+namespace {
+
 std::string formatear(Instante t, const char* formato) {
-  const std::tm tm = local(t);
+  const std::tm tm = tiempo_local(t);
   std::ostringstream out;
   out << std::put_time(&tm, formato);
   return out.str();
@@ -39,6 +43,7 @@ std::string marca_registro(Instante t) { return formatear(t, "%Y-%m-%d %H:%M:%S"
 std::string marca_archivo(Instante t) { return formatear(t, "%Y-%m-%d_%H-%M-%S"); }
 std::string marca_iso(Instante t) { return formatear(t, "%Y-%m-%dT%H:%M:%S"); }
 std::string fecha_local(Instante t) { return formatear(t, "%Y-%m-%d"); }
+std::string hora_local(Instante t) { return formatear(t, "%H:%M:%S"); }
 
 std::optional<Instante> leer_marca_local(std::string_view texto) {
   std::string limpio(texto);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +12,9 @@ namespace comun {
 using Reloj = std::chrono::system_clock;
 using Instante = Reloj::time_point;
 
+// The local calendar date and wall-clock time of an instant (whole seconds).
+std::tm tiempo_local(Instante t);
+
 // "%Y-%m-%d %H:%M:%S": inside records.
 std::string marca_registro(Instante t = Reloj::now());
 // "%Y-%m-%d_%H-%M-%S": inside file names.
@@ -19,6 +23,8 @@ std::string marca_archivo(Instante t = Reloj::now());
 std::string marca_iso(Instante t = Reloj::now());
 // "%Y-%m-%d": a local calendar day.
 std::string fecha_local(Instante t = Reloj::now());
+// "%H:%M:%S": a local wall-clock time.
+std::string hora_local(Instante t = Reloj::now());
 
 // Parses local "%Y-%m-%d %H:%M:%S" or ISO 8601 "%Y-%m-%dT%H:%M:%S" (fractional
 // seconds allowed and dropped); nothing when the text is not such a time.

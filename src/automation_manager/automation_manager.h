@@ -1,0 +1,111 @@
+// The automation rules: the settings the lawyer chose and the state (when
+// each automatic check last started), both small JSON files in the data
+// folder, and the two decisions, each with its reason: is the notices check
+// due, is the causes check due. Nothing here runs a check.
+//
+// No state in memory between calls: every decision reads both files afresh.
+// Threads: only the desktop's UI thread calls these (start-up, the periodic
+// review, the automation window), so the files have one writer.
+//
+// Every function that looks at the clock takes `ahora`, the current local
+// time by default, so that the rules can be tried at any moment.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "comun/json.h"
+#include "comun/tiempo.h"
+
+namespace automation_manager {
+
+using comun::Instante;
+using comun::Registro;
+
+// A settings file of an unexpected shape (its top level, `cedulas` or
+// `causas` not an object) or a `cada_minutos` that is no whole number.
+class ErrorAutomatizacion : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Day names by weekday, Monday first: lower case, without accents.
+inline constexpr std::array<std::string_view, 7> DIAS_SEMANA = {"lunes",   "martes", "miercoles", "jueves",
+                                                                "viernes", "sabado", "domingo"};
+
+// ---- Files ---------------------------------------------------------------
+
+// The settings and the state a new file gets, keys in their order. The
+// settings lack `modo_informativo` on purpose: its absence means informative.
+const Registro& DEFAULT_CONFIG();
+const Registro& DEFAULT_STATE();
+
+// Creates the data folder, and each file with its defaults when it does not
+// exist. An existing file is never touched, whatever it holds.
+void ensure_automation_files();
+
+// The parsed file as it is (not merged, not validated), or a copy of
+// `defecto` when the file is missing, unreadable or not JSON.
+Registro load_json(const std::string& path, const Registro& defecto);
+// Creates the data folder if needed and replaces the file atomically.
+void save_json(const std::string& path, const Registro& data);
+
+Registro load_config();
+Registro load_state();
+void save_config(const Registro& config);
+void save_state(const Registro& state);
+
+// The settings' `modo_informativo`; its absence counts as true (due checks
+// are announced, not started).
+bool leer_modo_informativo(const Registro& config);
+
+// ---- Reading values ------------------------------------------------------
+
+// A whole number written as text: blanks around it and a sign allowed.
+std::optional<std::int64_t> leer_numero_entero(std::string_view texto);
+
+// Time since local midnight.
+using HoraDelDia = comun::Reloj::duration;
+
+// "HH:MM" (blanks around each piece allowed, pieces after the second
+// ignored); nothing when the value is not text or not such a time.
+std::optional<HoraDelDia> parse_hora(const Registro& hora_texto);
+
+// A stored date and time (ISO 8601, "T" or a blank between date and time);
+// nothing for null, empty or unreadable values.
+std::optional<Instante> parse_datetime_iso(const Registro& valor);
+
+// ---- Tests on the clock --------------------------------------------------
+
+// Whether today's day name is one of the list's texts (exact match).
+bool ahora_esta_en_dia_permitido(const Registro& dias_permitidos, Instante ahora = comun::Reloj::now());
+
+// start ≤ now ≤ end, now compared with its seconds and fractions; false when
+// a bound cannot be read, so a window that would cross midnight never holds.
+bool ahora_esta_en_horario(const Registro& hora_inicio_texto, const Registro& hora_fin_texto,
+                           Instante ahora = comun::Reloj::now());
+
+// ---- Decisions -----------------------------------------------------------
+
+struct Decision {
+  bool corresponde = false;
+  std::string motivo;
+};
+
+// Throw ErrorAutomatizacion on a settings file of another shape.
+Decision corresponde_chequear_cedulas(Instante ahora = comun::Reloj::now());
+Decision corresponde_chequear_causas(Instante ahora = comun::Reloj::now());
+
+// Record that an automatic check starts now (the other state keys are kept).
+void registrar_chequeo_cedulas(Instante ahora = comun::Reloj::now());
+void registrar_chequeo_causas(Instante ahora = comun::Reloj::now());
+
+// The settings, the state and both current decisions, as lines without a
+// final line end.
+std::string obtener_estado_automatizacion_para_mostrar(Instante ahora = comun::Reloj::now());
+
+}  // namespace automation_manager

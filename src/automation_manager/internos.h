@@ -1,0 +1,24 @@
+// Pieces shared by the decisions and the status text.
+#pragma once
+
+#include "automation_manager/automation_manager.h"
+
+namespace automation_manager::detalle {
+
+// The local wall-clock time of an instant, with its fraction of a second.
+HoraDelDia hora_del_dia(Instante t);
+
+// The settings as an object; throws ErrorAutomatizacion on another shape.
+const Registro& exigir_objeto(const Registro& config);
+
+// A section of the settings ("cedulas", "causas"): an empty object when
+// absent; throws ErrorAutomatizacion when it is there but not an object.
+const Registro& seccion(const Registro& config, const char* nombre);
+
+// The member, or `defecto` when the object lacks it.
+Registro valor_o(const Registro& objeto, const char* clave, const Registro& defecto);
+
+// The state as an object: a state file of another shape reads as empty.
+Registro estado_como_objeto(Registro state);
+
+}  // namespace automation_manager::detalle

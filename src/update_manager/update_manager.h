@@ -1,0 +1,94 @@
+// The once-a-day update check: asks the published version feed whether a
+// newer build exists for this kind of distribution (installed or portable)
+// and hands an update record to the window, which offers the download.
+//
+// Threads: `chequear_actualizacion` returns at once; the check runs on a
+// background thread of its own that does not keep the process alive, and
+// the record reaches the caller's function on that thread (the window moves
+// it to its UI thread). Every failure of the check is silent.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "comun/json.h"
+#include "comun/tiempo.h"
+
+namespace update_manager {
+
+using comun::Registro;
+
+// The running version.
+inline constexpr std::string_view APP_VERSION = "1.3";
+
+// ---- Versions ------------------------------------------------------------
+
+// Three numbers, most significant first: each "."-separated piece gives the
+// digits at its start (none counts 0), padded with zeros to three pieces and
+// cut to three. "2.0-beta" is 2.0.0, "1.2.3.4" is 1.2.3, "v1.4" is 0.4.0.
+using Version = std::array<std::uint64_t, 3>;
+Version parse_version(std::string_view texto);
+bool hay_version_mayor(std::string_view online, std::string_view actual);
+
+// ---- Distribution --------------------------------------------------------
+
+// The folder of the running executable (empty when the system cannot tell).
+std::string carpeta_del_programa();
+
+// "installer" or "portable", from `distribution.json` in the folder (the
+// running executable's folder by default): its `distribution`, trimmed and
+// lower-cased; a missing, unreadable or other value means "portable".
+std::string detectar_distribucion();
+std::string detectar_distribucion(const std::string& carpeta);
+
+// ---- The network check ---------------------------------------------------
+
+// Where and for whom to ask.
+struct OrigenActualizacion {
+  std::string version_url;       // the feed
+  std::string carpeta_programa;  // where distribution.json may stand
+  std::string version_actual;    // the version to compare with
+};
+
+// The feed of the settings (QUELVO_VERSION_URL), the running program's
+// folder and APP_VERSION.
+OrigenActualizacion origen_predeterminado();
+
+// Whether the feed's download address may be opened in the user's browser:
+// only http:// and https:// addresses (never file:, javascript: or others).
+bool es_direccion_web(std::string_view url);
+
+// GETs the feed (8 seconds at most) and answers the update record
+// (`distribution`, `current_version`, `latest_version`, `download_url`,
+// `changelog`, `mandatory`), or nothing when the feed offers no newer build
+// for this distribution, or none with a usable address. Throws on a network
+// failure, an error status or a body that is not JSON.
+std::optional<Registro> obtener_info_actualizacion();
+std::optional<Registro> obtener_info_actualizacion(const OrigenActualizacion& origen);
+
+// ---- Once a day ----------------------------------------------------------
+
+// Whether the stored date of the last check is today; a missing or damaged
+// file counts as no check made today.
+bool ya_chequeo_hoy(comun::Instante ahora = comun::Reloj::now());
+// Stores today's date and time (`fecha`, `hora`), replacing the file atomically.
+void registrar_chequeo_hoy(comun::Instante ahora = comun::Reloj::now());
+
+// ---- The background check ------------------------------------------------
+
+using EntregarActualizacion = std::function<void(const Registro& actualizacion)>;
+
+// The check itself: asks the feed, stores today's date whatever the result,
+// and hands a record, if one came back, to `entregar`. Never throws.
+void ejecutar_chequeo_actualizacion(const EntregarActualizacion& entregar, const OrigenActualizacion& origen);
+
+// Does nothing (false) when today's check was already made; otherwise runs
+// the check on a detached thread and answers true at once.
+bool chequear_actualizacion(EntregarActualizacion entregar);
+bool chequear_actualizacion(EntregarActualizacion entregar, OrigenActualizacion origen);
+
+}  // namespace update_manager
