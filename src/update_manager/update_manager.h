@@ -22,8 +22,8 @@ namespace update_manager {
 
 using comun::Registro;
 
-// The running version.
-inline constexpr std::string_view APP_VERSION = "1.3";
+// The running version (the project's version in CMakeLists.txt).
+inline constexpr std::string_view APP_VERSION = QUELVO_VERSION;
 
 // ---- Versions ------------------------------------------------------------
 
