@@ -25,6 +25,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -160,13 +161,6 @@ struct Cookie {
   bool segura = false;
 };
 
-struct RespuestaHttp {
-  int status = 0;
-  std::string url;                            // the final address, after redirects
-  std::map<std::string, std::string> cabeceras;  // names lower-cased
-  std::string cuerpo;
-};
-
 class Contexto {
  public:
   Pagina nueva_pagina();
@@ -181,11 +175,6 @@ class Contexto {
 
   // Every cookie of the context, whatever its domain or path, in the browser's order.
   std::vector<Cookie> cookies();
-
-  // A GET outside the page that carries the context's cookies by their
-  // domains and paths, follows redirects and reads the whole body. Throws
-  // TiempoAgotado or Error on a network failure; any status is an answer.
-  RespuestaHttp get(const std::string& url, Milisegundos tiempo = kTiempoAccion);
 
   void cerrar();
 

@@ -1,0 +1,98 @@
+// One CDP connection: commands with ids, answers routed back to the caller
+// that waits for them, events handed to one handler.
+//
+// Threads: the connection owns one reader thread, which parses every message
+// Chrome sends, completes the pending call an answer belongs to and runs the
+// event handler (which must not wait for answers: it runs on the only thread
+// that reads them; it may send commands without waiting). Any other thread
+// may call; each caller blocks on its own pending entry until its answer, its
+// deadline, or the end of the connection. Writes are serialised by the
+// transport, whoever makes them.
+#pragma once
+
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "navegador/navegador.h"
+#include "navegador/transporte.h"
+
+namespace navegador::detalle {
+
+// Chrome answered a command with an error.
+class ErrorCdp : public Error {
+ public:
+  ErrorCdp(const std::string& metodo, int codigo, std::string mensaje_chrome);
+  int codigo() const { return codigo_; }
+  const std::string& mensaje_chrome() const { return mensaje_chrome_; }
+
+ private:
+  int codigo_;
+  std::string mensaje_chrome_;
+};
+
+struct Comando {
+  Comando(std::string m, Json p = Json::object(), std::string s = "")
+      : metodo(std::move(m)), parametros(std::move(p)), sesion(std::move(s)) {}
+  std::string metodo;
+  Json parametros;
+  std::string sesion;  // empty: the browser itself
+};
+
+class Conexion {
+ public:
+  using ManejadorEventos = std::function<void(const Json& evento)>;
+  using AlCerrar = std::function<void()>;
+
+  // Starts the reader thread at once.
+  Conexion(std::unique_ptr<Transporte> transporte, ManejadorEventos eventos, AlCerrar al_cerrar);
+  ~Conexion();  // closes and joins the reader
+  Conexion(const Conexion&) = delete;
+  Conexion& operator=(const Conexion&) = delete;
+
+  // Sends and waits for the answer's "result". Throws ErrorCdp, TiempoAgotado,
+  // or NavegadorCerrado (also for every call still waiting when the
+  // connection ends).
+  Json llamar(const Comando& comando, Milisegundos tiempo);
+  // Sends all the commands before waiting for the first answer; the results
+  // come back in the same order. The first failure is thrown.
+  std::vector<Json> llamar_varios(const std::vector<Comando>& comandos, Milisegundos tiempo);
+  // Sends and forgets the answer. Never throws.
+  void enviar(const Comando& comando);
+
+  bool abierta() const;
+  // Closes the transport and waits for the reader to finish; the pending
+  // calls fail with NavegadorCerrado. Safe to call twice.
+  void cerrar();
+
+ private:
+  struct Pendiente {
+    bool listo = false;
+    Json respuesta;
+  };
+  using Entrada = std::shared_ptr<Pendiente>;
+
+  std::pair<int, Entrada> registrar(bool esperar);
+  bool escribir(int id, const Comando& comando);
+  Json esperar(int id, const Entrada& entrada, const std::string& metodo, std::chrono::steady_clock::time_point limite);
+  void leer_mensajes();
+  void terminar();
+
+  std::unique_ptr<Transporte> transporte_;
+  ManejadorEventos eventos_;
+  AlCerrar al_cerrar_;
+  mutable std::mutex m_;
+  std::condition_variable cv_;
+  std::map<int, Entrada> pendientes_;
+  int ultimo_id_ = 0;
+  bool abierta_ = true;
+  std::thread lector_;
+  std::once_flag unido_;
+};
+
+}  // namespace navegador::detalle

@@ -1,0 +1,139 @@
+#include <algorithm>
+
+#include "navegador/internos.h"
+
+namespace navegador {
+namespace {
+
+std::string ms(Milisegundos t) { return std::to_string(t.count()) + " ms"; }
+
+std::string texto_de(const Json& objeto, const char* clave) {
+  const auto it = objeto.find(clave);
+  return it != objeto.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+bool booleano_de(const Json& objeto, const char* clave) {
+  const auto it = objeto.find(clave);
+  return it != objeto.end() && it->is_boolean() && it->get<bool>();
+}
+
+// Runs `accion`, then waits until `hallar` (with the lock held) finds what it
+// started; the time counts from before the action.
+template <class Hallar>
+auto despues_de(detalle::NavegadorImpl& nav, const std::function<void()>& accion, Milisegundos tiempo,
+                Hallar hallar) {
+  const detalle::Plazo plazo(tiempo);
+  std::uint64_t antes;
+  {
+    std::lock_guard<std::mutex> bloqueo(nav.m);
+    nav.comprobar_conectado();
+    antes = nav.secuencia;
+  }
+  accion();
+  std::unique_lock<std::mutex> bloqueo(nav.m);
+  decltype(hallar(antes)) hallado;
+  nav.esperar(bloqueo, plazo.limite(), [&] { return (hallado = hallar(antes)) != nullptr; });
+  return hallado;
+}
+
+}  // namespace
+
+Contexto::Contexto(std::shared_ptr<detalle::ContextoImpl> impl) : impl_(std::move(impl)) {}
+
+Pagina Contexto::nueva_pagina() {
+  auto& nav = *impl_->nav;
+  const Json r = nav.llamar(
+      {"Target.createTarget", {{"url", "about:blank"}, {"browserContextId", impl_->id}}}, kTiempoNavegacion);
+  const std::string target = r.at("targetId").get<std::string>();
+  std::unique_lock<std::mutex> bloqueo(nav.m);
+  std::shared_ptr<detalle::PaginaImpl> pagina;
+  const bool adjuntada = nav.esperar(bloqueo, detalle::RelojMonotono::now() + kTiempoAccion, [&] {
+    for (const auto& [sesion, p] : nav.paginas) {
+      if (p->target_id == target) pagina = p;
+    }
+    return pagina != nullptr;
+  });
+  if (!adjuntada) throw TiempoAgotado("Chrome creó la página nueva pero no la pude controlar a tiempo");
+  pagina->propia = true;
+  return Pagina(pagina);
+}
+
+std::vector<Pagina> Contexto::paginas() {
+  std::vector<std::shared_ptr<detalle::PaginaImpl>> propias;
+  {
+    std::lock_guard<std::mutex> bloqueo(impl_->nav->m);
+    for (const auto& [sesion, p] : impl_->nav->paginas) {
+      if (p->contexto_id == impl_->id && !p->cerrada) propias.push_back(p);
+    }
+  }
+  std::sort(propias.begin(), propias.end(), [](const auto& a, const auto& b) { return a->orden < b->orden; });
+  std::vector<Pagina> lista;
+  for (auto& p : propias) lista.push_back(Pagina(std::move(p)));
+  return lista;
+}
+
+Pagina Contexto::esperar_pagina_nueva(const std::function<void()>& accion, Milisegundos tiempo) {
+  auto& nav = *impl_->nav;
+  const auto pagina = despues_de(nav, accion, tiempo, [&](std::uint64_t antes) {
+    std::shared_ptr<detalle::PaginaImpl> primera;
+    for (const auto& [sesion, p] : nav.paginas) {
+      if (p->contexto_id == impl_->id && p->orden > antes && !p->propia && (!primera || p->orden < primera->orden)) {
+        primera = p;
+      }
+    }
+    return primera;
+  });
+  if (!pagina) throw TiempoAgotado("No se abrió ninguna página nueva en " + ms(tiempo));
+  return Pagina(pagina);
+}
+
+Descarga Contexto::esperar_descarga(const std::function<void()>& accion, Milisegundos tiempo) {
+  if (!impl_->acepta_descargas) {
+    throw Error("Este contexto no acepta descargas (se crea con nuevo_contexto(true))");
+  }
+  auto& nav = *impl_->nav;
+  const auto descarga = despues_de(nav, accion, tiempo, [&](std::uint64_t antes) {
+    std::shared_ptr<detalle::DescargaImpl> primera;
+    for (const auto& [guid, d] : nav.descargas) {
+      const bool de_aqui = d->contexto_id == impl_->id || d->contexto_id.empty();
+      if (de_aqui && d->orden > antes && (!primera || d->orden < primera->orden)) primera = d;
+    }
+    return primera;
+  });
+  if (!descarga) throw TiempoAgotado("No empezó ninguna descarga en " + ms(tiempo));
+  return Descarga(descarga);
+}
+
+std::vector<Cookie> Contexto::cookies() {
+  const Json r = impl_->nav->llamar({"Storage.getCookies", {{"browserContextId", impl_->id}}}, kTiempoAccion);
+  std::vector<Cookie> cookies;
+  for (const auto& c : r.value("cookies", Json::array())) {
+    Cookie cookie;
+    cookie.nombre = texto_de(c, "name");
+    cookie.valor = texto_de(c, "value");
+    cookie.dominio = texto_de(c, "domain");
+    cookie.ruta = texto_de(c, "path");
+    cookie.expira = booleano_de(c, "session") ? -1 : c.value("expires", -1.0);
+    cookie.solo_http = booleano_de(c, "httpOnly");
+    cookie.segura = booleano_de(c, "secure");
+    cookies.push_back(std::move(cookie));
+  }
+  return cookies;
+}
+
+void Contexto::cerrar() {
+  auto& nav = *impl_->nav;
+  {
+    std::lock_guard<std::mutex> bloqueo(nav.m);
+    if (impl_->cerrado || nav.desconectado) return;
+    impl_->cerrado = true;
+  }
+  nav.llamar({"Target.disposeBrowserContext", {{"browserContextId", impl_->id}}}, kTiempoNavegacion);
+  std::lock_guard<std::mutex> bloqueo(nav.m);
+  for (const auto& [sesion, p] : nav.paginas) {
+    if (p->contexto_id == impl_->id) p->cerrada = true;
+  }
+  nav.contextos.erase(impl_->id);
+}
+
+}  // namespace navegador

@@ -1,0 +1,188 @@
+// What Chrome's events change in the state behind the handles. Runs on the
+// connection's reader thread, with NavegadorImpl::m held.
+
+#include "comun/texto.h"
+#include "navegador/internos.h"
+
+namespace navegador::detalle {
+namespace {
+
+// The favicon is fetched by the browser at its leisure and says nothing about
+// the page being ready.
+bool es_favicon(const std::string& url) {
+  const std::string sin_consulta = url.substr(0, url.find_first_of("?#"));
+  return comun::termina_con(sin_consulta, "/favicon.ico");
+}
+
+std::string texto_de(const Json& objeto, const char* clave) {
+  const auto it = objeto.find(clave);
+  return it != objeto.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+// A new document has committed in the main frame.
+void nuevo_documento(PaginaImpl& pagina, const std::string& loader) {
+  if (loader.empty() || loader == pagina.documento) return;
+  pagina.documento = loader;
+  ++pagina.documentos;
+  pagina.hitos.clear();
+  pagina.documento_vacio = pagina.navegaciones.erase(loader) == 0;
+  if (!pagina.documento_vacio) pagina.espera_primer_documento = false;
+  const auto pedido = pagina.en_vuelo.find(pagina.pedido_documento);
+  if (pedido == pagina.en_vuelo.end() || pedido->second == loader) pagina.pedido_documento.clear();
+  // Requests of the document that went away no longer count (a navigation
+  // already on its way to the next document still does).
+  for (auto it = pagina.en_vuelo.begin(); it != pagina.en_vuelo.end();) {
+    const bool sigue = it->second == loader || it->first == pagina.pedido_documento;
+    it = sigue ? std::next(it) : pagina.en_vuelo.erase(it);
+  }
+  pagina.ultimo_cambio_red = RelojMonotono::now();
+}
+
+void pedido_empezado(PaginaImpl& pagina, const Json& p) {
+  const std::string url = p.contains("request") ? texto_de(p["request"], "url") : std::string();
+  if (es_favicon(url)) return;
+  const std::string id = texto_de(p, "requestId");
+  const std::string loader = texto_de(p, "loaderId");
+  pagina.en_vuelo[id] = loader;
+  if (texto_de(p, "type") == "Document" && texto_de(p, "frameId") == pagina.target_id && loader != pagina.documento) {
+    pagina.pedido_documento = id;
+    pagina.navegaciones.insert(loader);
+  }
+  pagina.ultimo_cambio_red = RelojMonotono::now();
+}
+
+void pedido_terminado(PaginaImpl& pagina, const Json& p) {
+  const std::string id = texto_de(p, "requestId");
+  if (pagina.en_vuelo.erase(id) == 0) return;
+  // A document request that ends without a commit (a 204, a download) leaves
+  // the page where it was.
+  if (id == pagina.pedido_documento) {
+    pagina.pedido_documento.clear();
+    pagina.espera_primer_documento = false;
+  }
+  pagina.ultimo_cambio_red = RelojMonotono::now();
+}
+
+}  // namespace
+
+void NavegadorImpl::al_evento(const Json& evento) {
+  static const Json kVacio = Json::object();
+  const std::string metodo = texto_de(evento, "method");
+  const auto params = evento.find("params");
+  const Json& p = params != evento.end() && params->is_object() ? *params : kVacio;
+  std::lock_guard<std::mutex> bloqueo(m);
+  if (const std::string sesion = texto_de(evento, "sessionId"); !sesion.empty()) {
+    if (const auto it = paginas.find(sesion); it != paginas.end()) al_evento_pagina(*it->second, metodo, p);
+  } else if (metodo == "Target.attachedToTarget") {
+    al_adjuntar(p);
+  } else if (metodo == "Target.detachedFromTarget") {
+    if (const auto it = paginas.find(texto_de(p, "sessionId")); it != paginas.end()) {
+      it->second->cerrada = true;
+      paginas.erase(it);
+    }
+  } else if (metodo == "Browser.downloadWillBegin") {
+    al_comenzar_descarga(p);
+  } else if (metodo == "Browser.downloadProgress") {
+    al_progreso_descarga(p);
+  } else {
+    return;
+  }
+  cv.notify_all();
+}
+
+void NavegadorImpl::al_adjuntar(const Json& p) {
+  const std::string sesion = texto_de(p, "sessionId");
+  const Json& info = p.contains("targetInfo") ? p["targetInfo"] : p;
+  if (texto_de(info, "type") != "page") {
+    enviar({"Runtime.runIfWaitingForDebugger", Json::object(), sesion});
+    return;
+  }
+  auto pagina = std::make_shared<PaginaImpl>();
+  pagina->nav = shared_from_this();
+  pagina->target_id = texto_de(info, "targetId");
+  pagina->sesion = sesion;
+  pagina->contexto_id = texto_de(info, "browserContextId");
+  pagina->orden = ++secuencia;
+  pagina->marcos.insert(pagina->target_id);
+  pagina->ultimo_cambio_red = RelojMonotono::now();
+  pagina->espera_primer_documento = !texto_de(info, "openerId").empty();
+  paginas[sesion] = pagina;
+  // The page, and the page that opened it, stay frozen until the resume: send
+  // the set-up and the resume without waiting for any answer (this thread is
+  // the one that reads them).
+  enviar({"Page.enable", Json::object(), sesion});
+  enviar({"Page.setLifecycleEventsEnabled", {{"enabled", true}}, sesion});
+  enviar({"Network.enable", Json::object(), sesion});
+  enviar({"Page.addScriptToEvaluateOnNewDocument", {{"source", script_pagina()}}, sesion});
+  enviar({"Runtime.runIfWaitingForDebugger", Json::object(), sesion});
+}
+
+void NavegadorImpl::al_evento_pagina(PaginaImpl& pagina, const std::string& metodo, const Json& p) {
+  if (metodo == "Page.lifecycleEvent") {
+    if (texto_de(p, "frameId") != pagina.target_id) return;
+    const std::string loader = texto_de(p, "loaderId");
+    const std::string nombre = texto_de(p, "name");
+    // A new document announces itself with "init" or, when it commits in a
+    // new renderer, with "commit"; Page.frameNavigated may not come at all.
+    if (nombre == "init" || nombre == "commit") nuevo_documento(pagina, loader);
+    if (loader == pagina.documento) pagina.hitos.insert(nombre);
+  } else if (metodo == "Page.frameNavigated") {
+    const Json& marco = p.contains("frame") ? p["frame"] : p;
+    if (!marco.contains("parentId")) nuevo_documento(pagina, texto_de(marco, "loaderId"));
+  } else if (metodo == "Page.frameStartedNavigating") {
+    const std::string tipo = texto_de(p, "navigationType");
+    if (texto_de(p, "frameId") == pagina.target_id && tipo != "sameDocument") {
+      pagina.navegaciones.insert(texto_de(p, "loaderId"));
+    }
+  } else if (metodo == "Page.frameAttached") {
+    pagina.marcos.insert(texto_de(p, "frameId"));
+  } else if (metodo == "Page.frameDetached") {
+    pagina.marcos.erase(texto_de(p, "frameId"));
+  } else if (metodo == "Network.requestWillBeSent") {
+    pedido_empezado(pagina, p);
+  } else if (metodo == "Network.loadingFinished" || metodo == "Network.loadingFailed") {
+    pedido_terminado(pagina, p);
+  } else if (metodo == "Page.javascriptDialogOpening") {
+    // A dialog blocks every command to the page. Nobody is there to answer
+    // it: an alert is acknowledged, leaving the page is allowed, and a
+    // question (confirm, prompt) is answered no.
+    const std::string tipo = texto_de(p, "type");
+    enviar({"Page.handleJavaScriptDialog", {{"accept", tipo == "alert" || tipo == "beforeunload"}}, pagina.sesion});
+  } else if (metodo == "Inspector.targetCrashed") {
+    pagina.caida = true;
+  } else {
+    return;
+  }
+  cv.notify_all();
+}
+
+std::shared_ptr<PaginaImpl> NavegadorImpl::pagina_de_marco(const std::string& marco) const {
+  for (const auto& [sesion, pagina] : paginas) {
+    if (pagina->marcos.count(marco) != 0) return pagina;
+  }
+  return nullptr;
+}
+
+void NavegadorImpl::al_comenzar_descarga(const Json& p) {
+  auto descarga = std::make_shared<DescargaImpl>();
+  descarga->nav = shared_from_this();
+  descarga->guid = texto_de(p, "guid");
+  descarga->url = texto_de(p, "url");
+  descarga->nombre_sugerido = texto_de(p, "suggestedFilename");
+  descarga->orden = ++secuencia;
+  if (const auto pagina = pagina_de_marco(texto_de(p, "frameId"))) descarga->contexto_id = pagina->contexto_id;
+  if (const auto c = contextos.find(descarga->contexto_id); c != contextos.end()) {
+    descarga->carpeta = c->second->carpeta_descargas;
+  }
+  descargas[descarga->guid] = descarga;
+}
+
+void NavegadorImpl::al_progreso_descarga(const Json& p) {
+  const auto it = descargas.find(texto_de(p, "guid"));
+  if (it == descargas.end()) return;
+  const std::string estado = texto_de(p, "state");
+  if (estado == "completed") it->second->estado = DescargaImpl::Estado::completa;
+  if (estado == "canceled") it->second->estado = DescargaImpl::Estado::cancelada;
+}
+
+}  // namespace navegador::detalle

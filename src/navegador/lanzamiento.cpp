@@ -1,0 +1,133 @@
+#include "navegador/lanzamiento.h"
+
+#include <filesystem>
+#include <random>
+#include <system_error>
+#include <thread>
+
+#include "comun/ajustes.h"
+#include "comun/archivos.h"
+#include "navegador/proceso.h"
+
+namespace navegador {
+namespace detalle {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh profile asks nothing, reaches no Google service on its own and
+// does not slow down pages that are not in front.
+const char* const kBanderasSilenciosas[] = {
+    "--no-first-run",
+    "--no-default-browser-check",
+    "--disable-background-networking",
+    "--disable-component-update",
+    "--disable-sync",
+    "--disable-default-apps",
+    "--disable-extensions",
+    "--disable-client-side-phishing-detection",
+    "--metrics-recording-only",
+    "--disable-breakpad",
+    "--password-store=basic",
+    "--disable-dev-shm-usage",
+    "--disable-background-timer-throttling",
+    "--disable-backgrounding-occluded-windows",
+    "--disable-renderer-backgrounding",
+    "--disable-hang-monitor",
+    "--disable-prompt-on-repost",
+    "--disable-popup-blocking",
+    "--no-startup-window",
+};
+
+// PDFs are saved as downloads instead of being shown in the built-in viewer.
+const char* const kPreferencias = R"({"plugins":{"always_open_pdf_externally":true}})";
+
+// Attempts at a free random folder name before giving up.
+constexpr int kIntentosNombre = 16;
+// Chrome's helpers may hold files of the profile for a moment after the
+// browser exits (Windows refuses to delete open files): a few short retries.
+constexpr int kIntentosBorrado = 20;
+constexpr auto kPausaBorrado = std::chrono::milliseconds(50);
+
+std::string nombre_al_azar() {
+  static thread_local std::mt19937_64 generador{std::random_device{}()};
+  static const char kLetras[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::uniform_int_distribution<std::size_t> letra(0, sizeof kLetras - 2);
+  std::string nombre = "quelvo-chrome-";
+  for (int i = 0; i < 12; ++i) nombre.push_back(kLetras[letra(generador)]);
+  return nombre;
+}
+
+bool es_archivo(const std::string& ruta) {
+  std::error_code ec;
+  return fs::is_regular_file(comun::ruta(ruta), ec);
+}
+
+std::string buscada(const std::string& ruta, const std::string& origen) {
+  if (es_archivo(ruta)) return ruta;
+  throw ErrorLanzamiento("No encontré Chrome en \"" + ruta + "\" (" + origen +
+                         "). Revisá la ruta o indicá otra con la variable QUELVO_CHROME.");
+}
+
+}  // namespace
+
+std::vector<std::string> argumentos_chrome(const OpcionesLanzamiento& opciones, const std::string& perfil,
+                                           bool superusuario) {
+  std::vector<std::string> argumentos{"--user-data-dir=" + perfil};
+  argumentos.insert(argumentos.end(), std::begin(kBanderasSilenciosas), std::end(kBanderasSilenciosas));
+  if (opciones.headless) argumentos.emplace_back("--headless=new");
+  // Chrome refuses to start as root with its sandbox on; users are never root.
+  if (superusuario) argumentos.emplace_back("--no-sandbox");
+  argumentos.insert(argumentos.end(), opciones.argumentos.begin(), opciones.argumentos.end());
+  return argumentos;
+}
+
+PerfilTemporal::PerfilTemporal() {
+  const fs::path base = fs::temp_directory_path();
+  for (int intento = 0; intento < kIntentosNombre && ruta_.empty(); ++intento) {
+    const fs::path candidata = base / nombre_al_azar();
+    std::error_code ec;
+    if (fs::create_directory(candidata, ec) && !ec) ruta_ = comun::texto_de_ruta(candidata);
+  }
+  if (ruta_.empty()) throw ErrorLanzamiento("No pude crear la carpeta temporal del perfil de Chrome");
+  try {
+    comun::crear_carpetas(comun::unir_ruta(ruta_, "Default"));
+    comun::escribir_archivo_atomico(comun::unir_ruta(comun::unir_ruta(ruta_, "Default"), "Preferences"),
+                                    kPreferencias);
+  } catch (const std::exception& e) {
+    borrar_perfil(ruta_);
+    throw ErrorLanzamiento(std::string("No pude preparar el perfil temporal de Chrome: ") + e.what());
+  }
+}
+
+PerfilTemporal::~PerfilTemporal() {
+  if (!ruta_.empty()) borrar_perfil(ruta_);
+}
+
+std::string PerfilTemporal::soltar() { return std::exchange(ruta_, std::string()); }
+
+bool borrar_perfil(const std::string& ruta) {
+  const fs::path p = comun::ruta(ruta);
+  for (int intento = 0; intento < kIntentosBorrado; ++intento) {
+    std::error_code ec;
+    fs::remove_all(p, ec);
+    if (!fs::exists(p, ec)) return true;
+    std::this_thread::sleep_for(kPausaBorrado);
+  }
+  return false;
+}
+
+}  // namespace detalle
+
+std::string encontrar_chrome(const std::string& ejecutable) {
+  if (!ejecutable.empty()) return detalle::buscada(ejecutable, "la ruta indicada");
+  const std::string ajuste = comun::ajustes().chrome;
+  if (!ajuste.empty()) return detalle::buscada(ajuste, "variable QUELVO_CHROME");
+  const auto ubicaciones = detalle::ubicaciones_chrome();
+  if (!ubicaciones.empty()) return ubicaciones.front();
+  throw ErrorLanzamiento(
+      "No encontré Google Chrome en este equipo. Instalalo o indicá la ruta de chrome.exe (o de chromium) con la "
+      "variable QUELVO_CHROME.");
+}
+
+}  // namespace navegador

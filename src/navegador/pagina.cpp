@@ -1,0 +1,255 @@
+#include <algorithm>
+
+#include "comun/cripto.h"
+#include "navegador/internos.h"
+#include "navegador/pasos.h"
+
+namespace navegador {
+namespace detalle {
+namespace {
+
+// Returned instead of running when a document does not have the page script yet.
+const char* const kSinScript = "__quelvo_sin_script__";
+// "No request in flight for this long" is network idle.
+constexpr Milisegundos kQuietudRed{500};
+
+bool contiene(const std::string& texto, const char* parte) { return texto.find(parte) != std::string::npos; }
+
+const char* nombre_estado(Carga estado) {
+  switch (estado) {
+    case Carga::load: return "load";
+    case Carga::domcontentloaded: return "domcontentloaded";
+    case Carga::networkidle: return "networkidle";
+  }
+  return "";
+}
+
+std::string ms(Milisegundos t) { return std::to_string(t.count()) + " ms"; }
+
+// Standard base64, as Chrome sends binary data.
+std::string desde_base64(std::string texto) {
+  std::replace(texto.begin(), texto.end(), '+', '-');
+  std::replace(texto.begin(), texto.end(), '/', '_');
+  return comun::desde_base64url(texto);
+}
+
+}  // namespace
+
+Json PaginaImpl::llamar(const std::string& metodo, Json parametros, Milisegundos tiempo) {
+  return llamar_varios({Comando{metodo, std::move(parametros), sesion}}, tiempo).front();
+}
+
+std::vector<Json> PaginaImpl::llamar_varios(std::vector<Comando> comandos, Milisegundos tiempo) {
+  comprobar_abierta();
+  for (auto& c : comandos) c.sesion = sesion;
+  try {
+    return nav->conexion->llamar_varios(comandos, tiempo);
+  } catch (const ErrorCdp& e) {
+    if (contiene(e.mensaje_chrome(), "Session with given id not found")) {
+      comprobar_abierta();
+      throw Error("La página se cerró");
+    }
+    throw;
+  }
+}
+
+void PaginaImpl::enviar(const std::string& metodo, Json parametros) {
+  nav->enviar({metodo, std::move(parametros), sesion});
+}
+
+void PaginaImpl::comprobar_abierta() {
+  std::lock_guard<std::mutex> bloqueo(nav->m);
+  nav->comprobar_conectado();
+  if (caida) throw Error("La página dejó de funcionar: el proceso que la mostraba terminó");
+  if (cerrada) throw Error("La página está cerrada");
+}
+
+std::string mensaje_excepcion(const Json& detalles) {
+  const auto excepcion = detalles.find("exception");
+  if (excepcion != detalles.end() && excepcion->contains("description")) {
+    const std::string descripcion = (*excepcion)["description"].get<std::string>();
+    return descripcion.substr(0, descripcion.find("\n    at "));
+  }
+  if (excepcion != detalles.end() && excepcion->contains("value")) return (*excepcion)["value"].dump();
+  return detalles.value("text", std::string("excepción sin detalle"));
+}
+
+void comprobar_excepcion(const Json& respuesta) {
+  if (const auto it = respuesta.find("exceptionDetails"); it != respuesta.end()) {
+    throw ErrorScript("El script falló en la página: " + mensaje_excepcion(*it));
+  }
+}
+
+bool es_carrera_de_navegacion(const ErrorCdp& error) {
+  static const char* const kMensajes[] = {
+      "Execution context was destroyed",   "Cannot find context with specified id",
+      "Inspected target navigated or closed", "Cannot find default execution context",
+      "Could not find node with given id", "No node with given id found",
+      "Node with given id does not belong to the document", "Could not find object with given id",
+  };
+  return std::any_of(std::begin(kMensajes), std::end(kMensajes),
+                     [&](const char* m) { return contiene(error.mensaje_chrome(), m); });
+}
+
+Json evaluar_con_script(PaginaImpl& pagina, const std::string& expresion, bool por_valor, const std::string& grupo,
+                        Milisegundos tiempo) {
+  const std::string envuelta = std::string("(Q => Q === undefined ? \"") + kSinScript + "\" : (" + expresion +
+                               "))(globalThis.__quelvoNav)";
+  Json parametros = {{"expression", envuelta}, {"returnByValue", por_valor}, {"awaitPromise", true}};
+  if (!grupo.empty()) parametros["objectGroup"] = grupo;
+  // The script is added to every new document; one made before that (or by
+  // document.open) gets it here, once.
+  for (int intento = 0; intento < 2; ++intento) {
+    const Json r = pagina.llamar("Runtime.evaluate", parametros, tiempo);
+    comprobar_excepcion(r);
+    const Json& resultado = r.at("result");
+    if (resultado.value("type", "") != "string" || resultado.value("value", "") != kSinScript) return resultado;
+    comprobar_excepcion(pagina.llamar("Runtime.evaluate", {{"expression", script_pagina()}}, tiempo));
+  }
+  throw Error("No pude preparar la página para leer sus elementos");
+}
+
+Json llamar_funcion(PaginaImpl& pagina, const std::string& objeto, const std::string& funcion, Json argumentos,
+                    bool por_valor, const std::string& grupo, Milisegundos tiempo) {
+  Json parametros = {{"functionDeclaration", funcion},
+                     {"objectId", objeto},
+                     {"arguments", std::move(argumentos)},
+                     {"returnByValue", por_valor},
+                     {"awaitPromise", true}};
+  if (!grupo.empty()) parametros["objectGroup"] = grupo;
+  const Json r = pagina.llamar("Runtime.callFunctionOn", std::move(parametros), tiempo);
+  comprobar_excepcion(r);
+  return r.at("result");
+}
+
+namespace {
+
+// The value of an expression run in the page (promises awaited).
+Json valor_de(PaginaImpl& pagina, const std::string& expresion, Milisegundos tiempo) {
+  const Json r = pagina.llamar("Runtime.evaluate",
+                               {{"expression", expresion}, {"returnByValue", true}, {"awaitPromise", true}}, tiempo);
+  comprobar_excepcion(r);
+  const Json& resultado = r.at("result");
+  if (resultado.contains("value")) return resultado["value"];
+  // NaN, Infinity, -0 and big integers have no JSON form: their text.
+  if (resultado.contains("unserializableValue")) return resultado["unserializableValue"];
+  return nullptr;
+}
+
+// Whether the document showing has reached `estado`; when the answer depends
+// on time passing (network idle), `revisar` is when to look again.
+bool estado_alcanzado(const PaginaImpl& p, Carga estado, Instante& revisar) {
+  switch (estado) {
+    case Carga::load: return p.hitos.count("load") != 0;
+    case Carga::domcontentloaded: return p.hitos.count("DOMContentLoaded") != 0;
+    case Carga::networkidle: {
+      if (!p.en_vuelo.empty()) return false;
+      const Instante quieta = p.ultimo_cambio_red + kQuietudRed;
+      if (RelojMonotono::now() >= quieta) return true;
+      revisar = std::min(revisar, quieta);
+      return false;
+    }
+  }
+  return false;
+}
+
+std::uint64_t documentos_de(PaginaImpl& p) {
+  std::lock_guard<std::mutex> bloqueo(p.nav->m);
+  return p.documentos;
+}
+
+}  // namespace
+
+void esperar_estado(PaginaImpl& p, Carga estado, const Plazo& plazo, std::uint64_t documentos_minimos) {
+  auto& nav = *p.nav;
+  std::unique_lock<std::mutex> bloqueo(nav.m);
+  for (;;) {
+    nav.comprobar_conectado();
+    if (p.caida) throw Error("La página dejó de funcionar: el proceso que la mostraba terminó");
+    if (p.cerrada) throw Error("La página se cerró mientras esperaba que cargara");
+    Instante revisar = plazo.limite();
+    const bool asentada = p.pedido_documento.empty() && !p.espera_primer_documento;
+    if (asentada && p.documentos >= documentos_minimos && (p.documento_vacio || estado_alcanzado(p, estado, revisar))) {
+      return;
+    }
+    if (RelojMonotono::now() >= plazo.limite()) {
+      throw TiempoAgotado("Se agotó el tiempo (" + ms(plazo.total()) + ") esperando que la página llegue a '" +
+                          nombre_estado(estado) + "'");
+    }
+    nav.cv.wait_until(bloqueo, revisar);
+  }
+}
+
+}  // namespace detalle
+
+Pagina::Pagina(std::shared_ptr<detalle::PaginaImpl> impl) : impl_(std::move(impl)) {}
+
+void Pagina::ir_a(const std::string& url, Carga espera, Milisegundos tiempo) {
+  const detalle::Plazo plazo(tiempo);
+  const std::uint64_t antes = detalle::documentos_de(*impl_);
+  const Json r = impl_->llamar("Page.navigate", {{"url", url}}, plazo.resta());
+  if (r.value("isDownload", false)) return;  // the document stays; the download goes on
+  if (const std::string error = r.value("errorText", ""); !error.empty()) {
+    throw Error("No pude abrir " + url + ": " + error);
+  }
+  if (!r.contains("loaderId")) return;  // only the fragment changed
+  detalle::esperar_estado(*impl_, espera, plazo, antes + 1);
+}
+
+void Pagina::esperar_carga(Carga estado, Milisegundos tiempo) {
+  detalle::esperar_estado(*impl_, estado, detalle::Plazo(tiempo), 0);
+}
+
+std::string Pagina::url() { return detalle::valor_de(*impl_, "location.href", kTiempoAccion).get<std::string>(); }
+
+std::string Pagina::titulo() { return detalle::valor_de(*impl_, "document.title", kTiempoAccion).get<std::string>(); }
+
+std::string Pagina::html() {
+  return detalle::valor_de(*impl_,
+                           "(() => { const d = document.doctype;"
+                           " return (d ? new XMLSerializer().serializeToString(d) : '')"
+                           " + document.documentElement.outerHTML; })()",
+                           kTiempoAccion)
+      .get<std::string>();
+}
+
+Json Pagina::evaluar(const std::string& expresion) { return detalle::valor_de(*impl_, expresion, kTiempoAccion); }
+
+Json Pagina::evaluar_funcion(const std::string& funcion, const Json& argumentos) {
+  const Json lista = argumentos.is_array() ? argumentos : Json::array({argumentos});
+  return detalle::valor_de(*impl_, "(" + funcion + ")(..." + lista.dump() + ")", kTiempoAccion);
+}
+
+std::string Pagina::imprimir_pdf() {
+  const Json r = impl_->llamar("Page.printToPDF", {{"printBackground", true}}, kTiempoNavegacion);
+  return detalle::desde_base64(r.at("data").get<std::string>());
+}
+
+void Pagina::cerrar() {
+  if (cerrada()) return;
+  auto& nav = *impl_->nav;
+  try {
+    nav.llamar({"Target.closeTarget", {{"targetId", impl_->target_id}}}, kTiempoAccion);
+  } catch (const detalle::ErrorCdp&) {
+    // Already gone.
+  }
+  std::unique_lock<std::mutex> bloqueo(nav.m);
+  if (!nav.esperar(bloqueo, detalle::RelojMonotono::now() + kTiempoAccion, [&] { return impl_->cerrada; })) {
+    throw TiempoAgotado("La página no se cerró a tiempo");
+  }
+}
+
+bool Pagina::cerrada() {
+  std::lock_guard<std::mutex> bloqueo(impl_->nav->m);
+  return impl_->cerrada || impl_->nav->desconectado;
+}
+
+Contexto Pagina::contexto() {
+  std::lock_guard<std::mutex> bloqueo(impl_->nav->m);
+  impl_->nav->comprobar_conectado();
+  const auto it = impl_->nav->contextos.find(impl_->contexto_id);
+  if (it == impl_->nav->contextos.end()) throw Error("El contexto de esta página ya no existe");
+  return Contexto(it->second);
+}
+
+}  // namespace navegador

@@ -1,0 +1,50 @@
+// The operating-system half of the launch: starting Chrome with the debugging
+// pipe, watching and ending its process, and where Chrome is usually
+// installed. One implementation per platform (proceso_posix.cpp,
+// proceso_windows.cpp), nothing else.
+//
+// Threads: the process object owns one thread that drains Chrome's standard
+// error (an undrained pipe would block Chrome), keeping only its tail.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "navegador/transporte.h"
+
+namespace navegador::detalle {
+
+class ProcesoChrome {
+ public:
+  virtual ~ProcesoChrome() = default;
+  virtual int pid() const = 0;
+  // Waits up to `tiempo` for the process to exit; true once it has (and has been reaped).
+  virtual bool esperar_salida(std::chrono::milliseconds tiempo) = 0;
+  // Kills the whole process tree (group or job) and reaps it.
+  virtual void matar() = 0;
+  // The last lines Chrome wrote on its standard error.
+  virtual std::string cola_errores() = 0;
+};
+
+struct ChromeIniciado {
+  std::unique_ptr<ProcesoChrome> proceso;
+  std::unique_ptr<CanalBytes> canal;
+};
+
+// Starts `ejecutable` with `argumentos` (which do not name the pipe) and
+// connects the debugging pipe. Throws ErrorLanzamiento when it cannot start.
+ChromeIniciado iniciar_chrome(const std::string& ejecutable, const std::vector<std::string>& argumentos);
+
+// The platform's own pipe argument (--remote-debugging-pipe, or the Windows
+// form that names the handles) is added by iniciar_chrome.
+
+// Where Chrome is usually installed, most likely first; only existing files.
+std::vector<std::string> ubicaciones_chrome();
+
+// Whether the process runs with administrator rights that make Chrome refuse
+// its sandbox (root on POSIX; never on Windows).
+bool es_superusuario();
+
+}  // namespace navegador::detalle
