@@ -161,6 +161,13 @@ struct Cookie {
   bool segura = false;
 };
 
+struct RespuestaHttp {
+  int status = 0;
+  std::string url;                               // the final address, after redirects
+  std::map<std::string, std::string> cabeceras;  // names lower-cased
+  std::string cuerpo;
+};
+
 class Contexto {
  public:
   Pagina nueva_pagina();
@@ -175,6 +182,12 @@ class Contexto {
 
   // Every cookie of the context, whatever its domain or path, in the browser's order.
   std::vector<Cookie> cookies();
+
+  // A GET outside the page that carries the context's cookies by their
+  // domains and paths (and the browser's user agent), follows redirects and
+  // reads the whole body within `tiempo`. Any status is an answer; throws
+  // TiempoAgotado, or Error on a network failure.
+  RespuestaHttp get(const std::string& url, Milisegundos tiempo = kTiempoAccion);
 
   void cerrar();
 

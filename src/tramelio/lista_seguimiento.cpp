@@ -22,7 +22,7 @@ class BloqueoLista {
  private:
   static std::string preparar_ruta_bloqueo() {
     comun::crear_carpetas(comun::rutas().DATA_DIR);
-    return comun::rutas().LISTA_SEGUIMIENTO_FILE + ".lock";
+    return comun::unir_ruta(comun::rutas().DATA_DIR, ".lista_seguimiento.lock");
   }
   comun::BloqueoArchivo bloqueo_;
 };
@@ -123,13 +123,20 @@ Registro cargar_lista_seguimiento() {
 void guardar_lista_seguimiento(const Registro& lista) { comun::guardar_json(comun::rutas().LISTA_SEGUIMIENTO_FILE, lista); }
 
 void normalizar_lista_seguimiento() {
+  // Runs at every start and view refresh: a list that needs nothing is only
+  // read, without taking the lock.
+  const auto completar = [](Registro& lista) {
+    bool cambio = false;
+    for (Registro& entrada : lista) {
+      if (entrada.is_object()) cambio = completar_entrada(entrada) || cambio;
+    }
+    return cambio;
+  };
+  Registro copia = cargar_lista_seguimiento();
+  if (!completar(copia)) return;
   const BloqueoLista bloqueo;
   Registro lista = cargar_lista_seguimiento();
-  bool cambio = false;
-  for (Registro& entrada : lista) {
-    if (entrada.is_object()) cambio = completar_entrada(entrada) || cambio;
-  }
-  if (cambio) guardar_lista_seguimiento(lista);
+  if (completar(lista)) guardar_lista_seguimiento(lista);
 }
 
 bool agregar_causa_lista_seguimiento(const AltaCausa& alta) {

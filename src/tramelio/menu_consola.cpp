@@ -6,6 +6,7 @@
 #include "comun/salida.h"
 #include "comun/texto.h"
 #include "tramelio/acceso.h"
+#include "tramelio/descarga.h"
 #include "tramelio/seguimiento.h"
 
 namespace tramelio {
@@ -13,14 +14,6 @@ namespace {
 
 void no_disponible() {
   comun::imprimir("Esta opción todavía no está disponible en esta versión de Quelvo.");
-}
-
-// Until the download lands, option 1 gathers what the download will need and
-// says plainly that it goes no further.
-void descargar_expediente_consola() {
-  pedir_credenciales();
-  pedir_datos_causa();
-  no_disponible();
 }
 
 const std::map<std::string, std::function<void()>>& acciones() {
@@ -48,6 +41,7 @@ void mostrar_menu() {
 }
 
 void menu_principal() {
+  normalizar_lista_seguimiento();
   while (true) {
     mostrar_menu();
     const std::string opcion = comun::recortar(comun::pedir_linea("\nElegí una opción: "));

@@ -73,13 +73,13 @@ TEST(Estructura, UnSegundoInicioNoCambiaNingunByte) {
   const std::string lista = perfil + "/Local/Quelvo/data/lista_seguimiento.json";
   const std::string registro = perfil + "/Local/Quelvo/data/cedulas_descargadas.json";
   // Files the owners wrote, including a registry held as a list, stay as they are.
-  comun::escribir_archivo_atomico(lista, "[\n  {\n    \"jurisdiccion\": \"CCC\"\n  }\n]");
+  comun::escribir_archivo_atomico(lista, "[ \n ]");
   comun::escribir_archivo_atomico(registro, "[]");
   const auto antes_lista = fs::last_write_time(lista);
   const auto antes_registro = fs::last_write_time(registro);
 
   ASSERT_EQ(iniciar_consola(perfil).codigo, 0);
-  EXPECT_EQ(comun::leer_archivo(lista), "[\n  {\n    \"jurisdiccion\": \"CCC\"\n  }\n]");
+  EXPECT_EQ(comun::leer_archivo(lista), "[ \n ]");
   EXPECT_EQ(comun::leer_archivo(registro), "[]");
   EXPECT_EQ(fs::last_write_time(lista), antes_lista);
   EXPECT_EQ(fs::last_write_time(registro), antes_registro);

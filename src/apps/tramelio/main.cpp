@@ -1,6 +1,7 @@
 // The console program: prepares the folders and runs the menu.
 #include "comun/salida.h"
 #include "tramelio/acceso.h"
+#include "tramelio/pool_descargas.h"
 #include "tramelio/seguimiento.h"
 
 int main(int argc, char** argv) {
@@ -8,5 +9,7 @@ int main(int argc, char** argv) {
   return comun::ejecutar_programa([] {
     tramelio::asegurar_estructura();
     tramelio::menu_principal();
+    // Documents a failed walk left in flight finish before the program ends.
+    tramelio::esperar_descargas_en_segundo_plano();
   });
 }
