@@ -122,31 +122,35 @@ std::string campos_busqueda(const Consulta& c, const Busqueda& b, const std::str
   return html;
 }
 
+// The toggle has no handler of its own: the page listens for clicks on the
+// document. An <a> or a <div> with a handler would count as a link for the
+// browser's accessibility tree, and each form must stay what it looks like.
 std::string interruptor(Personalizar forma, bool despliega) {
-  const std::string accion = despliega ? "return alternarPanel();" : "return false;";
+  const std::string accion = despliega ? " data-accion=\"personalizar\"" : "";
   const std::string texto = "Personalizar Resultados";
   switch (forma) {
     case Personalizar::enlace_rol:
-      return "<span role=\"link\" tabindex=\"0\" class=\"enlace\" onclick=\"" + accion + "\">" + texto + "</span>";
+      return "<span role=\"link\" tabindex=\"0\" class=\"enlace\"" + accion + ">" + texto + "</span>";
     case Personalizar::a:
-      return "<a class=\"enlace\" onclick=\"" + accion + "\">" + texto + "</a>";
+      return "<a class=\"enlace\"" + accion + ">" + texto + "</a>";
     case Personalizar::button:
-      return "<button type=\"button\" class=\"btn\" onclick=\"" + accion + "\">" + texto + "</button>";
+      return "<button type=\"button\" class=\"btn\"" + accion + ">" + texto + "</button>";
     case Personalizar::collapse:
-      return "<div data-toggle=\"collapse\" data-target=\"#panelPersonalizar\" class=\"enlace\" onclick=\"" + accion +
-             "\">" + texto + "</div>";
+      return "<div data-toggle=\"collapse\" data-target=\"#panelPersonalizar\" class=\"enlace\"" + accion + ">" + texto +
+             "</div>";
     case Personalizar::btn_filter:
       break;
   }
-  return "<div class=\"btn-filter\" onclick=\"" + accion + "\"><span class=\"icono\"></span> " + texto + "</div>";
+  return "<div class=\"btn-filter\"" + accion + "><span class=\"icono\"></span> " + texto + "</div>";
 }
 
 constexpr const char* kScriptLista = R"js(
-function alternarPanel() {
+document.addEventListener('click', function (evento) {
+  if (!evento.target.closest('[data-accion="personalizar"]')) return;
   var panel = document.getElementById('panelPersonalizar');
   panel.style.display = panel.style.display === 'none' ? 'block' : 'none';
-  return false;
-}
+  evento.preventDefault();
+});
 function cambiarAlcance(caja) {
   document.getElementById('alcanceLista').textContent =
       caja.checked ? 'Mostrando: todos los expedientes' : 'Mostrando: expedientes en los que intervenís';

@@ -56,13 +56,31 @@ std::string cabecera_wav(std::uint64_t tamano) {
          entero_le(2, 2) /* bytes per frame */ + entero_le(16, 2) /* bits */ + "data" + entero_le(datos, 4);
 }
 
-// Printable ASCII only, with the string delimiters escaped: the base fonts
-// of a PDF know no other characters.
+// UTF-8 to Latin-1, the part of the fonts' WinAnsi encoding that Spanish
+// uses (accents, "ñ", "°"); any other character becomes "?".
+std::string a_latin1(const std::string& utf8) {
+  std::string s;
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    if (c < 0x80) {
+      s += static_cast<char>(c);
+      continue;
+    }
+    std::size_t fin = i + 1;
+    while (fin < utf8.size() && (static_cast<unsigned char>(utf8[fin]) & 0xC0) == 0x80) ++fin;
+    const bool latino = fin == i + 2 && (c == 0xC2 || c == 0xC3);
+    s += latino ? static_cast<char>(((c & 0x1F) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3F)) : '?';
+    i = fin - 1;
+  }
+  return s;
+}
+
+// A PDF string: Latin-1, string delimiters escaped, control characters out.
 std::string texto_pdf(const std::string& texto) {
   std::string s;
-  for (unsigned char c : texto) {
+  for (char c : a_latin1(texto)) {
     if (c == '(' || c == ')' || c == '\\') s += '\\';
-    s += (c >= 0x20 && c < 0x7F) ? static_cast<char>(c) : '?';
+    s += static_cast<unsigned char>(c) < 0x20 ? '?' : c;
   }
   return s;
 }
@@ -86,7 +104,7 @@ std::string sufijo_pdf(const Documento& documento, std::uint64_t base) {
       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 5 0 R >> >> "
       "/Contents 4 0 R >>",
       "<< /Length " + std::to_string(contenido.size()) + " >>\nstream\n" + contenido + "\nendstream",
-      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
   };
   std::string cuerpo;
   std::string xref = "xref\n0 " + std::to_string(objetos.size() + 1) + "\n0000000000 65535 f \n";

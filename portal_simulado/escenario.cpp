@@ -194,7 +194,6 @@ Documento leer_documento(Lector l, const std::string& id) {
   x.bytes_por_segundo = l.tamano("bytes_por_segundo", x.bytes_por_segundo);
   x.titulo = l.texto("titulo");
   l.terminar();
-  x.tamano = ContenidoDocumento(x).tamano();
   return x;
 }
 
@@ -246,7 +245,6 @@ void generar_actuaciones(Lector g, Expediente& exp, std::map<std::string, Docume
     doc.id = exp.clave + "-g" + std::to_string(i + 1);
     doc.tipo = tipos[static_cast<std::size_t>(i) % tipos.size()];
     doc.tamano = tamano;
-    doc.tamano = ContenidoDocumento(doc).tamano();
     Actuacion a;
     a.fecha = civil_desde_dias(primer_dia - i);
     a.oficina = oficina;
@@ -353,6 +351,20 @@ Causa leer_causa(Lector l, Escenario& e) {
   return x;
 }
 
+// A PDF without a title of its own shows the proceeding it belongs to; then
+// every size is raised to the smallest valid file of its type, so that the
+// scenario tells the size the portal really serves.
+void completar_documentos(Escenario& e) {
+  for (const auto& [clave, exp] : e.expedientes) {
+    for (const Actuacion& a : exp.actuaciones) {
+      const auto it = e.documentos.find(a.documento);
+      if (it == e.documentos.end() || !it->second.titulo.empty()) continue;
+      it->second.titulo = a.tipo.empty() ? a.detalle : a.detalle.empty() ? a.tipo : a.tipo + " - " + a.detalle;
+    }
+  }
+  for (auto& [id, d] : e.documentos) d.tamano = ContenidoDocumento(d).tamano();
+}
+
 void verificar(const Escenario& e) {
   const auto falla = [&](const std::string& motivo) { throw ErrorEscenario("Escenario '" + e.nombre + "': " + motivo); };
   if (e.credenciales.usuario.empty() || e.credenciales.contrasena.empty()) falla("faltan las credenciales");
@@ -411,6 +423,7 @@ Escenario parsear(const comun::Registro& datos, const std::string& nombre_defect
   for (Resultado& r : e.consulta.lista_inicial) completar_resultado(r, e, "");
   l.terminar();
   verificar(e);
+  completar_documentos(e);
   return e;
 }
 

@@ -19,6 +19,8 @@ body { font-family: Arial, Helvetica, sans-serif; font-size: 14px; margin: 0; co
 .campo label { display: inline-block; min-width: 120px; }
 input[type=text], input[type=password], select { padding: 4px 6px; border: 1px solid #9aa5b1; }
 .btn { display: inline-block; padding: 6px 14px; border: 1px solid #1d3b5f; background: #fff; color: #1d3b5f; cursor: pointer; }
+.enlace { color: #1d3b5f; text-decoration: underline; cursor: pointer; }
+.btn-filter { display: inline-block; cursor: pointer; padding: 4px 8px; border: 1px solid #d0d7de; }
 .btn-primario { background: #1d3b5f; color: #fff; }
 .error { color: #a40000; background: #fde8e8; padding: 8px; margin: 8px 0; }
 table.tabla { border-collapse: collapse; width: 100%; background: #fff; }

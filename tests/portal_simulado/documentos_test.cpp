@@ -100,6 +100,15 @@ TEST(Documentos, ElPdfTieneSusReferenciasEnSuLugar) {
   EXPECT_EQ(relleno.back(), '\n');
 }
 
+TEST(Documentos, ElTituloDelPdfVaEnLatin1) {
+  Documento d = documento("4809870", "application/pdf", 4096);
+  d.titulo = "DESPACHO - Téngase presente (n° 5) ✓";
+  const std::string pdf = portal_simulado::contenido_documento(d);
+  EXPECT_NE(pdf.find("(DESPACHO - T\xE9ngase presente \\(n\xB0 5\\) ?)"), std::string::npos)
+      << "acentos en WinAnsi, paréntesis escapados, lo demás como ?";
+  EXPECT_NE(pdf.find("/Encoding /WinAnsiEncoding"), std::string::npos);
+}
+
 TEST(Documentos, ElWavDeclaraSuTamanoYEsPcm) {
   const std::string wav = portal_simulado::contenido_documento(documento("4807110", "audio/wav", 160 * 1024));
   EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");

@@ -39,6 +39,7 @@ TEST(Escenario, DemoTieneTresPaginasDeDocumentosVariados) {
   const auto& exp = e.expediente("principal");
   EXPECT_EQ(exp.titulo, "CCC 016351/2025");
   EXPECT_EQ(exp.paginas(), 3);
+  EXPECT_EQ(e.documento("4809870").titulo, "DESPACHO - Téngase presente") << "el PDF muestra su actuación";
   std::set<std::string> tipos;
   for (const auto& [id, d] : e.documentos) tipos.insert(d.tipo);
   EXPECT_GE(tipos.size(), 4u);
