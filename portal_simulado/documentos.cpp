@@ -38,9 +38,13 @@ std::uint64_t semilla_de(const std::string& id) {
   return h;
 }
 
+// The noise is made of 8-byte blocks, each a function of the seed and its index.
+std::uint64_t bloque_de(std::uint64_t semilla, std::uint64_t indice) {
+  return mezclar(semilla ^ (indice * 0xD1B54A32D192ED03ULL));
+}
+
 std::uint8_t byte_de_bloque(std::uint64_t semilla, std::uint64_t posicion) {
-  const std::uint64_t bloque = mezclar(semilla ^ ((posicion / 8) * 0xD1B54A32D192ED03ULL));
-  return static_cast<std::uint8_t>(bloque >> (8 * (posicion % 8)));
+  return static_cast<std::uint8_t>(bloque_de(semilla, posicion / 8) >> (8 * (posicion % 8)));
 }
 
 std::string entero_le(std::uint64_t valor, int bytes) {
@@ -176,7 +180,18 @@ char ContenidoDocumento::byte_relleno(std::uint64_t posicion) const {
 }
 
 void ContenidoDocumento::copiar_relleno(std::uint64_t desde, char* destino, std::size_t cantidad) const {
-  for (std::size_t i = 0; i < cantidad; ++i) destino[i] = byte_relleno(desde + i);
+  if (relleno_ != Relleno::ruido) {
+    for (std::size_t i = 0; i < cantidad; ++i) destino[i] = byte_relleno(desde + i);
+    return;
+  }
+  // Whole blocks are written at once.
+  std::size_t i = 0;
+  for (; i < cantidad && (desde + i) % 8 != 0; ++i) destino[i] = byte_relleno(desde + i);
+  for (; i + 8 <= cantidad; i += 8) {
+    const std::uint64_t bloque = bloque_de(semilla_, (desde + i) / 8);
+    for (int b = 0; b < 8; ++b) destino[i + static_cast<std::size_t>(b)] = static_cast<char>(bloque >> (8 * b));
+  }
+  for (; i < cantidad; ++i) destino[i] = byte_relleno(desde + i);
 }
 
 void ContenidoDocumento::copiar(std::uint64_t desde, char* destino, std::size_t cantidad) const {

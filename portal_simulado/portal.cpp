@@ -45,6 +45,9 @@ void Portal::iniciar(int puerto) {
   httplib::Server& s = impl_->servidor;
   s.new_task_queue = [] { return new httplib::ThreadPool(kHilos); };
   s.set_keep_alive_timeout(kEsperaConexionLibre);
+  // Small answers on kept-alive connections would otherwise wait for the
+  // peer's delayed acknowledgement (tens of milliseconds each).
+  s.set_tcp_nodelay(true);
   s.set_write_timeout(kEsperaEscritura, 0);
   detalle::registrar_rutas(s, impl_->estado);
   const int elegido = puerto == 0 ? s.bind_to_any_port(kAnfitrion) : (s.bind_to_port(kAnfitrion, puerto) ? puerto : -1);
