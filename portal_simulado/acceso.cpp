@@ -6,31 +6,29 @@
 namespace portal_simulado::detalle {
 namespace {
 
-std::string campo_usuario(CamposLogin campos, const std::string& valor) {
-  const std::string entrada = "<input id=\"username\" name=\"username\" type=\"text\" autocomplete=\"off\" value=\"" +
-                              escapar(valor) + "\"";
-  switch (campos) {
-    case CamposLogin::etiquetas:
-      return "<label for=\"username\">Usuario</label>" + entrada + ">";
-    case CamposLogin::etiquetas_sin_acento:
-      return "<label for=\"username\">usuario</label>" + entrada + ">";
-    case CamposLogin::placeholder:
-      return entrada + " placeholder=\"Usuario\">";
-    case CamposLogin::sin_etiquetas:
-      break;
-  }
-  return entrada + ">";
-}
+// One input of the sign-on form and how the scenario names it.
+struct CampoLogin {
+  const char* nombre;  // id and name: "username", "password"
+  const char* tipo;    // "text", "password"
+  const char* nombre_visible;  // "Usuario", "Contraseña"
+  const char* sin_acento;      // "usuario", "contrasena"
+};
 
-std::string campo_contrasena(CamposLogin campos) {
-  const std::string entrada = "<input id=\"password\" name=\"password\" type=\"password\" autocomplete=\"off\"";
-  switch (campos) {
+constexpr CampoLogin kUsuario{"username", "text", "Usuario", "usuario"};
+constexpr CampoLogin kContrasena{"password", "password", "Contraseña", "contrasena"};
+
+std::string campo_login(const CampoLogin& c, CamposLogin forma, const std::string& valor) {
+  std::string entrada = std::string("<input id=\"") + c.nombre + "\" name=\"" + c.nombre + "\" type=\"" + c.tipo +
+                        "\" autocomplete=\"off\"";
+  if (!valor.empty()) entrada += " value=\"" + escapar(valor) + "\"";
+  const std::string etiqueta = std::string("<label for=\"") + c.nombre + "\">";
+  switch (forma) {
     case CamposLogin::etiquetas:
-      return "<label for=\"password\">Contraseña</label>" + entrada + ">";
+      return etiqueta + c.nombre_visible + "</label>" + entrada + ">";
     case CamposLogin::etiquetas_sin_acento:
-      return "<label for=\"password\">contrasena</label>" + entrada + ">";
+      return etiqueta + c.sin_acento + "</label>" + entrada + ">";
     case CamposLogin::placeholder:
-      return entrada + " placeholder=\"Contraseña\">";
+      return entrada + " placeholder=\"" + c.nombre_visible + "\">";
     case CamposLogin::sin_etiquetas:
       break;
   }
@@ -70,9 +68,9 @@ std::string pagina_login(const Login& login, const DatosLogin& d, Sesiones& sesi
   cuerpo += "<form id=\"kc-form-login\" method=\"post\" action=\"" + escapar(accion) + "\">\n";
   cuerpo += "<input type=\"hidden\" name=\"redirect_uri\" value=\"" + escapar(d.redirect_uri) + "\">\n";
   cuerpo += "<input type=\"hidden\" name=\"state\" value=\"" + escapar(d.state) + "\">\n";
-  cuerpo += "<div class=\"campo\">" + campo_usuario(login.campos, d.usuario) + "</div>\n";
+  cuerpo += "<div class=\"campo\">" + campo_login(kUsuario, login.campos, d.usuario) + "</div>\n";
   if (login.texto_extra) cuerpo += "<div class=\"campo\"><input type=\"text\" name=\"dominio\"></div>\n";
-  cuerpo += "<div class=\"campo\">" + campo_contrasena(login.campos) + "</div>\n";
+  cuerpo += "<div class=\"campo\">" + campo_login(kContrasena, login.campos, "") + "</div>\n";
   cuerpo += "<div class=\"campo\"><a href=\"#\" onclick=\"return false;\">¿Olvidaste tu contraseña?</a></div>\n";
   cuerpo += "<div class=\"campo\">" + boton_login(login.boton) + "</div>\n</form>\n</div></div>";
   return pagina_html("Poder Judicial de la Nación - Iniciar sesión", cuerpo);

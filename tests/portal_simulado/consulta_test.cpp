@@ -19,24 +19,14 @@ std::string valor_de(const std::string& html, const std::string& codigo) {
   return html.substr(inicio + 15, html.find('"', inicio + 15) - inicio - 15);
 }
 
-Portal& iniciado(Portal& p) {
-  p.iniciar();
-  return p;
-}
-
-struct Sesion {
-  explicit Sesion(const std::string& escenario)
-      : portal(portal_simulado::cargar_escenario(escenario)), v(iniciado(portal)) {
-    v.ingresar("demo", "demo");
-  }
+struct Sesion : pruebas::PortalConSesion {
+  using PortalConSesion::PortalConSesion;
   Respuesta buscar(const std::string& codigo, const std::string& numero, const std::string& anio, bool ver_todos = true) {
     const std::string html = v.get("/scw/home.seam").cuerpo;
     httplib::Params f{{"jurisdiccion", valor_de(html, codigo)}, {"numero", numero}, {"anio", anio}};
     if (ver_todos) f.emplace("verTodos", "1");
     return v.post("/scw/home.seam", f);
   }
-  Portal portal;
-  Visitante v;
 };
 
 TEST(Consulta, PantallasSegunElEscenario) {

@@ -13,19 +13,9 @@ using pruebas::Visitante;
 
 bool contiene(const std::string& texto, const std::string& parte) { return texto.find(parte) != std::string::npos; }
 
-Portal& iniciado(Portal& p) {
-  p.iniciar();
-  return p;
-}
-
-struct Sesion {
-  explicit Sesion(const std::string& escenario)
-      : portal(portal_simulado::cargar_escenario(escenario)), v(iniciado(portal)) {
-    v.ingresar("demo", "demo");
-  }
+struct Sesion : pruebas::PortalConSesion {
+  using PortalConSesion::PortalConSesion;
   Respuesta pagina(int n) { return v.get("/scw/expediente.seam?id=principal&pagina=" + std::to_string(n)); }
-  Portal portal;
-  Visitante v;
 };
 
 // The pagination bars of a page, top and bottom, as HTML.

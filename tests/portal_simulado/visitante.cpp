@@ -68,6 +68,20 @@ Respuesta Visitante::ingresar(const std::string& usuario, const std::string& con
   return post(accion, {{"username", usuario}, {"password", contrasena}, {"redirect_uri", redirect_uri}, {"state", "x"}});
 }
 
+namespace {
+
+portal_simulado::Portal& iniciado(portal_simulado::Portal& p) {
+  p.iniciar();
+  return p;
+}
+
+}  // namespace
+
+PortalConSesion::PortalConSesion(const std::string& escenario)
+    : portal(portal_simulado::cargar_escenario(escenario)), v(iniciado(portal)) {
+  v.ingresar("demo", "demo");
+}
+
 std::string atributo_de(const std::string& html, const std::string& apertura, const std::string& atributo) {
   const auto inicio = html.find(apertura);
   if (inicio == std::string::npos) return "";

@@ -44,6 +44,13 @@ class Visitante {
   std::string url_login_;
 };
 
+// A portal started for a scenario, with a visitor signed on as demo/demo.
+struct PortalConSesion {
+  explicit PortalConSesion(const std::string& escenario);
+  portal_simulado::Portal portal;
+  Visitante v;
+};
+
 // The value of attribute `atributo` of the first element whose tag starts with `apertura`.
 std::string atributo_de(const std::string& html, const std::string& apertura, const std::string& atributo);
 

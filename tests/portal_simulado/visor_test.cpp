@@ -12,21 +12,11 @@ using portal_simulado::Portal;
 using pruebas::Respuesta;
 using pruebas::Visitante;
 
-Portal& iniciado(Portal& p) {
-  p.iniciar();
-  return p;
-}
-
-struct Sesion {
-  explicit Sesion(const std::string& escenario)
-      : portal(portal_simulado::cargar_escenario(escenario)), v(iniciado(portal)) {
-    v.ingresar("demo", "demo");
-  }
+struct Sesion : pruebas::PortalConSesion {
+  using PortalConSesion::PortalConSesion;
   httplib::Headers cookie() const { return {{"Cookie", "JSESSIONID=" + v.cookies.at("JSESSIONID")}}; }
   std::string ruta(const std::string& id) const { return "/scw/" + Portal::href_descarga(id); }
   portal_simulado::Documento documento(const std::string& id) const { return portal.escenario().documento(id); }
-  Portal portal;
-  Visitante v;
 };
 
 TEST(Visor, ConLaCookieDaLosBytesDelDocumento) {
