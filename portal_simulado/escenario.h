@@ -1,0 +1,279 @@
+// A scenario of the simulated court portal: everything the portal shows and
+// how it behaves, read from a JSON fixture (portal_simulado/escenarios/*.json,
+// format in portal_simulado/README.md).
+//
+// A fixture may start from another one ("basado_en"): the base is read first
+// and the fixture's keys are laid over it (objects key by key, anything else
+// replaced, null removes the key). Unknown keys and unknown option values are
+// errors, so a typo in a fixture fails loudly instead of testing the default.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "comun/json.h"
+
+namespace portal_simulado {
+
+class ErrorEscenario : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// ---- Sign-on ---------------------------------------------------------------
+
+enum class CamposLogin {
+  etiquetas,             // <label> "Usuario" / "Contraseña"
+  etiquetas_sin_acento,  // <label> "usuario" / "contrasena"
+  placeholder,           // no label, placeholder "Usuario" / "Contraseña"
+  sin_etiquetas,         // a plain text input and a plain password input
+};
+
+enum class BotonLogin {
+  ingresar,          // <button type="submit">INGRESAR</button>
+  submit_sin_texto,  // <input type="submit"> without value
+  enlace_ingresar,   // <a href="#">INGRESAR</a> that submits the form
+};
+
+struct Login {
+  CamposLogin campos = CamposLogin::etiquetas;
+  BotonLogin boton = BotonLogin::ingresar;
+  // A second visible text input without label or placeholder after the user field.
+  bool texto_extra = false;
+};
+
+struct Credenciales {
+  std::string usuario;
+  std::string contrasena;
+};
+
+// ---- Start page ------------------------------------------------------------
+
+enum class AperturaConsultas {
+  enlace_nueva_pestana,  // <a target="_blank">Consultas</a>
+  window_open,           // <button onclick="window.open(...)">Consultas</button>
+};
+
+struct Inicio {
+  AperturaConsultas consultas = AperturaConsultas::enlace_nueva_pestana;
+};
+
+// ---- Case query ------------------------------------------------------------
+
+enum class Pantalla {
+  formulario,  // the search form at once
+  lista,       // the account's list, the form folded behind "Personalizar Resultados"
+};
+
+// The five forms of the "Personalizar Resultados" toggle.
+enum class Personalizar {
+  enlace_rol,  // <span role="link">
+  a,           // <a> without href
+  button,      // <button>
+  collapse,    // <div data-toggle="collapse">
+  btn_filter,  // <div class="btn-filter">
+};
+
+struct Jurisdiccion {
+  std::string texto;   // the option's text: "CCC - CAMARA NACIONAL DE APELACIONES EN LO CRIMINAL Y CORRECCIONAL"
+  std::string codigo;  // what stands before " - ": "CCC"
+  std::string valor;   // the option's value attribute
+};
+
+struct CampoExtra {
+  std::string etiqueta;
+  std::string valor;
+  bool antes = true;  // before the number input (else after the year input)
+};
+
+// How a results row opens its case file.
+enum class Apertura {
+  ojo,              // <a class="fa fa-eye" title="Visualizar"></a>
+  ojo_y_descargar,  // a "Descargar" link, then the eye
+  ver,              // <a>Ver</a>
+  abrir,            // <button>Abrir expediente</button>
+  sin_pistas,       // an icon link whose text and attributes name no action
+  ninguna,          // no control at all
+};
+
+struct Parte {
+  std::string rol;     // "IMPUTADO"
+  std::string nombre;  // "PEREZ, JUAN CARLOS"
+};
+
+struct Resultado {
+  std::string expediente;        // key of the case file it opens; empty = none
+  std::string texto_expediente;  // first cell, e.g. "CCC 016351/2025"
+  std::string dependencia;
+  std::string caratula;
+  std::string situacion;
+  std::string ultima_actuacion;
+  std::vector<Parte> partes;  // rendered as a table nested in the caption cell
+  Apertura apertura = Apertura::ojo;
+};
+
+struct Consulta {
+  Pantalla pantalla = Pantalla::formulario;
+  Personalizar personalizar = Personalizar::a;
+  bool desplegado = false;          // the list screen's form shows already unfolded
+  bool despliega = true;            // false: the toggle does nothing
+  bool requiere_ver_todos = false;  // a search without "Ver todos los expedientes" finds nothing
+  bool ver_todos_marcado = false;   // the check box comes ticked
+  bool select_previo_unica_opcion = false;  // a visible one-option select before the jurisdictions
+  std::vector<CampoExtra> campos_extra;
+  std::string numero_inicial;  // values the number and year inputs already hold
+  std::string anio_inicial;
+  std::vector<Jurisdiccion> jurisdicciones;
+  std::vector<Resultado> lista_inicial;  // rows of the list screen before any search
+};
+
+struct Causa {
+  std::string jurisdiccion;  // "CCC"
+  std::string numero;        // "16351", never zero-filled
+  std::string anio;          // "2025"
+  std::string ingreso_directo;  // key of the case file the search enters at once; empty = results table
+  std::vector<Resultado> resultados;
+};
+
+// ---- Case file -------------------------------------------------------------
+
+struct Actuacion {
+  std::string fecha;  // "05/03/2025", as shown
+  std::string oficina;
+  std::string tipo;     // "DESPACHO", "CEDULA ELECTRONICA" ...
+  std::string detalle;  // the line after "Detalle:"
+  std::string firmante;
+  bool con_detalle = true;  // the "Detalle:" line is shown
+  std::string documento;    // document id; empty = a row without links
+  bool ver = true;          // a "Ver" link
+  bool descargar = true;    // a "Descargar" link
+};
+
+enum class Flecha {
+  ninguna,
+  siguiente,  // "Siguiente" / "Anterior"
+  next,       // <button aria-label="Next page"> with an icon and no text
+  mayor,      // ">" / "<"
+  angulo,     // "›" / "‹"
+  doble,      // "»" / "«"
+  vacia,      // <a href="#" class="pagination-arrow ..."></a>, no text
+};
+
+enum class Posicion { abajo, arriba, ambas };
+
+// What becomes of the next control on the last page.
+enum class EnUltima {
+  oculta,         // not rendered
+  deshabilitada,  // rendered, marked disabled, does nothing when clicked
+};
+
+enum class Mecanica {
+  enlaces,  // every control loads expediente.seam?...&pagina=N
+  js,       // the table is redrawn in place, the address never changes
+};
+
+struct Paginacion {
+  int filas_por_pagina = 10;
+  bool numeros = true;
+  int ventana = 0;  // how many page numbers are shown around the current one; 0 = all
+  bool numeros_inertes = false;  // number links that change nothing
+  Flecha flecha = Flecha::siguiente;
+  bool anterior = true;  // the previous-page control beside the next one
+  Posicion posicion = Posicion::abajo;
+  EnUltima en_ultima = EnUltima::deshabilitada;
+  Mecanica mecanica = Mecanica::enlaces;
+  int demora_ms = 0;  // the server's delay before a page (or a redrawn table) arrives
+};
+
+struct Expediente {
+  std::string clave;
+  std::string titulo;  // "CCC 016351/2025"
+  std::string caratula;
+  std::string dependencia;
+  std::string situacion;
+  std::vector<Actuacion> actuaciones;  // newest first, as shown
+  Paginacion paginacion;
+
+  int paginas() const;
+};
+
+// ---- Documents ---------------------------------------------------------------
+
+enum class Disposicion {
+  adjunto,   // Content-Disposition: attachment[; filename=...]
+  en_linea,  // inline[; filename=...]
+  ninguna,   // no Content-Disposition header
+};
+
+struct Documento {
+  std::string id;
+  std::string tipo = "application/pdf";
+  std::uint64_t tamano = 4096;  // bytes; raised to the smallest valid file of its type
+  std::string nombre;           // file name in Content-Disposition; empty = none
+  bool nombre_extendido = false;  // filename*=UTF-8''... instead of filename="..."
+  Disposicion disposicion = Disposicion::adjunto;
+  int status = 200;             // 206 adds Content-Range; >= 400 answers an error page
+  std::optional<std::uint64_t> cortar_en;  // the transfer breaks off after this many bytes
+  int demora_inicial_ms = 0;     // wait before answering
+  std::uint64_t bytes_por_segundo = 0;  // throttled body; 0 = as fast as possible
+  std::string titulo;            // text printed inside a PDF
+};
+
+// ---- Session loss ------------------------------------------------------------
+
+enum class FormaPerdida {
+  redireccion_login,           // back to the sign-on address
+  consulta_publica_direccion,  // to /scw/consultaPublica.seam
+  consulta_publica_titulo,     // an h1 "Consulta pública" at an ordinary address
+};
+
+struct PerdidaSesion {
+  int pagina = 0;  // page of proceedings at which the session is lost; 0 = never
+  std::string expediente;  // only in this case file; empty = any
+  FormaPerdida forma = FormaPerdida::redireccion_login;
+  int demora_ms = 0;  // 0: the page itself is lost; > 0: it shows, then the session ends
+  int veces = 1;      // how many times it happens in the portal's life; 0 = every time
+  bool documentos_siguen = false;  // documents keep answering to the old session cookie
+};
+
+// ---- The whole scenario --------------------------------------------------
+
+struct Escenario {
+  std::string nombre;
+  std::string descripcion;
+  Credenciales credenciales;
+  Login login;
+  Inicio inicio;
+  Consulta consulta;
+  PerdidaSesion perdida_sesion;
+  std::vector<Causa> causas;
+  std::map<std::string, Expediente> expedientes;
+  std::map<std::string, Documento> documentos;
+
+  // Throws ErrorEscenario when missing.
+  const Expediente& expediente(const std::string& clave) const;
+  const Documento& documento(const std::string& id) const;
+};
+
+// The folder of the fixtures that come with the portal.
+std::string carpeta_escenarios();
+
+// Names of the fixtures in that folder, sorted.
+std::vector<std::string> escenarios_disponibles();
+
+// A fixture by name ("demo") or by path (anything with a "/" or ending in
+// ".json"). Throws ErrorEscenario with the reason.
+Escenario cargar_escenario(std::string_view nombre_o_ruta);
+
+// A scenario from JSON already in memory; "basado_en" names a fixture.
+Escenario escenario_desde_json(const comun::Registro& datos);
+
+// The cause as its results rows show it: "CCC 016351/2025".
+std::string texto_causa(const std::string& jurisdiccion, const std::string& numero, const std::string& anio);
+
+}  // namespace portal_simulado
