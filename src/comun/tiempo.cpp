@@ -14,6 +14,9 @@ namespace {
 
 // Below this a browser time-out turns into a second click and a second tab.
 constexpr int kPisoTiempoLimiteMs = 2000;
+// A long time-out (a page load, the library's 30 s default) keeps at least
+// this share of itself, so that a loaded machine still gets its pages loaded.
+constexpr int kFraccionMinimaTiempoLimite = 3;
 
 }  // namespace
 
@@ -71,8 +74,8 @@ void esperar_ms(int ms) {
 }
 
 int tiempo_limite_navegador_ms(int ms) {
-  const int escalados = ms_escalados(ms);
-  return escalados < kPisoTiempoLimiteMs ? std::min(ms, kPisoTiempoLimiteMs) : escalados;
+  const int piso = std::min(ms, std::max(kPisoTiempoLimiteMs, ms / kFraccionMinimaTiempoLimite));
+  return std::max(ms_escalados(ms), piso);
 }
 
 }  // namespace comun

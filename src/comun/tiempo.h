@@ -37,8 +37,9 @@ void esperar_ms(int ms);
 int ms_escalados(int ms);
 
 // A time-out for the browser to do something (open a tab, start a download,
-// show an element): scaled like the pauses but never below the floor, since
-// Chrome needs a few hundred milliseconds whatever the scale.
+// show an element, load a page): scaled like the pauses but never below 2 s
+// nor below a third of itself (never above itself either), since Chrome needs
+// its time whatever the scale.
 int tiempo_limite_navegador_ms(int ms);
 
 }  // namespace comun

@@ -126,6 +126,12 @@ void NavegadorImpl::al_evento_pagina(PaginaImpl& pagina, const std::string& meto
     // new renderer, with "commit"; Page.frameNavigated may not come at all.
     if (nombre == "init" || nombre == "commit") nuevo_documento(pagina, loader);
     if (loader == pagina.documento) pagina.hitos.insert(nombre);
+    // After a navigation that changed renderer, the document's own request
+    // never reports its end; once the document is parsed it is over. (A
+    // navigation's request carries the navigation's id.)
+    if (nombre == "DOMContentLoaded" && loader == pagina.documento && pagina.en_vuelo.erase(loader) > 0) {
+      pagina.ultimo_cambio_red = RelojMonotono::now();
+    }
   } else if (metodo == "Page.frameNavigated") {
     const Json& marco = p.contains("frame") ? p["frame"] : p;
     if (!marco.contains("parentId")) nuevo_documento(pagina, texto_de(marco, "loaderId"));

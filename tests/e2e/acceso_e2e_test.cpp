@@ -1,0 +1,180 @@
+// Login, the case-query tab, the search on both kinds of screen, opening the
+// right case file and reading its proceedings, on real Chromium.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "comun/texto.h"
+#include "entorno_e2e.h"
+#include "soporte/guion.h"
+#include "tramelio/acceso.h"
+#include "tramelio/descarga.h"
+
+namespace {
+
+using comun::Registro;
+using V = std::vector<std::string>;
+
+enum class Modo { consola, escritorio_sin_selector, escritorio_con_selector };
+
+struct CasoApertura {
+  const char* nombre;      // test name
+  const char* escenario;
+  const char* contrasena = "demo";
+  V respuestas = {};        // console answers (the choice among several results)
+  Modo modo = Modo::consola;
+  bool resolver = true;     // through the direct-entry test, else straight to the results
+  V lineas = {};            // must be printed, in this order
+  const char* error = "";   // the task's failure, when it fails
+  std::optional<int> opcion = std::nullopt;
+  bool directo = false;
+  const char* primera_firma = "";  // start of the first proceeding's signature
+};
+
+const V kLogin = {"Abriendo sistema...", "Login OK", "Esperando pantalla principal...",
+                  "Intentando abrir Consultas...", "Nueva pestaña detectada", "URL nueva pestaña: http://127.0.0.1:"};
+const V kLista = {"Pantalla de lista de expedientes detectada: abriendo Personalizar Resultados...",
+                  "Checkbox 'Ver todos los expedientes' activado."};
+const V kFormulario = {"Esperando formulario de búsqueda...", "Intentando seleccionar jurisdicción...",
+                       "Jurisdicción seleccionada: CCC", "Intentando completar número y año...",
+                       "Número cargado: 16351", "Año cargado: 2025", "Haciendo click en Consultar...",
+                       "Click en Consultar realizado"};
+const V kUnico = {"Buscando resultados...", "Resultados encontrados:", "1) CCC 016351/2025",
+                  "Solo hay un expediente encontrado. Lo abro automáticamente.", "Abrir expediente seleccionado (fila ",
+                  "Expediente abierto correctamente"};
+const char* const kFirmaPrincipal = "2025-03-05|AUTOS A SENTENCIA|";
+
+void PrintTo(const CasoApertura& c, std::ostream* os) { *os << c.nombre; }
+
+V unir(std::initializer_list<V> partes) {
+  V todo;
+  for (const V& p : partes) todo.insert(todo.end(), p.begin(), p.end());
+  return todo;
+}
+
+const CasoApertura kCasos[] = {
+    {.nombre = "ListaConEnlace", .escenario = "demo", .lineas = unir({kLogin, kLista, kFormulario, kUnico}),
+     .opcion = 1, .primera_firma = kFirmaPrincipal},
+    {.nombre = "FormularioDirecto", .escenario = "consulta_formulario",
+     .lineas = unir({kLogin, {"No detecté pantalla de lista/personalización. URL actual: http://127.0.0.1:"},
+                     kFormulario, kUnico}),
+     .opcion = 1, .primera_firma = kFirmaPrincipal},
+    {.nombre = "ListaYaDesplegada", .escenario = "lista_desplegada",
+     .lineas = {"Pantalla de lista de expedientes detectada", "El formulario personalizado ya está visible.",
+                "Checkbox 'Ver todos los expedientes' ya estaba activado.", "Click en Consultar realizado"},
+     .opcion = 1},
+    {.nombre = "ListaConRolDeEnlace", .escenario = "lista_enlace_rol", .lineas = kLista, .opcion = 1},
+    {.nombre = "ListaConBoton", .escenario = "lista_button", .lineas = kLista, .opcion = 1},
+    {.nombre = "ListaConCollapse", .escenario = "lista_collapse", .lineas = kLista, .opcion = 1},
+    {.nombre = "ListaConBtnFilter", .escenario = "lista_btn_filter", .lineas = kLista, .opcion = 1},
+    {.nombre = "ListaQueNoDespliega", .escenario = "lista_sin_despliegue",
+     .error = "No pude abrir 'Personalizar Resultados'. Último error: "},
+    {.nombre = "LoginSoloPlaceholder", .escenario = "login_placeholder", .lineas = kLogin, .opcion = 1},
+    {.nombre = "LoginSinEtiquetas", .escenario = "login_sin_etiquetas", .lineas = kLogin, .opcion = 1},
+    {.nombre = "LoginSubmitSinTexto", .escenario = "login_submit_sin_texto", .lineas = kLogin, .opcion = 1},
+    {.nombre = "LoginEtiquetasSinAcento", .escenario = "login_etiquetas_sin_acento", .lineas = kLogin, .opcion = 1},
+    {.nombre = "LoginEnlaceIngresar", .escenario = "login_enlace_ingresar", .lineas = kLogin, .opcion = 1},
+    {.nombre = "ConsultasConWindowOpen", .escenario = "inicio_window_open", .lineas = kLogin, .opcion = 1},
+    {.nombre = "ContrasenaIncorrecta", .escenario = "demo", .contrasena = "otra", .lineas = {"Login OK"},
+     .error = "*"},
+    {.nombre = "VariosResultadosEnConsola", .escenario = "resultados_varios", .respuestas = {" 2 "},
+     .lineas = {"Resultados encontrados:", "1) CCC 016351/2025", "2) CCC 016351/2025/1",
+                "Abrir expediente seleccionado (fila ", "Expediente abierto correctamente"},
+     .opcion = 2, .primera_firma = "2025-03-06|SE RECHAZA LA EXCARCELACIÓN|"},
+    {.nombre = "OpcionNoNumerica", .escenario = "resultados_varios", .respuestas = {"x"}, .error = "Opción inválida"},
+    {.nombre = "OpcionCero", .escenario = "resultados_varios", .respuestas = {"0"}, .error = "Opción inválida"},
+    {.nombre = "OpcionFueraDeRango", .escenario = "resultados_varios", .respuestas = {"3"}, .error = "Opción inválida"},
+    {.nombre = "EscritorioSinSelector", .escenario = "resultados_varios", .modo = Modo::escritorio_sin_selector,
+     .error = "Selección de expediente cancelada."},
+    {.nombre = "EscritorioConSelector", .escenario = "resultados_varios", .modo = Modo::escritorio_con_selector,
+     .opcion = 2},
+    {.nombre = "SinResultados", .escenario = "resultados_ninguno", .error = "No encontré resultados para esa causa"},
+    {.nombre = "TablasAnidadas", .escenario = "resultados_tabla_anidada", .lineas = kUnico, .opcion = 1,
+     .primera_firma = kFirmaPrincipal},
+    // The console path: without the direct-entry test, which a results row
+    // carrying a "Descargar" link would pass.
+    {.nombre = "OjoJuntoADescargar", .escenario = "resultados_aperturas", .respuestas = {"1"}, .resolver = false,
+     .opcion = 1},
+    {.nombre = "IngresoDirecto", .escenario = "ingreso_directo",
+     .lineas = {"Click en Consultar realizado",
+                "Se detectó ingreso directo al expediente. No hace falta elegir resultado."},
+     .opcion = 1, .directo = true, .primera_firma = kFirmaPrincipal},
+    {.nombre = "SelectDeUnaSolaOpcionSeSaltea", .escenario = "consulta_select_unica_opcion", .opcion = 1},
+    // Three empty inputs in a row: the number goes into the first, the year
+    // into the second, and the portal finds nothing.
+    {.nombre = "CamposVaciosPrevios", .escenario = "consulta_campo_vacio_previo",
+     .lineas = {"Número cargado: 16351", "Año cargado: 2025"}, .error = "No encontré resultados para esa causa"},
+    {.nombre = "TodosLosCamposConTexto", .escenario = "consulta_todos_con_texto", .opcion = 1},
+    {.nombre = "JurisdiccionCCNoEligeCCC", .escenario = "consulta_jurisdiccion_cc", .opcion = 1},
+};
+
+class Apertura : public ::testing::TestWithParam<CasoApertura> {};
+
+TEST_P(Apertura, AbreElExpedienteCorrecto) {
+  const CasoApertura& c = GetParam();
+  e2e::usar_escenario(c.escenario);
+  pruebas::Guion guion(c.respuestas);
+  tramelio::_tramelio_gui = c.modo != Modo::consola;
+  tramelio::_tramelio_selector_resultados = nullptr;
+  Registro opciones_vistas;
+  if (c.modo == Modo::escritorio_con_selector) {
+    tramelio::_tramelio_selector_resultados = [&](const Registro& resultados) {
+      opciones_vistas = resultados;
+      return std::optional<int>(2);
+    };
+  }
+
+  std::optional<Registro> resultado;
+  std::vector<tramelio::Actuacion> actuaciones;
+  std::string error;
+  tramelio::SesionPortal sesion = tramelio::abrir_portal();
+  try {
+    tramelio::ingresar_al_portal(sesion, {"demo", c.contrasena});
+    navegador::Pagina consulta = tramelio::abrir_consultas_en_nueva_pestana(sesion.pagina);
+    tramelio::completar_busqueda_unificada(consulta, "CCC", "16351", "2025");
+    resultado = c.resolver ? tramelio::resolver_resultado_o_expediente_directo(consulta, "CCC", "16351", "2025")
+                           : tramelio::abrir_resultado(consulta, "CCC", "16351", "2025");
+    actuaciones = tramelio::obtener_actuaciones_visibles(consulta);
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+  sesion.navegador->cerrar();
+  tramelio::_tramelio_gui = false;
+  tramelio::_tramelio_selector_resultados = nullptr;
+
+  EXPECT_TRUE(e2e::contiene_en_orden(guion.lineas(), c.lineas)) << guion.salida();
+  if (*c.error) {
+    EXPECT_FALSE(resultado) << guion.salida();
+    if (std::string(c.error) != "*") {
+      EXPECT_TRUE(comun::empieza_con(error, c.error)) << error;
+    }
+    return;
+  }
+  ASSERT_TRUE(resultado) << error << "\n" << guion.salida();
+  EXPECT_EQ((*resultado)["opcion_elegida"], *c.opcion);
+  EXPECT_EQ((*resultado)["fila_index"].is_null(), c.directo);
+  if (c.directo) {
+    EXPECT_EQ((*resultado)["texto_resultado"], "CCC 016351/2025 | EXPEDIENTE ÚNICO DIRECTO");
+  } else {
+    EXPECT_TRUE(comun::contiene((*resultado)["texto_resultado"].get<std::string>(), "016351/2025"));
+  }
+  if (c.modo == Modo::escritorio_con_selector) {
+    EXPECT_EQ(opciones_vistas.size(), 2u);
+  }
+  ASSERT_FALSE(actuaciones.empty()) << guion.salida();
+  for (const auto& a : actuaciones) {
+    EXPECT_TRUE(comun::contiene(a["href_descargar"].get<std::string>(), "viewer.seam")) << a.dump();
+    EXPECT_TRUE(comun::empieza_con(a["href_descargar"].get<std::string>(), "http://127.0.0.1:")) << a.dump();
+  }
+  if (*c.primera_firma) {
+    EXPECT_TRUE(comun::empieza_con(actuaciones.front()["firma"].get<std::string>(), c.primera_firma))
+        << actuaciones.front().dump();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Portal, Apertura, ::testing::ValuesIn(kCasos),
+                         [](const ::testing::TestParamInfo<CasoApertura>& i) { return std::string(i.param.nombre); });
+
+}  // namespace

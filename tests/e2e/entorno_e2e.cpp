@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+
+#include "entorno_e2e.h"
+
+#include <memory>
+
+#include "comun/ajustes.h"
+#include "comun/texto.h"
+
+namespace e2e {
+namespace {
+
+// Small enough to keep the suite quick, large enough that the portal's own
+// scripts (a table redrawn in place, a toggle that unfolds) keep up.
+constexpr const char* kEscalaEsperas = "0.1";
+
+std::unique_ptr<portal_simulado::Portal>& instancia() {
+  static std::unique_ptr<portal_simulado::Portal> p;
+  return p;
+}
+
+class EntornoPortal : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    instancia() = std::make_unique<portal_simulado::Portal>(portal_simulado::cargar_escenario("demo"));
+    instancia()->iniciar();
+    // Before the engine reads its settings for the first time.
+    comun::definir_variable_entorno("QUELVO_LEX_URL", instancia()->url_login());
+    comun::definir_variable_entorno("QUELVO_HEADLESS", "1");
+    comun::definir_variable_entorno("QUELVO_ESCALA_ESPERAS", kEscalaEsperas);
+  }
+  void TearDown() override { instancia().reset(); }
+};
+
+[[maybe_unused]] ::testing::Environment* const kEntorno = ::testing::AddGlobalTestEnvironment(new EntornoPortal);
+
+}  // namespace
+
+portal_simulado::Portal& portal() { return *instancia(); }
+
+void usar_escenario(const std::string& nombre) {
+  const portal_simulado::Escenario nuevo = portal_simulado::cargar_escenario(nombre);
+  portal().modificar_escenario([&](portal_simulado::Escenario& e) { e = nuevo; });
+  portal().cerrar_sesiones();
+  portal().limpiar_solicitudes();
+}
+
+::testing::AssertionResult contiene_en_orden(const std::vector<std::string>& lineas,
+                                             const std::vector<std::string>& esperadas) {
+  std::size_t i = 0;
+  for (const std::string& esperada : esperadas) {
+    while (i < lineas.size() && !comun::empieza_con(lineas[i], esperada)) ++i;
+    if (i == lineas.size()) {
+      return ::testing::AssertionFailure() << "falta, en orden, la línea que empieza con: '" << esperada << "'";
+    }
+    ++i;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+}  // namespace e2e
