@@ -123,8 +123,11 @@ void NavegadorImpl::al_evento_pagina(PaginaImpl& pagina, const std::string& meto
     const std::string loader = texto_de(p, "loaderId");
     const std::string nombre = texto_de(p, "name");
     // A new document announces itself with "init" or, when it commits in a
-    // new renderer, with "commit"; Page.frameNavigated may not come at all.
-    if (nombre == "init" || nombre == "commit") nuevo_documento(pagina, loader);
+    // new renderer, with "commit"; Page.frameNavigated may not come at all,
+    // and now and then neither does "init": the first event of a navigation
+    // we saw start is then the sign of its document.
+    const bool de_navegacion_nueva = loader != pagina.documento && pagina.navegaciones.count(loader) != 0;
+    if (nombre == "init" || nombre == "commit" || de_navegacion_nueva) nuevo_documento(pagina, loader);
     if (loader == pagina.documento) pagina.hitos.insert(nombre);
     // After a navigation that changed renderer, the document's own request
     // never reports its end; once the document is parsed it is over. (A

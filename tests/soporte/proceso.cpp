@@ -44,7 +44,7 @@ std::vector<std::string> lineas_de(const std::string& entrada) {
 // Reads everything the child writes until it closes; in terminal mode, sends
 // the next input line each time the output ends in a prompt (": ").
 std::string conversar(int fd_lectura, int fd_escritura, const std::string& entrada, bool terminal, pid_t pid,
-                      int limite_s) {
+                      const OpcionesEjecucion& o) {
   std::string salida;
   std::vector<std::string> pendientes = lineas_de(entrada);
   std::size_t siguiente = 0;
@@ -54,7 +54,7 @@ std::string conversar(int fd_lectura, int fd_escritura, const std::string& entra
     }
     ::close(fd_escritura);
   }
-  const auto fin = std::chrono::steady_clock::now() + std::chrono::seconds(limite_s);
+  const auto fin = std::chrono::steady_clock::now() + std::chrono::seconds(o.tiempo_limite_s);
   std::size_t visto_en_prompt = std::string::npos;
   while (std::chrono::steady_clock::now() < fin) {
     pollfd p{fd_lectura, POLLIN, 0};
@@ -63,6 +63,10 @@ std::string conversar(int fd_lectura, int fd_escritura, const std::string& entra
       const ssize_t n = ::read(fd_lectura, buf, sizeof buf);
       if (n <= 0) break;
       salida.append(buf, static_cast<std::size_t>(n));
+    }
+    if (o.matar_si && o.matar_si(salida)) {
+      ::kill(pid, SIGKILL);
+      break;
     }
     const bool en_prompt = salida.size() >= 2 && salida.compare(salida.size() - 2, 2, ": ") == 0;
     if (terminal && en_prompt && visto_en_prompt != salida.size() && siguiente < pendientes.size()) {
@@ -84,7 +88,7 @@ Ejecucion ejecutar(const std::vector<std::string>& argumentos, const std::string
     int maestro = -1;
     const pid_t pid = ::forkpty(&maestro, nullptr, nullptr, nullptr);
     if (pid == 0) ejecutar_hijo(argumentos, opciones);
-    e.salida = conversar(maestro, maestro, entrada, true, pid, opciones.tiempo_limite_s);
+    e.salida = conversar(maestro, maestro, entrada, true, pid, opciones);
     ::close(maestro);
     e.codigo = esperar_hijo(pid);
     return e;
@@ -102,7 +106,7 @@ Ejecucion ejecutar(const std::vector<std::string>& argumentos, const std::string
   ::close(a_hijo[0]);
   ::close(de_hijo[1]);
   ::signal(SIGPIPE, SIG_IGN);
-  e.salida = conversar(de_hijo[0], a_hijo[1], entrada, false, pid, opciones.tiempo_limite_s);
+  e.salida = conversar(de_hijo[0], a_hijo[1], entrada, false, pid, opciones);
   ::close(de_hijo[0]);
   e.codigo = esperar_hijo(pid);
   return e;

@@ -3,6 +3,7 @@
 // output. With `terminal`, the child's standard streams are a pseudo-terminal.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -20,6 +21,9 @@ struct OpcionesEjecucion {
   std::string directorio;                      // working folder; empty = the current one
   bool terminal = false;
   int tiempo_limite_s = 120;
+  // Polled while the child runs; when it answers true the child is killed
+  // with SIGKILL, as a crash or a power cut would end it.
+  std::function<bool(const std::string& salida)> matar_si;
 };
 
 Ejecucion ejecutar(const std::vector<std::string>& argumentos, const std::string& entrada,

@@ -1,0 +1,330 @@
+// The whole case-file download on real Chromium against the simulated portal:
+// every page walked, every document fetched once under its name, the
+// checkpoint and its resumption, the lost login, and the fetch paths.
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "comun/archivos.h"
+#include "comun/json.h"
+#include "comun/rutas.h"
+#include "comun/texto.h"
+#include "comun/tiempo.h"
+#include "entorno_e2e.h"
+#include "portal_simulado/documentos.h"
+#include "soporte/guion.h"
+#include "tramelio/acceso.h"
+#include "tramelio/descarga.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using comun::Registro;
+using V = std::vector<std::string>;
+
+// The documents of the demo case file, by the names they are stored under.
+const std::map<std::string, std::string> kDocumentosDemo = {
+    {"2025-03-05 Autos A Sentencia.pdf", "4810231"},
+    {"2025-03-03 Se Agrega Escrito De La Defensa.pdf", "4810187"},
+    {"2025-02-28 Registro De Audio De La Audiencia Preliminar.mp3", "4809950"},
+    {"2025-02-27 Cédula De Notificación A La Querella.pdf", "4809911"},
+    {"2025-02-25 Téngase Presente.pdf", "4809870"},
+    {"2025-02-20 Oficio A La Policía De La Ciudad.pdf", "4809512"},
+    {"2025-02-14 Fotografía Del Lugar Del Hecho.jpg", "4809233"},
+    {"2025-02-11 Video De La Cámara De Seguridad.mp4", "4809102"},
+    {"2025-02-07 Se Fija Audiencia.pdf", "4808871"},
+    {"2025-02-03 Solicita Copias.pdf", "4808650"},
+    {"2024-12-30 Notificación A La Defensa.pdf", "4807995"},
+    {"2024-12-20 Se Ordena La Citación Del Imputado.pdf", "4807502"},
+    {"2024-12-12 Declaración Testimonial Grabada.wav", "4807110"},
+    {"2024-12-02 Informe Pericial.pdf", "4806540"},
+    {"2024-11-25 Se Delega La Investigación.pdf", "4806102"},
+    {"2024-11-18 Denuncia De La Víctima.pdf", "4805777"},
+    {"2024-11-15 Inicio De La Causa.pdf", "4805601"},
+};
+
+std::string carpeta_causa(const std::string& referencia = "") {
+  return tramelio::obtener_o_crear_carpeta_causa("CCC", "16351", "2025", referencia);
+}
+
+// The documents in the folder (what a lawyer sees: no logs, no hidden files).
+std::set<std::string> documentos_en(const std::string& carpeta) {
+  std::set<std::string> nombres;
+  for (const auto& e : fs::directory_iterator(comun::ruta(carpeta))) {
+    const std::string n = comun::texto_de_ruta(e.path().filename());
+    if (n[0] != '.' && !comun::termina_con(n, ".txt")) nombres.insert(n);
+  }
+  return nombres;
+}
+
+std::set<std::string> nombres_demo() {
+  std::set<std::string> n;
+  for (const auto& [nombre, id] : kDocumentosDemo) n.insert(nombre);
+  return n;
+}
+
+// Every document of the demo under its name, with the portal's bytes.
+void esperar_todos_los_documentos(const std::string& carpeta) {
+  EXPECT_EQ(documentos_en(carpeta), nombres_demo());
+  const portal_simulado::Escenario e = e2e::portal().escenario();
+  for (const auto& [nombre, id] : kDocumentosDemo) {
+    const std::string ruta = comun::unir_ruta(carpeta, nombre);
+    if (comun::existe(ruta)) {
+      EXPECT_TRUE(portal_simulado::archivo_coincide(e.documento(id), ruta)) << nombre;
+    }
+  }
+}
+
+std::string pendientes(const std::string& carpeta) {
+  const std::string ruta = comun::unir_ruta(carpeta, tramelio::kPendientesMultimedia);
+  return comun::existe(ruta) ? comun::leer_archivo(ruta) : "";
+}
+
+Registro descargar(bool excluir_cedulas = false, const std::string& referencia = "") {
+  return tramelio::descargar_expediente_y_devolver_metadata("demo", "demo", "CCC", "16351", "2025", excluir_cedulas,
+                                                            referencia);
+}
+
+std::vector<std::string> claves(const Registro& r) {
+  std::vector<std::string> c;
+  for (const auto& [k, v] : r.items()) c.push_back(k);
+  return c;
+}
+
+class Descarga : public ::testing::Test {
+ protected:
+  void SetUp() override { tramelio::limpiar_checkpoint(); }
+};
+
+TEST_F(Descarga, ExpedienteDeVariasPaginasCompletoDesdeElEscritorio) {
+  e2e::usar_escenario("demo");
+  pruebas::Guion guion({});
+  const Registro m = descargar();
+
+  EXPECT_EQ(claves(m), (V{"resultado_opcion", "resultado_fila_index", "resultado_texto", "carpeta_causa",
+                          "ultima_actuacion_fecha", "ultima_actuacion_firma", "resumen_descarga"}));
+  EXPECT_EQ(m["resultado_opcion"], 1);
+  EXPECT_TRUE(m["resultado_fila_index"].is_number());
+  EXPECT_EQ(m["carpeta_causa"], carpeta_causa());
+  EXPECT_EQ(m["ultima_actuacion_fecha"], "2025-03-05");
+  EXPECT_TRUE(comun::empieza_con(m["ultima_actuacion_firma"].get<std::string>(), "2025-03-05|AUTOS A SENTENCIA|"));
+  EXPECT_EQ(m["resumen_descarga"], (Registro{{"paginas_recorridas", 3},
+                                             {"archivos_descargados", 0},
+                                             {"multimedia_encolados", 17},
+                                             {"multimedia_descargados", 17},
+                                             {"errores", 1}}));
+  EXPECT_EQ(claves(m["resumen_descarga"]), (V{"paginas_recorridas", "archivos_descargados", "multimedia_encolados",
+                                              "multimedia_descargados", "errores"}));
+  esperar_todos_los_documentos(carpeta_causa());
+  for (const auto& [nombre, id] : kDocumentosDemo) EXPECT_EQ(e2e::portal().descargas_de(id), 1) << nombre;
+  EXPECT_FALSE(comun::existe(comun::rutas().CHECKPOINT_FILE));
+  EXPECT_EQ(pendientes(carpeta_causa()), "");
+  EXPECT_TRUE(e2e::contiene_en_orden(
+      guion.lineas(), {"Iniciando descarga de todas las páginas del expediente...", "=== Página de actuaciones 1 ===",
+                       "Cantidad total de filas <tr>: ", "  ↷ Archivo encolado para descarga paralela.",
+                       "Intentando ir a la página 2...", "✅ Avance detectado con número 2.",
+                       "=== Página de actuaciones 2 ===", "=== Página de actuaciones 3 ===",
+                       "No encontré forma de avanzar. El recorrido se detiene acá.", "Recorrido terminado.",
+                       "Esperando finalización de 17 descarga(s) multimedia lanzadas en paralelo...",
+                       "Descargas multimedia paralelas terminadas.", "Multimedia descargados: 17",
+                       "Multimedia fallidos: 0"}))
+      << guion.salida();
+}
+
+TEST_F(Descarga, ExpedienteDeUnaPagina) {
+  e2e::usar_escenario("expediente_una_pagina");
+  pruebas::Guion guion({});
+  const Registro r = descargar()["resumen_descarga"];
+  EXPECT_EQ(r["paginas_recorridas"], 1);
+  EXPECT_GE(r["errores"].get<int>(), 1);
+  EXPECT_EQ(r["multimedia_descargados"], 17);
+  EXPECT_FALSE(comun::existe(comun::rutas().CHECKPOINT_FILE));
+  esperar_todos_los_documentos(carpeta_causa());
+}
+
+TEST_F(Descarga, RetomaDesdeElCheckpointYRecorreOtraVezLaPaginaGuardada) {
+  e2e::usar_escenario("demo");
+  // A checkpoint left at page 2 by a walk whose page-2 documents never arrived.
+  tramelio::guardar_checkpoint(Registro{{"tipo", "descarga_expediente"},
+                                        {"jurisdiccion", "CCC"},
+                                        {"numero", "16351"},
+                                        {"anio", "2025"},
+                                        {"referencia", "otra"},
+                                        {"excluir_cedulas", false},
+                                        {"pagina_logica", 2},
+                                        {"resultado_opcion", 1},
+                                        {"fecha", "2025-03-01 10:00:00"}});
+  pruebas::Guion guion({});
+  const Registro r = descargar()["resumen_descarga"];
+  EXPECT_TRUE(e2e::contiene_en_orden(guion.lineas(),
+                                     {"Se detectó una descarga anterior incompleta.",
+                                      "Intentaré retomar desde la página 2.", "=== Página de actuaciones 2 ===",
+                                      "Intentando ir a la página 2...", "=== Página de actuaciones 2 ===",
+                                      "Intentando ir a la página 3...", "=== Página de actuaciones 3 ==="}))
+      << guion.salida();
+  esperar_todos_los_documentos(carpeta_causa());
+  EXPECT_EQ(r["paginas_recorridas"], 3);
+  EXPECT_FALSE(comun::existe(comun::rutas().CHECKPOINT_FILE));
+}
+
+TEST_F(Descarga, UnCheckpointDeOtraCausaSeReemplaza) {
+  e2e::usar_escenario("expediente_una_pagina");
+  tramelio::guardar_checkpoint(Registro{{"tipo", "descarga_expediente"},
+                                        {"jurisdiccion", "CIV"},
+                                        {"numero", "1"},
+                                        {"anio", "2020"},
+                                        {"pagina_logica", 7}});
+  pruebas::Guion guion({});
+  descargar();
+  EXPECT_EQ(guion.salida().find("Se detectó una descarga anterior incompleta."), std::string::npos);
+  EXPECT_TRUE(e2e::contiene_en_orden(guion.lineas(), {"=== Página de actuaciones 1 ==="}));
+}
+
+struct CasoSesion {
+  const char* nombre;
+  const char* escenario;
+  int demora_ms;  // when > 0, the page shows and the session ends this long after
+  const char* mensaje;
+  int pagina_checkpoint;
+};
+
+void PrintTo(const CasoSesion& c, std::ostream* os) { *os << c.nombre; }
+
+const CasoSesion kSesiones[] = {
+    // The move to page 2 lands on the sign-on page: no page of the case file
+    // shows, and the move fails; the login is tested again before the walk
+    // could end as if the case file were over.
+    {"AlMoverseAlIngreso", "sesion_perdida_pagina_2", 0, "La sesión de Lex se perdió durante la descarga del expediente.", 1},
+    {"ConsultaPublicaEnLaPagina", "sesion_perdida_consulta_publica", 0,
+     "La sesión de Lex se perdió durante la descarga del expediente.", 1},
+    // Page 2 shows; the session ends while its documents are being handed over.
+    {"DurantePaginaAntesDeAvanzar", "sesion_perdida_durante_pagina", 350,
+     "La sesión de Lex se perdió justo antes de avanzar a la siguiente página.", 2},
+};
+
+class SesionPerdida : public ::testing::TestWithParam<CasoSesion> {};
+
+TEST_P(SesionPerdida, FallaConSuMensajeYConservaElCheckpoint) {
+  const CasoSesion& c = GetParam();
+  tramelio::limpiar_checkpoint();
+  e2e::usar_escenario(c.escenario);
+  if (c.demora_ms > 0) {
+    e2e::portal().modificar_escenario([&](portal_simulado::Escenario& e) { e.perdida_sesion.demora_ms = c.demora_ms; });
+  }
+  pruebas::Guion guion({});
+  try {
+    descargar();
+    ADD_FAILURE() << "la descarga debía fallar\n" << guion.salida();
+  } catch (const tramelio::ErrorTramelio& e) {
+    EXPECT_STREQ(e.what(), c.mensaje) << guion.salida();
+  }
+  const auto cp = tramelio::cargar_checkpoint();
+  ASSERT_TRUE(cp);
+  EXPECT_EQ((*cp)["pagina_logica"], c.pagina_checkpoint);
+  EXPECT_EQ((*cp)["jurisdiccion"], "CCC");
+  // The documents already handed over still finish; none is stored as a sign-on page.
+  tramelio::esperar_descargas_en_segundo_plano();
+  for (const std::string& nombre : documentos_en(carpeta_causa())) {
+    EXPECT_EQ(nombres_demo().count(nombre), 1u) << nombre;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Portal, SesionPerdida, ::testing::ValuesIn(kSesiones),
+                         [](const ::testing::TestParamInfo<CasoSesion>& i) { return std::string(i.param.nombre); });
+
+TEST_F(Descarga, RetomarTrasPerderLaSesionNoPierdeNingunDocumento) {
+  e2e::usar_escenario("sesion_perdida_pagina_2");
+  {
+    pruebas::Guion guion({});
+    EXPECT_THROW(descargar(), tramelio::ErrorTramelio);
+    tramelio::esperar_descargas_en_segundo_plano();
+  }
+  e2e::usar_escenario("demo");  // the portal is fine again
+  pruebas::Guion guion({});
+  descargar();
+  esperar_todos_los_documentos(carpeta_causa());
+  EXPECT_FALSE(comun::existe(comun::rutas().CHECKPOINT_FILE));
+}
+
+TEST_F(Descarga, ExcluirCedulasSinAcento) {
+  e2e::usar_escenario("actuaciones_variadas");
+  pruebas::Guion guion({});
+  const Registro r = descargar(true)["resumen_descarga"];
+  const std::set<std::string> docs = documentos_en(carpeta_causa());
+  EXPECT_EQ(docs.count("2025-02-27 Notificación A La Querella.pdf"), 0u);  // CEDULA ELECTRONICA
+  EXPECT_EQ(docs.count("2025-02-26 Notificación A La Defensa.pdf"), 1u);   // CÉDULA, with its accent
+  EXPECT_TRUE(e2e::contiene_en_orden(guion.lineas(), {"  - Es una cédula. La salteo por elección del usuario."}));
+  // The same "Descargar" address in two rows is handed over once.
+  EXPECT_TRUE(e2e::contiene_en_orden(guion.lineas(), {"  - Ya procesado en esta página, lo salteo"}));
+  EXPECT_EQ(e2e::portal().descargas_de("6000001"), 1);
+  // Same day, same description, another signatory: one name, the second finds it.
+  EXPECT_EQ(docs.count("2025-03-05 Autos A Sentencia.pdf"), 1u);
+  EXPECT_EQ(r["multimedia_descargados"], r["multimedia_encolados"]);
+}
+
+TEST_F(Descarga, DocumentosQueFallanQuedanPendientes) {
+  e2e::usar_escenario("documentos_estados");
+  pruebas::Guion guion({});
+  const Registro r = descargar()["resumen_descarga"];
+  const std::string log = pendientes(carpeta_causa());
+  EXPECT_NE(log.find("Motivo: Status HTTP 404\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("Motivo: Status HTTP 206\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("Motivo: Error al descargar en paralelo: "), std::string::npos) << log;
+  EXPECT_NE(log.find("Link descarga: " + e2e::portal().url_descarga("7000404") + "\n"), std::string::npos) << log;
+  EXPECT_GT(r["errores"].get<int>(), 3);
+  EXPECT_EQ(r["multimedia_encolados"].get<int>(),
+            r["multimedia_descargados"].get<int>() + r["errores"].get<int>() - 1);  // the last page's move
+  for (const std::string& nombre : documentos_en(carpeta_causa())) {
+    EXPECT_EQ(nombre.find("404"), std::string::npos) << nombre;
+  }
+}
+
+// The browser-request path, with the HTTP client as its fallback.
+class FetchNavegador : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    e2e::usar_escenario("documentos_estados");
+    sesion_ = std::make_unique<tramelio::SesionPortal>(tramelio::abrir_portal());
+    tramelio::ingresar_al_portal(*sesion_, {"demo", "demo"});
+    consulta_ = std::make_unique<navegador::Pagina>(tramelio::abrir_consultas_en_nueva_pestana(sesion_->pagina));
+    carpeta_ = carpeta_causa();
+    log_ = comun::unir_ruta(carpeta_, tramelio::kPendientesSeguimiento);
+  }
+  void TearDown() override { sesion_->navegador->cerrar(); }
+
+  bool bajar(const std::string& id) {
+    return tramelio::descargar_archivo_desde_href(*consulta_, e2e::portal().url_descarga(id), "01/01/2025\nDetalle:\nDoc " + id,
+                                                  carpeta_, log_, 3, 30000);
+  }
+  std::string log() const { return comun::existe(log_) ? comun::leer_archivo(log_) : ""; }
+
+  pruebas::Guion guion_{{}};
+  std::unique_ptr<tramelio::SesionPortal> sesion_;
+  std::unique_ptr<navegador::Pagina> consulta_;
+  std::string carpeta_;
+  std::string log_;
+};
+
+TEST_F(FetchNavegador, EstadosYExtensiones) {
+  EXPECT_FALSE(bajar("7000404"));
+  EXPECT_NE(log().find("Fila: 3\nMotivo: Status HTTP 404\n"), std::string::npos) << log();
+  EXPECT_TRUE(bajar("7000206"));  // any 2xx is an answer on this path
+  const std::set<std::string> docs = documentos_en(carpeta_);
+  EXPECT_EQ(docs.count("2025-01-01 Doc 7000206.pdf"), 1u) << guion_.salida();
+  EXPECT_EQ(log().find("7000206"), std::string::npos);
+}
+
+TEST_F(FetchNavegador, SinSesionNoGuardaLaPaginaDeIngreso) {
+  e2e::portal().cerrar_sesiones();
+  EXPECT_FALSE(bajar("7000206"));
+  // One entry per attempt: the HTTP client's, then the browser's.
+  EXPECT_NE(log().find("Motivo: Error al descargar en paralelo: "), std::string::npos) << log();
+  EXPECT_NE(log().find("Motivo: Error al descargar: "), std::string::npos) << log();
+  EXPECT_TRUE(documentos_en(carpeta_).empty());
+}
+
+}  // namespace
