@@ -68,9 +68,18 @@ int ms_escalados(int ms) {
   return static_cast<int>(std::lround(ms * ajustes().escala_esperas));
 }
 
+namespace {
+thread_local std::int64_t ms_esperados = 0;
+}  // namespace
+
+std::int64_t ms_esperados_en_este_hilo() { return ms_esperados; }
+
 void esperar_ms(int ms) {
   const int escalados = ms_escalados(ms);
-  if (escalados > 0) std::this_thread::sleep_for(std::chrono::milliseconds(escalados));
+  if (escalados <= 0) return;
+  const auto inicio = std::chrono::steady_clock::now();
+  std::this_thread::sleep_for(std::chrono::milliseconds(escalados));
+  ms_esperados += std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio).count();
 }
 
 int tiempo_limite_navegador_ms(int ms) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -32,6 +33,10 @@ std::optional<Instante> leer_marca_local(std::string_view texto);
 
 // A fixed pause of the portal dialogue, multiplied by the wait scale.
 void esperar_ms(int ms);
+
+// The milliseconds this thread has slept in esperar_ms so far: what a
+// measurement subtracts to get the engine's own time beyond the fixed pauses.
+std::int64_t ms_esperados_en_este_hilo();
 
 // The scaled length of a fixed pause, in milliseconds.
 int ms_escalados(int ms);
