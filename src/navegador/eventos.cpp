@@ -28,11 +28,11 @@ void nuevo_documento(PaginaImpl& pagina, const std::string& loader) {
   pagina.documento_vacio = pagina.navegaciones.erase(loader) == 0;
   if (!pagina.documento_vacio) pagina.espera_primer_documento = false;
   const auto pedido = pagina.en_vuelo.find(pagina.pedido_documento);
-  if (pedido == pagina.en_vuelo.end() || pedido->second == loader) pagina.pedido_documento.clear();
+  if (pedido == pagina.en_vuelo.end() || pedido->second.loader == loader) pagina.pedido_documento.clear();
   // Requests of the document that went away no longer count (a navigation
   // already on its way to the next document still does).
   for (auto it = pagina.en_vuelo.begin(); it != pagina.en_vuelo.end();) {
-    const bool sigue = it->second == loader || it->first == pagina.pedido_documento;
+    const bool sigue = it->second.loader == loader || it->first == pagina.pedido_documento;
     it = sigue ? std::next(it) : pagina.en_vuelo.erase(it);
   }
   pagina.ultimo_cambio_red = RelojMonotono::now();
@@ -43,12 +43,28 @@ void pedido_empezado(PaginaImpl& pagina, const Json& p) {
   if (es_favicon(url)) return;
   const std::string id = texto_de(p, "requestId");
   const std::string loader = texto_de(p, "loaderId");
-  pagina.en_vuelo[id] = loader;
-  if (texto_de(p, "type") == "Document" && texto_de(p, "frameId") == pagina.target_id && loader != pagina.documento) {
+  const bool documento = texto_de(p, "type") == "Document";
+  pagina.en_vuelo[id] = {loader, url, texto_de(p, "frameId"), documento};
+  if (documento && texto_de(p, "frameId") == pagina.target_id && loader != pagina.documento) {
     pagina.pedido_documento = id;
     pagina.navegaciones.insert(loader);
   }
   pagina.ultimo_cambio_red = RelojMonotono::now();
+}
+
+// Chrome does not always report the end of a document's own request (not
+// when the document commits in another renderer): a frame that has parsed
+// its document, or stopped loading, has received it whole.
+void documentos_recibidos(PaginaImpl& pagina, const std::string& marco, const std::string& loader) {
+  bool alguno = false;
+  for (auto it = pagina.en_vuelo.begin(); it != pagina.en_vuelo.end();) {
+    const auto& pedido = it->second;
+    const bool recibido = pedido.documento && pedido.marco == marco && (loader.empty() || pedido.loader == loader) &&
+                          it->first != pagina.pedido_documento;
+    alguno = alguno || recibido;
+    it = recibido ? pagina.en_vuelo.erase(it) : std::next(it);
+  }
+  if (alguno) pagina.ultimo_cambio_red = RelojMonotono::now();
 }
 
 void pedido_terminado(PaginaImpl& pagina, const Json& p) {
@@ -119,9 +135,10 @@ void NavegadorImpl::al_adjuntar(const Json& p) {
 
 void NavegadorImpl::al_evento_pagina(PaginaImpl& pagina, const std::string& metodo, const Json& p) {
   if (metodo == "Page.lifecycleEvent") {
-    if (texto_de(p, "frameId") != pagina.target_id) return;
     const std::string loader = texto_de(p, "loaderId");
     const std::string nombre = texto_de(p, "name");
+    if (nombre == "DOMContentLoaded") documentos_recibidos(pagina, texto_de(p, "frameId"), loader);
+    if (texto_de(p, "frameId") != pagina.target_id) return;
     // A new document announces itself with "init" or, when it commits in a
     // new renderer, with "commit"; Page.frameNavigated may not come at all.
     if (nombre == "init" || nombre == "commit") nuevo_documento(pagina, loader);
@@ -134,6 +151,8 @@ void NavegadorImpl::al_evento_pagina(PaginaImpl& pagina, const std::string& meto
     if (texto_de(p, "frameId") == pagina.target_id && tipo != "sameDocument") {
       pagina.navegaciones.insert(texto_de(p, "loaderId"));
     }
+  } else if (metodo == "Page.frameStoppedLoading") {
+    documentos_recibidos(pagina, texto_de(p, "frameId"), "");
   } else if (metodo == "Page.frameAttached") {
     pagina.marcos.insert(texto_de(p, "frameId"));
   } else if (metodo == "Page.frameDetached") {

@@ -12,7 +12,7 @@ using navegador::Localizador;
 using navegador::Pagina;
 using navegador::Texto;
 
-const char* const kPagina = R"(<!doctype html>
+const char* const kPagina = R"html(<!doctype html>
 <html><head><title>Localizadores</title>
 <style>.oculto { display: none }</style>
 <script>var nada = "Consultar desde un script";</script></head>
@@ -41,7 +41,7 @@ const char* const kPagina = R"(<!doctype html>
   <tr id="r2"><td>03/04/2024</td><td>Despacho <a id="d2" href="/d2">Descargar</a></td></tr>
 </table>
 <p id="p1">Hola <span id="s1">mundo</span> cruel</p>
-</body></html>)";
+</body></html>)html";
 
 class Localizadores : public pruebas::ConNavegador {
  protected:
