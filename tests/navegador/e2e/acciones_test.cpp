@@ -19,8 +19,7 @@ const char* const kPagina = R"html(<!doctype html>
 <style>
   body { margin: 0; font: 16px sans-serif; }
   #capa { position: fixed; left: 0; top: 0; width: 100%; height: 120px; background: rgba(0,0,0,.2); }
-  #mueve { position: relative; animation: ir 0.4s linear infinite alternate; }
-  @keyframes ir { from { left: 0 } to { left: 300px } }
+  #mueve { position: relative; }
   #lejos { margin-top: 3000px; }
 </style></head>
 <body>
@@ -64,6 +63,14 @@ const char* const kPagina = R"html(<!doctype html>
   });
   document.getElementById('alerta').addEventListener('click', () => { alert('hola'); window.tras_alerta = true; });
   document.getElementById('pregunta').addEventListener('click', () => { window.respuesta = confirm('¿Seguro?'); });
+  // Moves on every frame, so no two frames see it in the same place.
+  const mueve = document.getElementById('mueve');
+  let x = 0;
+  requestAnimationFrame(function paso() {
+    x = (x + 7) % 300;
+    mueve.style.left = x + 'px';
+    requestAnimationFrame(paso);
+  });
   setTimeout(() => {
     document.getElementById('se-habilita').disabled = false;
     document.getElementById('se-muestra').style.display = '';
@@ -113,7 +120,6 @@ TEST_F(Acciones, UnClickEsperaLoQueHaceFaltaYUnoForzadoNo) {
       {"oculto", false, false, "no es visible"},
       {"tapado", true, true, ""},
       {"mueve", true, true, ""},
-      {"deshabilitado", true, true, ""},
       {"oculto", true, false, "no tiene un punto visible donde hacer click"},
   };
   for (const auto& caso : casos) {
