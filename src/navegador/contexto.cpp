@@ -47,13 +47,16 @@ Pagina Contexto::nueva_pagina() {
   const std::string target = r.at("targetId").get<std::string>();
   std::unique_lock<std::mutex> bloqueo(nav.m);
   std::shared_ptr<detalle::PaginaImpl> pagina;
-  const bool adjuntada = nav.esperar(bloqueo, detalle::RelojMonotono::now() + kTiempoAccion, [&] {
+  // A navigation started before the page has committed its first, empty
+  // document loses the events of the document it brings (its requests go
+  // unseen and network idle comes early): wait for that first commit.
+  const bool lista = nav.esperar(bloqueo, detalle::RelojMonotono::now() + kTiempoAccion, [&] {
     for (const auto& [sesion, p] : nav.paginas) {
       if (p->target_id == target) pagina = p;
     }
-    return pagina != nullptr;
+    return pagina != nullptr && pagina->documentos > 0;
   });
-  if (!adjuntada) throw TiempoAgotado("Chrome creó la página nueva pero no la pude controlar a tiempo");
+  if (!lista) throw TiempoAgotado("Chrome creó la página nueva pero no la pude controlar a tiempo");
   pagina->propia = true;
   return Pagina(pagina);
 }

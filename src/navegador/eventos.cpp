@@ -28,11 +28,11 @@ void nuevo_documento(PaginaImpl& pagina, const std::string& loader) {
   pagina.documento_vacio = pagina.navegaciones.erase(loader) == 0;
   if (!pagina.documento_vacio) pagina.espera_primer_documento = false;
   const auto pedido = pagina.en_vuelo.find(pagina.pedido_documento);
-  if (pedido == pagina.en_vuelo.end() || pedido->second == loader) pagina.pedido_documento.clear();
+  if (pedido == pagina.en_vuelo.end() || pedido->second.loader == loader) pagina.pedido_documento.clear();
   // Requests of the document that went away no longer count (a navigation
   // already on its way to the next document still does).
   for (auto it = pagina.en_vuelo.begin(); it != pagina.en_vuelo.end();) {
-    const bool sigue = it->second == loader || it->first == pagina.pedido_documento;
+    const bool sigue = it->second.loader == loader || it->first == pagina.pedido_documento;
     it = sigue ? std::next(it) : pagina.en_vuelo.erase(it);
   }
   pagina.ultimo_cambio_red = RelojMonotono::now();
@@ -43,12 +43,28 @@ void pedido_empezado(PaginaImpl& pagina, const Json& p) {
   if (es_favicon(url)) return;
   const std::string id = texto_de(p, "requestId");
   const std::string loader = texto_de(p, "loaderId");
-  pagina.en_vuelo[id] = loader;
-  if (texto_de(p, "type") == "Document" && texto_de(p, "frameId") == pagina.target_id && loader != pagina.documento) {
+  const bool documento = texto_de(p, "type") == "Document";
+  pagina.en_vuelo[id] = {loader, url, texto_de(p, "frameId"), documento};
+  if (documento && texto_de(p, "frameId") == pagina.target_id && loader != pagina.documento) {
     pagina.pedido_documento = id;
     pagina.navegaciones.insert(loader);
   }
   pagina.ultimo_cambio_red = RelojMonotono::now();
+}
+
+// Chrome does not always report the end of a document's own request (not
+// when the document commits in another renderer): a frame that has parsed
+// its document, or stopped loading, has received it whole.
+void documentos_recibidos(PaginaImpl& pagina, const std::string& marco, const std::string& loader) {
+  bool alguno = false;
+  for (auto it = pagina.en_vuelo.begin(); it != pagina.en_vuelo.end();) {
+    const auto& pedido = it->second;
+    const bool recibido = pedido.documento && pedido.marco == marco && (loader.empty() || pedido.loader == loader) &&
+                          it->first != pagina.pedido_documento;
+    alguno = alguno || recibido;
+    it = recibido ? pagina.en_vuelo.erase(it) : std::next(it);
+  }
+  if (alguno) pagina.ultimo_cambio_red = RelojMonotono::now();
 }
 
 void pedido_terminado(PaginaImpl& pagina, const Json& p) {
@@ -119,22 +135,20 @@ void NavegadorImpl::al_adjuntar(const Json& p) {
 
 void NavegadorImpl::al_evento_pagina(PaginaImpl& pagina, const std::string& metodo, const Json& p) {
   if (metodo == "Page.lifecycleEvent") {
-    if (texto_de(p, "frameId") != pagina.target_id) return;
     const std::string loader = texto_de(p, "loaderId");
     const std::string nombre = texto_de(p, "name");
-    // A new document announces itself with "init" or, when it commits in a
-    // new renderer, with "commit"; Page.frameNavigated may not come at all,
-    // and now and then neither does "init": the first event of a navigation
-    // we saw start is then the sign of its document.
-    const bool de_navegacion_nueva = loader != pagina.documento && pagina.navegaciones.count(loader) != 0;
-    if (nombre == "init" || nombre == "commit" || de_navegacion_nueva) nuevo_documento(pagina, loader);
-    if (loader == pagina.documento) pagina.hitos.insert(nombre);
-    // After a navigation that changed renderer, the document's own request
-    // never reports its end; once the document is parsed it is over. (A
-    // navigation's request carries the navigation's id.)
-    if (nombre == "DOMContentLoaded" && loader == pagina.documento && pagina.en_vuelo.erase(loader) > 0) {
-      pagina.ultimo_cambio_red = RelojMonotono::now();
+    const std::string marco = texto_de(p, "frameId");
+    if (marco == pagina.target_id) {
+      // A new document announces itself with "init" or, when it commits in a
+      // new renderer, with "commit"; Page.frameNavigated may not come at all,
+      // and now and then neither does "init": the first event of a navigation
+      // we saw start is then the sign of its document.
+      const bool de_navegacion_nueva = loader != pagina.documento && pagina.navegaciones.count(loader) != 0;
+      if (nombre == "init" || nombre == "commit" || de_navegacion_nueva) nuevo_documento(pagina, loader);
+      if (loader == pagina.documento) pagina.hitos.insert(nombre);
     }
+    // Once the document it belongs to is known.
+    if (nombre == "DOMContentLoaded") documentos_recibidos(pagina, marco, loader);
   } else if (metodo == "Page.frameNavigated") {
     const Json& marco = p.contains("frame") ? p["frame"] : p;
     if (!marco.contains("parentId")) nuevo_documento(pagina, texto_de(marco, "loaderId"));
@@ -143,6 +157,8 @@ void NavegadorImpl::al_evento_pagina(PaginaImpl& pagina, const std::string& meto
     if (texto_de(p, "frameId") == pagina.target_id && tipo != "sameDocument") {
       pagina.navegaciones.insert(texto_de(p, "loaderId"));
     }
+  } else if (metodo == "Page.frameStoppedLoading") {
+    documentos_recibidos(pagina, texto_de(p, "frameId"), "");
   } else if (metodo == "Page.frameAttached") {
     pagina.marcos.insert(texto_de(p, "frameId"));
   } else if (metodo == "Page.frameDetached") {

@@ -63,7 +63,13 @@ struct PaginaImpl {
   // navigates to its address; until that navigation commits (or ends
   // without a document) the empty one is not what the caller waits for.
   bool espera_primer_documento = false;
-  std::map<std::string, std::string> en_vuelo;  // request id -> loader id
+  struct Pedido {
+    std::string loader;
+    std::string url;
+    std::string marco;
+    bool documento = false;
+  };
+  std::map<std::string, Pedido> en_vuelo;  // by request id
   Instante ultimo_cambio_red{};
   std::set<std::string> marcos;  // frames of this page, the main one included
   bool cerrada = false;

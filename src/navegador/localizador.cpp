@@ -315,19 +315,19 @@ Localizador Localizador::nth(int indice) const {
 
 std::string Localizador::descripcion() const { return detalle::descripcion_de(pasos_); }
 
-int Localizador::contar() {
+int Localizador::contar() const {
   const detalle::Plazo plazo(kTiempoAccion);
   return detalle::hasta_lograrlo(*pagina_, pasos_, "Q.contar", Json::array(), plazo, "para contar").at("v").get<int>();
 }
 
-std::vector<Localizador> Localizador::todos() {
+std::vector<Localizador> Localizador::todos() const {
   const int n = contar();
   std::vector<Localizador> lista;
   for (int i = 0; i < n; ++i) lista.push_back(nth(i));
   return lista;
 }
 
-std::vector<Lectura> Localizador::leer_todos(const EspecLectura& espec) {
+std::vector<Lectura> Localizador::leer_todos(const EspecLectura& espec) const {
   const Json e = {{"t", espec.texto},       {"v", espec.visible},          {"a", espec.atributos},
                   {"h", espec.css_hijos},   {"ht", espec.texto_hijos},     {"ha", espec.atributos_hijos}};
   const detalle::Plazo plazo(kTiempoAccion);
@@ -337,26 +337,26 @@ std::vector<Lectura> Localizador::leer_todos(const EspecLectura& espec) {
   return lecturas;
 }
 
-std::string Localizador::texto_interno(Milisegundos tiempo) {
+std::string Localizador::texto_interno(Milisegundos tiempo) const {
   return detalle::hasta_lograrlo(*pagina_, pasos_, "Q.leer", Json::array({"texto"}), detalle::Plazo(tiempo), "esperando")
       .at("v")
       .get<std::string>();
 }
 
-std::optional<std::string> Localizador::atributo(const std::string& nombre, Milisegundos tiempo) {
+std::optional<std::string> Localizador::atributo(const std::string& nombre, Milisegundos tiempo) const {
   const Json v =
       detalle::hasta_lograrlo(*pagina_, pasos_, "Q.leer", Json::array({"atributo", nombre}), detalle::Plazo(tiempo), "esperando")
           .at("v");
   return v.is_string() ? std::optional<std::string>(v.get<std::string>()) : std::nullopt;
 }
 
-std::string Localizador::valor(Milisegundos tiempo) {
+std::string Localizador::valor(Milisegundos tiempo) const {
   return detalle::hasta_lograrlo(*pagina_, pasos_, "Q.leer", Json::array({"valor"}), detalle::Plazo(tiempo), "esperando")
       .at("v")
       .get<std::string>();
 }
 
-bool Localizador::es_visible() {
+bool Localizador::es_visible() const {
   const detalle::Plazo plazo(kTiempoAccion);
   for (;;) {
     try {
@@ -370,30 +370,30 @@ bool Localizador::es_visible() {
   }
 }
 
-bool Localizador::esta_marcado(Milisegundos tiempo) {
+bool Localizador::esta_marcado(Milisegundos tiempo) const {
   return detalle::hasta_lograrlo(*pagina_, pasos_, "Q.leer", Json::array({"marcado"}), detalle::Plazo(tiempo), "esperando")
       .at("v")
       .get<bool>();
 }
 
-void Localizador::esperar_visible(Milisegundos tiempo) {
+void Localizador::esperar_visible(Milisegundos tiempo) const {
   detalle::hasta_lograrlo(*pagina_, pasos_, "Q.leer", Json::array({"esperar_visible"}), detalle::Plazo(tiempo),
                           "esperando que se vea");
 }
 
-void Localizador::click(const OpcionesClick& opciones) {
+void Localizador::click(const OpcionesClick& opciones) const {
   const detalle::Plazo plazo(opciones.tiempo);
   const Json punto = detalle::hasta_lograrlo(*pagina_, pasos_, "Q.prepararClick", Json::array({opciones.forzado}), plazo,
                                              "para hacer click en");
   detalle::click_en_punto(*pagina_, punto, plazo);
 }
 
-void Localizador::click_en_pagina(Milisegundos tiempo) {
+void Localizador::click_en_pagina(Milisegundos tiempo) const {
   detalle::hasta_lograrlo(*pagina_, pasos_, "Q.clickPropio", Json::array(), detalle::Plazo(tiempo),
                           "para hacer click en");
 }
 
-void Localizador::llenar(const std::string& texto, Milisegundos tiempo) {
+void Localizador::llenar(const std::string& texto, Milisegundos tiempo) const {
   const detalle::Plazo plazo(tiempo);
   const Json r =
       detalle::hasta_lograrlo(*pagina_, pasos_, "Q.prepararLlenado", Json::array(), plazo, "para escribir en");
@@ -407,7 +407,7 @@ void Localizador::llenar(const std::string& texto, Milisegundos tiempo) {
   }
 }
 
-void Localizador::marcar(const OpcionesClick& opciones) {
+void Localizador::marcar(const OpcionesClick& opciones) const {
   const detalle::Plazo plazo(opciones.tiempo);
   auto marcado = [&] {
     return detalle::hasta_lograrlo(*pagina_, pasos_, "Q.leer", Json::array({"marcado"}), plazo, "esperando").at("v").get<bool>();
@@ -419,16 +419,16 @@ void Localizador::marcar(const OpcionesClick& opciones) {
   if (!marcado()) throw Error("El click no marcó la casilla " + descripcion());
 }
 
-void Localizador::seleccionar_opcion(const std::string& valor, Milisegundos tiempo) {
+void Localizador::seleccionar_opcion(const std::string& valor, Milisegundos tiempo) const {
   detalle::hasta_lograrlo(*pagina_, pasos_, "Q.seleccionar", Json::array({valor}), detalle::Plazo(tiempo), "para elegir en");
 }
 
-void Localizador::desplazar_a_la_vista(Milisegundos tiempo) {
+void Localizador::desplazar_a_la_vista(Milisegundos tiempo) const {
   detalle::hasta_lograrlo(*pagina_, pasos_, "Q.desplazarALaVista", Json::array(), detalle::Plazo(tiempo),
                           "para desplazar hasta");
 }
 
-Json Localizador::evaluar(const std::string& funcion, const Json& argumentos, Milisegundos tiempo) {
+Json Localizador::evaluar(const std::string& funcion, const Json& argumentos, Milisegundos tiempo) const {
   const Json lista = argumentos.is_array() ? argumentos : Json::array({argumentos});
   const std::string envuelta = "(async (l, ...a) => l.length !== 1 ? {n: l.length}"
                                " : {n: 1, estado: 'ok', v: await (" + funcion + ")(l[0], ...a)})";

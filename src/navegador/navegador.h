@@ -282,29 +282,29 @@ class Localizador {
   Localizador nth(int indice) const;  // 0-based
 
   // Reading (no waiting unless stated).
-  int contar();
-  std::vector<Localizador> todos();  // nth(0) .. nth(contar()-1)
-  std::vector<Lectura> leer_todos(const EspecLectura& espec = {});
-  std::string texto_interno(Milisegundos tiempo = kTiempoAccion);  // waits for exactly one match
-  std::optional<std::string> atributo(const std::string& nombre, Milisegundos tiempo = kTiempoAccion);
-  std::string valor(Milisegundos tiempo = kTiempoAccion);  // an input's current value
-  bool es_visible();                                       // now; false when nothing matches
-  bool esta_marcado(Milisegundos tiempo = kTiempoAccion);
+  int contar() const;
+  std::vector<Localizador> todos() const;  // nth(0) .. nth(contar()-1)
+  std::vector<Lectura> leer_todos(const EspecLectura& espec = {}) const;
+  std::string texto_interno(Milisegundos tiempo = kTiempoAccion) const;  // waits for exactly one match
+  std::optional<std::string> atributo(const std::string& nombre, Milisegundos tiempo = kTiempoAccion) const;
+  std::string valor(Milisegundos tiempo = kTiempoAccion) const;  // an input's current value
+  bool es_visible() const;                                       // now; false when nothing matches
+  bool esta_marcado(Milisegundos tiempo = kTiempoAccion) const;
 
   // Waiting.
-  void esperar_visible(Milisegundos tiempo = kTiempoAccion);
+  void esperar_visible(Milisegundos tiempo = kTiempoAccion) const;
 
   // Acting (strict: exactly one match, unless narrowed by primero/nth).
-  void click(const OpcionesClick& opciones = {});
-  void click_en_pagina(Milisegundos tiempo = kTiempoAccion);  // the element's own click(), run in the page
-  void llenar(const std::string& texto, Milisegundos tiempo = kTiempoAccion);
-  void marcar(const OpcionesClick& opciones = {});
-  void seleccionar_opcion(const std::string& valor, Milisegundos tiempo = kTiempoAccion);
-  void desplazar_a_la_vista(Milisegundos tiempo = kTiempoAccion);
+  void click(const OpcionesClick& opciones = {}) const;
+  void click_en_pagina(Milisegundos tiempo = kTiempoAccion) const;  // the element's own click(), run in the page
+  void llenar(const std::string& texto, Milisegundos tiempo = kTiempoAccion) const;
+  void marcar(const OpcionesClick& opciones = {}) const;
+  void seleccionar_opcion(const std::string& valor, Milisegundos tiempo = kTiempoAccion) const;
+  void desplazar_a_la_vista(Milisegundos tiempo = kTiempoAccion) const;
 
   // Runs `function(elemento, ...args) {...}` on the one match.
   Json evaluar(const std::string& funcion, const Json& argumentos = Json::array(),
-               Milisegundos tiempo = kTiempoAccion);
+               Milisegundos tiempo = kTiempoAccion) const;
 
   // A readable description for error messages ("css=tr >> nth=3 >> css=a").
   std::string descripcion() const;

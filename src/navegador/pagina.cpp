@@ -12,6 +12,9 @@ namespace {
 const char* const kSinScript = "__quelvo_sin_script__";
 // "No request in flight for this long" is network idle.
 constexpr Milisegundos kQuietudRed{500};
+// How much of the requests still in flight a time-out message names.
+constexpr int kPedidosEnMensaje = 3;
+constexpr std::size_t kLargoUrlEnMensaje = 120;
 
 bool contiene(const std::string& texto, const char* parte) { return texto.find(parte) != std::string::npos; }
 
@@ -153,6 +156,19 @@ bool estado_alcanzado(const PaginaImpl& p, Carga estado, Instante& revisar) {
   return false;
 }
 
+// What the page still waits for, for a time-out's message.
+std::string pendientes(const PaginaImpl& p) {
+  if (!p.pedido_documento.empty() || p.espera_primer_documento) return " (todavía no llegó el documento)";
+  if (p.en_vuelo.empty()) return "";
+  std::string lista;
+  int n = 0;
+  for (const auto& [id, pedido] : p.en_vuelo) {
+    if (n++ == kPedidosEnMensaje) break;
+    lista += (lista.empty() ? "" : ", ") + pedido.url.substr(0, kLargoUrlEnMensaje);
+  }
+  return " (pedidos en curso: " + lista + ")";
+}
+
 std::uint64_t documentos_de(PaginaImpl& p) {
   std::lock_guard<std::mutex> bloqueo(p.nav->m);
   return p.documentos;
@@ -174,7 +190,7 @@ void esperar_estado(PaginaImpl& p, Carga estado, const Plazo& plazo, std::uint64
     }
     if (RelojMonotono::now() >= plazo.limite()) {
       throw TiempoAgotado("Se agotó el tiempo (" + ms(plazo.total()) + ") esperando que la página llegue a '" +
-                          nombre_estado(estado) + "'");
+                          nombre_estado(estado) + "'" + pendientes(p));
     }
     nav.cv.wait_until(bloqueo, revisar);
   }

@@ -20,9 +20,9 @@
   const INPUT_SIN_TEXTO = new Set(['checkbox', 'radio', 'file', 'submit', 'button', 'reset', 'image', 'hidden']);
   const INPUT_POR_VALOR = new Set(['date', 'time', 'datetime-local', 'month', 'week', 'color', 'range']);
   const ROLES_MARCABLES = new Set(['checkbox', 'radio', 'switch', 'menuitemcheckbox', 'menuitemradio']);
-  // A page in the background gets no animation frames; this much later the
-  // frame is taken as passed.
-  const ESPERA_MAXIMA_CUADRO_MS = 100;
+  // A page that is not in front gets no animation frames; this much later
+  // the frame is taken as passed (a busy page in front gets its frame sooner).
+  const ESPERA_MAXIMA_CUADRO_MS = 250;
 
   const normalizar = (s) => String(s ?? '').replace(/\s+/g, ' ').trim();
 

@@ -1,0 +1,159 @@
+// The connection over a fake Chrome: answers routed by id, events by the
+// handler, errors and deadlines, and a browser that dies with calls pending.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <thread>
+
+#include "canal_falso.h"
+#include "navegador/conexion.h"
+
+namespace {
+
+using navegador::Json;
+using navegador::Milisegundos;
+using navegador::detalle::Comando;
+using navegador::detalle::Conexion;
+using navegador::detalle::TransporteMarcos;
+
+struct Fixture {
+  pruebas::ChromeFalso chrome;
+  std::mutex m;
+  std::vector<Json> eventos;
+  std::atomic<int> cierres{0};
+  std::function<void(const Json&)> al_evento;
+  Conexion conexion{std::make_unique<TransporteMarcos>(chrome.canal()),
+                    [this](const Json& e) {
+                      if (al_evento) al_evento(e);
+                      std::lock_guard<std::mutex> b(m);
+                      eventos.push_back(e);
+                    },
+                    [this] { ++cierres; }};
+};
+
+TEST(Conexion, CadaLlamadaRecibeSuRespuestaAunqueLleguenDesordenadas) {
+  Fixture f;
+  auto a = std::async(std::launch::async, [&] { return f.conexion.llamar({"A.uno"}, Milisegundos(5000)); });
+  auto b = std::async(std::launch::async, [&] { return f.conexion.llamar({"B.dos", {{"x", 1}}, "S1"}, Milisegundos(5000)); });
+  const auto enviados = f.chrome.esperar_escritos(2);
+  ASSERT_EQ(enviados.size(), 2u);
+  for (const auto& m : enviados) {
+    EXPECT_TRUE(m.contains("id"));
+    EXPECT_TRUE(m.contains("params"));
+    if (m["method"] == "B.dos") {
+      EXPECT_EQ(m["sessionId"], "S1");
+      EXPECT_EQ(m["params"]["x"], 1);
+    } else {
+      EXPECT_FALSE(m.contains("sessionId")) << "el navegador mismo no tiene sesión";
+    }
+  }
+  // The answers come back in the other order, with an event between them.
+  for (auto it = enviados.rbegin(); it != enviados.rend(); ++it) {
+    f.chrome.inyectar({{"id", (*it)["id"]}, {"result", {{"soy", (*it)["method"]}}}});
+    f.chrome.inyectar({{"method", "Page.algo"}, {"params", Json::object()}, {"sessionId", "S1"}});
+  }
+  EXPECT_EQ(a.get()["soy"], "A.uno");
+  EXPECT_EQ(b.get()["soy"], "B.dos");
+}
+
+TEST(Conexion, LosEventosVanAlManejadorYLasRespuestasSinDuenoSeDescartan) {
+  Fixture f;
+  f.chrome.inyectar({{"id", 999}, {"result", Json::object()}});  // nobody waits for it
+  f.chrome.inyectar({{"method", "Target.attachedToTarget"}, {"params", {{"sessionId", "S"}}}});
+  f.chrome.inyectar_bytes(std::string("no es json") + '\0');
+  f.chrome.inyectar({{"method", "Page.loadEventFired"}, {"params", Json::object()}, {"sessionId", "S"}});
+  auto r = std::async(std::launch::async, [&] { return f.conexion.llamar({"X.y"}, Milisegundos(5000)); });
+  f.chrome.responder("X.y", {{"ok", true}});
+  EXPECT_EQ(r.get()["ok"], true);
+  std::lock_guard<std::mutex> b(f.m);
+  ASSERT_EQ(f.eventos.size(), 2u);
+  EXPECT_EQ(f.eventos[0]["method"], "Target.attachedToTarget");
+  EXPECT_EQ(f.eventos[1]["method"], "Page.loadEventFired");
+}
+
+TEST(Conexion, UnErrorDeChromeLlegaConSuMensaje) {
+  Fixture f;
+  auto r = std::async(std::launch::async, [&] { return f.conexion.llamar({"Page.navigate"}, Milisegundos(5000)); });
+  const auto enviados = f.chrome.esperar_escritos(1);
+  f.chrome.inyectar({{"id", enviados[0]["id"]}, {"error", {{"code", -32000}, {"message", "Cannot navigate"}}}});
+  try {
+    r.get();
+    FAIL() << "debió fallar";
+  } catch (const navegador::detalle::ErrorCdp& e) {
+    EXPECT_EQ(e.codigo(), -32000);
+    EXPECT_EQ(e.mensaje_chrome(), "Cannot navigate");
+    EXPECT_NE(std::string(e.what()).find("Page.navigate"), std::string::npos);
+  }
+}
+
+TEST(Conexion, SinRespuestaSeAgotaElTiempoYLaRespuestaTardiaNoMolesta) {
+  Fixture f;
+  EXPECT_THROW(f.conexion.llamar({"Lento.metodo"}, Milisegundos(50)), navegador::TiempoAgotado);
+  const auto enviados = f.chrome.esperar_escritos(1);
+  f.chrome.inyectar({{"id", enviados[0]["id"]}, {"result", Json::object()}});
+  auto r = std::async(std::launch::async, [&] { return f.conexion.llamar({"Otro.metodo"}, Milisegundos(5000)); });
+  f.chrome.responder("Otro.metodo", {{"v", 2}});
+  EXPECT_EQ(r.get()["v"], 2);
+}
+
+TEST(Conexion, VariasLlamadasSeEnvianAntesDeEsperarYVuelvenEnOrden) {
+  Fixture f;
+  auto r = std::async(std::launch::async, [&] {
+    return f.conexion.llamar_varios({{"M.a"}, {"M.b"}, {"M.c"}}, Milisegundos(5000));
+  });
+  const auto enviados = f.chrome.esperar_escritos(3);
+  ASSERT_EQ(enviados.size(), 3u) << "las tres salen sin esperar la primera respuesta";
+  for (int i = 2; i >= 0; --i) f.chrome.inyectar({{"id", enviados[i]["id"]}, {"result", {{"i", i}}}});
+  const auto resultados = r.get();
+  ASSERT_EQ(resultados.size(), 3u);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(resultados[i]["i"], i);
+}
+
+TEST(Conexion, SiChromeMuereTodasLasLlamadasPendientesFallanEnseguida) {
+  Fixture f;
+  std::vector<std::future<void>> pendientes;
+  for (int i = 0; i < 5; ++i) {
+    pendientes.push_back(std::async(std::launch::async, [&] {
+      // A deadline far away: only the end of the pipe can end this wait.
+      f.conexion.llamar({"Espera.larga"}, std::chrono::hours(1));
+    }));
+  }
+  f.chrome.esperar_escritos(5);
+  f.chrome.morir();
+  for (auto& p : pendientes) {
+    ASSERT_EQ(p.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_THROW(p.get(), navegador::NavegadorCerrado);
+  }
+  EXPECT_FALSE(f.conexion.abierta());
+  EXPECT_EQ(f.cierres.load(), 1);
+  EXPECT_THROW(f.conexion.llamar({"Despues.de.morir"}, std::chrono::hours(1)), navegador::NavegadorCerrado);
+  EXPECT_NO_THROW(f.conexion.enviar({"Sin.respuesta"}));
+}
+
+TEST(Conexion, ElManejadorPuedeEnviarSinEsperarDesdeElHiloLector) {
+  Fixture f;
+  f.al_evento = [&](const Json& e) {
+    if (e.value("method", "") == "Target.attachedToTarget") {
+      f.conexion.enviar({"Runtime.runIfWaitingForDebugger", Json::object(), "S9"});
+    }
+  };
+  f.chrome.inyectar({{"method", "Target.attachedToTarget"}, {"params", Json::object()}});
+  const auto enviados = f.chrome.esperar_escritos(1);
+  ASSERT_EQ(enviados.size(), 1u);
+  EXPECT_EQ(enviados[0]["method"], "Runtime.runIfWaitingForDebugger");
+  EXPECT_EQ(enviados[0]["sessionId"], "S9");
+}
+
+TEST(Conexion, CerrarDejaDeEscribirYDespiertaAlLector) {
+  Fixture f;
+  auto pendiente = std::async(std::launch::async, [&] { f.conexion.llamar({"Algo"}, std::chrono::hours(1)); });
+  f.chrome.esperar_escritos(1);
+  f.conexion.cerrar();
+  EXPECT_TRUE(f.chrome.cerrado_por_nosotros());
+  ASSERT_EQ(pendiente.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  EXPECT_THROW(pendiente.get(), navegador::NavegadorCerrado);
+}
+
+}  // namespace

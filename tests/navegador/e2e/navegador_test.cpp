@@ -1,0 +1,343 @@
+// The browser as a whole: a failed launch explains itself, no TCP port is
+// ever opened, the temporary profile goes away, a Chrome killed under us
+// ends every wait at once, contexts keep their cookies apart, and downloads
+// are saved where asked.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <set>
+#include <sstream>
+
+#include "comun/ajustes.h"
+#include "sitio.h"
+#include "soporte/perfil_temporal.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using navegador::Milisegundos;
+
+std::string leer(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+std::vector<std::string> argumentos_de(int pid) {
+  std::vector<std::string> args;
+  const std::string todo = leer("/proc/" + std::to_string(pid) + "/cmdline");
+  std::size_t desde = 0;
+  for (std::size_t fin; (fin = todo.find('\0', desde)) != std::string::npos; desde = fin + 1) {
+    args.push_back(todo.substr(desde, fin - desde));
+  }
+  return args;
+}
+
+// Chrome and every process below it.
+std::set<int> arbol_de(int raiz) {
+  std::map<int, int> padres;
+  for (const auto& e : fs::directory_iterator("/proc")) {
+    const std::string nombre = e.path().filename().string();
+    if (nombre.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::string stat = leer(e.path() / "stat");
+    const auto cierre = stat.rfind(')');
+    if (cierre == std::string::npos) continue;
+    std::istringstream resto(stat.substr(cierre + 2));
+    char estado;
+    int padre;
+    resto >> estado >> padre;
+    padres[std::stoi(nombre)] = padre;
+  }
+  std::set<int> arbol{raiz};
+  for (bool crecio = true; crecio;) {
+    crecio = false;
+    for (const auto& [pid, padre] : padres) {
+      if (arbol.count(padre) && arbol.insert(pid).second) crecio = true;
+    }
+  }
+  return arbol;
+}
+
+bool vivo(int pid) {
+  const std::string stat = leer("/proc/" + std::to_string(pid) + "/stat");
+  const auto cierre = stat.rfind(')');
+  return cierre != std::string::npos && stat.substr(cierre + 2, 1) != "Z";
+}
+
+std::set<std::string> sockets_de(int pid) {
+  std::set<std::string> inodos;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+    const std::string destino = fs::read_symlink(e.path(), ec).string();
+    if (destino.rfind("socket:[", 0) == 0) inodos.insert(destino.substr(8, destino.size() - 9));
+  }
+  return inodos;
+}
+
+std::set<std::string> inodos_escuchando() {
+  std::set<std::string> inodos;
+  for (const char* tabla : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+    std::istringstream lineas(leer(tabla));
+    std::string linea;
+    std::getline(lineas, linea);  // the heading
+    while (std::getline(lineas, linea)) {
+      std::istringstream campos(linea);
+      std::string sl, local, remota, estado, colas, temporizador, reintentos, uid, espera, inodo;
+      campos >> sl >> local >> remota >> estado >> colas >> temporizador >> reintentos >> uid >> espera >> inodo;
+      if (estado == "0A") inodos.insert(inodo);  // 0A: LISTEN
+    }
+  }
+  return inodos;
+}
+
+std::string perfil_de(int pid) {
+  for (const auto& a : argumentos_de(pid)) {
+    if (a.rfind("--user-data-dir=", 0) == 0) return a.substr(16);
+  }
+  return "";
+}
+
+const char* const kPagina = R"html(<!doctype html><html><head><title>Inicio</title></head><body>
+<a id="pdf" href="/doc.pdf">PDF</a>
+<a id="adjunto" href="/adjunto">Adjunto</a>
+<a id="pdf-blank" href="/doc.pdf?nueva=1" target="_blank">PDF en pestaña nueva</a>
+<script>document.cookie = "js=si; path=/";</script>
+</body></html>)html";
+
+const std::string kPdf = "%PDF-1.4\n1 0 obj << /Type /Catalog >> endobj\ntrailer << /Root 1 0 R >>\n%%EOF\n";
+const std::string kBinario = std::string("binario\0con\0ceros\xff\xfe", 20);
+
+std::unique_ptr<pruebas::Sitio> sitio_con_archivos() {
+  return std::make_unique<pruebas::Sitio>(std::map<std::string, std::string>{{"/", kPagina}}, [](httplib::Server& s) {
+    s.Get("/doc.pdf", [](const httplib::Request&, httplib::Response& r) { r.set_content(kPdf, "application/pdf"); });
+    s.Get("/adjunto", [](const httplib::Request&, httplib::Response& r) {
+      r.set_header("Content-Disposition", "attachment; filename=\"informe final.txt\"");
+      r.set_content(kBinario, "application/octet-stream");
+    });
+    s.Get("/poner", [](const httplib::Request&, httplib::Response& r) {
+      r.set_header("Set-Cookie", "sesion=abc123; Path=/; HttpOnly");
+      r.set_header("Set-Cookie", "recordar=1; Path=/; Max-Age=3600");
+      r.set_content(kPagina, "text/html; charset=utf-8");
+    });
+    s.Get("/eco", [](const httplib::Request& q, httplib::Response& r) {
+      r.set_content("<p id='c'>" + q.get_header_value("Cookie") + "</p>", "text/html; charset=utf-8");
+    });
+  });
+}
+
+// ---- Launch ------------------------------------------------------------------
+
+// The temporary area of this test alone, so that leftovers can be counted.
+class AreaTemporal {
+ public:
+  AreaTemporal()
+      : ruta_(pruebas::carpeta_temporal_nueva("tmp")),
+        habia_(comun::variable_entorno_definida("TMPDIR")),
+        anterior_(comun::variable_entorno("TMPDIR")) {
+    comun::definir_variable_entorno("TMPDIR", ruta_);
+  }
+  ~AreaTemporal() {
+    if (habia_) {
+      comun::definir_variable_entorno("TMPDIR", anterior_);
+    } else {
+      ::unsetenv("TMPDIR");
+    }
+  }
+  std::size_t perfiles() const {
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator(ruta_), fs::directory_iterator()));
+  }
+  const std::string& ruta() const { return ruta_; }
+
+ private:
+  std::string ruta_;
+  bool habia_;
+  std::string anterior_;
+};
+
+std::string hijos_de_este_proceso() {
+  std::string hijos;
+  for (const auto& t : fs::directory_iterator("/proc/self/task")) hijos += leer(t.path() / "children");
+  return hijos;
+}
+
+TEST(Lanzamiento, UnChromeQueNoArrancaSeExplicaYNoDejaRastros) {
+  AreaTemporal area;
+  const std::string guiones = pruebas::carpeta_temporal_nueva("guiones");
+  auto guion = [&](const std::string& nombre, const std::string& texto, bool ejecutable = true) {
+    const std::string ruta = guiones + "/" + nombre;
+    std::ofstream(ruta) << texto;
+    ::chmod(ruta.c_str(), ejecutable ? 0755 : 0644);
+    return ruta;
+  };
+  struct Caso {
+    const char* nombre;
+    std::string ejecutable;
+    std::string dice;  // besides the setting's name
+  };
+  const std::vector<Caso> casos = {
+      {"no_existe", "/no/existe/chrome", "/no/existe/chrome"},
+      {"no_es_ejecutable", guion("sin-permiso", "#!/bin/sh\n", false), "No pude ejecutar Chrome"},
+      {"sale_enseguida", guion("falla", "#!/bin/sh\necho 'falla simulada de arranque' >&2\nexit 3\n"),
+       "falla simulada de arranque"},
+      {"no_contesta", guion("mudo", "#!/bin/sh\necho 'me quedo callado' >&2\nexec sleep 60\n"), "me quedo callado"},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nombre);
+    navegador::OpcionesLanzamiento opciones;
+    opciones.ejecutable = caso.ejecutable;
+    opciones.tiempo_arranque = Milisegundos(1500);
+    try {
+      pruebas::lanzar_sin_ventana(opciones);
+      FAIL() << "no debió arrancar";
+    } catch (const navegador::ErrorLanzamiento& e) {
+      const std::string mensaje = e.what();
+      EXPECT_NE(mensaje.find("QUELVO_CHROME"), std::string::npos) << mensaje;
+      EXPECT_NE(mensaje.find(caso.dice), std::string::npos) << mensaje;
+    }
+    EXPECT_EQ(area.perfiles(), 0u) << "el perfil temporal se borra también cuando falla";
+    EXPECT_EQ(hijos_de_este_proceso(), "") << "ningún proceso queda vivo ni sin recoger";
+  }
+}
+
+TEST(Lanzamiento, SinPuertoTcpConPerfilTemporalQueSeBorraAlCerrar) {
+  AreaTemporal area;
+  const auto sitio = sitio_con_archivos();
+  auto navegador = pruebas::lanzar_sin_ventana();
+  const int pid = navegador->pid();
+  auto pagina = navegador->nuevo_contexto().nueva_pagina();
+  pagina.ir_a(sitio->url("/"));
+
+  const auto args = argumentos_de(pid);
+  EXPECT_NE(std::find(args.begin(), args.end(), "--remote-debugging-pipe"), args.end());
+  for (const auto& a : args) EXPECT_EQ(a.find("--remote-debugging-port"), std::string::npos) << a;
+
+  const auto escuchando = inodos_escuchando();
+  const auto arbol = arbol_de(pid);
+  EXPECT_GT(arbol.size(), 1u) << "Chrome y sus procesos hijos";
+  for (const int p : arbol) {
+    for (const auto& inodo : sockets_de(p)) {
+      EXPECT_EQ(escuchando.count(inodo), 0u) << "el proceso " << p << " de Chrome escucha en un puerto TCP";
+    }
+  }
+
+  const std::string perfil = perfil_de(pid);
+  ASSERT_FALSE(perfil.empty());
+  EXPECT_EQ(fs::path(perfil).parent_path(), fs::path(area.ruta()));
+  EXPECT_NE(leer(fs::path(perfil) / "Default" / "Preferences").find("always_open_pdf_externally"), std::string::npos);
+
+  navegador->cerrar();
+  EXPECT_FALSE(fs::exists(perfil));
+  EXPECT_FALSE(fs::exists("/proc/" + std::to_string(pid))) << "Chrome terminó y fue recogido";
+  // Helpers that outlived the browser are orphans whose reaping belongs to
+  // the system; they must be dead, not still running.
+  for (const int p : arbol) EXPECT_FALSE(vivo(p)) << "el proceso " << p << " de Chrome sigue vivo";
+  EXPECT_FALSE(navegador->conectado());
+  EXPECT_NO_THROW(navegador->cerrar()) << "cerrar dos veces no es un error";
+}
+
+TEST(Lanzamiento, SiChromeMuereLoQueEsperabaFallaEnseguida) {
+  AreaTemporal area;
+  auto navegador = pruebas::lanzar_sin_ventana();
+  auto contexto = navegador->nuevo_contexto();
+  auto pagina = contexto.nueva_pagina();
+  const std::string perfil = perfil_de(navegador->pid());
+  // Only the browser's death can end this wait before its 30 seconds.
+  auto espera = std::async(std::launch::async, [&] { pagina.evaluar("new Promise(() => {})"); });
+  std::this_thread::sleep_for(Milisegundos(200));
+  ::kill(navegador->pid(), SIGKILL);
+  ASSERT_EQ(espera.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  EXPECT_THROW(espera.get(), navegador::NavegadorCerrado);
+  EXPECT_FALSE(navegador->conectado());
+  EXPECT_THROW(contexto.nueva_pagina(), navegador::NavegadorCerrado);
+  EXPECT_THROW(pagina.titulo(), navegador::NavegadorCerrado);
+  EXPECT_TRUE(pagina.cerrada());
+  navegador->cerrar();
+  EXPECT_FALSE(fs::exists(perfil));
+}
+
+// ---- Contexts: cookies and downloads -----------------------------------------
+
+class Contextos : public pruebas::ConNavegador {
+ protected:
+  static void SetUpTestSuite() {
+    ConNavegador::SetUpTestSuite();
+    sitio_ = sitio_con_archivos();
+  }
+  static void TearDownTestSuite() {
+    sitio_.reset();
+    ConNavegador::TearDownTestSuite();
+  }
+  static std::unique_ptr<pruebas::Sitio> sitio_;
+};
+std::unique_ptr<pruebas::Sitio> Contextos::sitio_;
+
+TEST_F(Contextos, CadaContextoTieneSusCookies) {
+  pagina().ir_a(sitio_->url("/poner"));
+  pagina().ir_a(sitio_->url("/eco"));
+  EXPECT_NE(pagina().localizar("#c").texto_interno().find("sesion=abc123"), std::string::npos);
+
+  auto otro = navegador().nuevo_contexto();
+  auto ajena = otro.nueva_pagina();
+  ajena.ir_a(sitio_->url("/eco"));
+  EXPECT_EQ(ajena.localizar("#c").texto_interno(), "");
+  EXPECT_TRUE(otro.cookies().empty());
+
+  std::map<std::string, navegador::Cookie> por_nombre;
+  for (const auto& c : contexto().cookies()) por_nombre[c.nombre] = c;
+  ASSERT_EQ(por_nombre.size(), 3u);
+  const auto& sesion = por_nombre.at("sesion");
+  EXPECT_EQ(sesion.valor, "abc123");
+  EXPECT_EQ(sesion.dominio, "127.0.0.1");
+  EXPECT_EQ(sesion.ruta, "/");
+  EXPECT_TRUE(sesion.solo_http);
+  EXPECT_FALSE(sesion.segura);
+  EXPECT_EQ(sesion.expira, -1);
+  EXPECT_GT(por_nombre.at("recordar").expira, static_cast<double>(std::time(nullptr)));
+  EXPECT_FALSE(por_nombre.at("js").solo_http) << "también las que pone la página";
+  otro.cerrar();
+}
+
+TEST_F(Contextos, UnaDescargaSeGuardaDondeSePide) {
+  pagina().ir_a(sitio_->url("/"));
+  const std::string carpeta = pruebas::carpeta_temporal_nueva("guardadas");
+  struct Caso {
+    const char* enlace;
+    std::string url;
+    std::string nombre;
+    std::string bytes;
+  };
+  const std::vector<Caso> casos = {
+      {"#pdf", sitio_->url("/doc.pdf"), "doc.pdf", kPdf},
+      {"#adjunto", sitio_->url("/adjunto"), "informe final.txt", kBinario},
+      {"#pdf-blank", sitio_->url("/doc.pdf?nueva=1"), "doc.pdf", kPdf},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.enlace);
+    auto descarga = contexto().esperar_descarga([&] { pagina().localizar(caso.enlace).click(); });
+    EXPECT_EQ(descarga.url(), caso.url);
+    EXPECT_EQ(descarga.nombre_sugerido(), caso.nombre);
+    const std::string destino = carpeta + "/" + std::string(caso.enlace + 1) + ".bin";
+    std::ofstream(destino) << "lo que había antes";
+    descarga.guardar_como(destino);
+    EXPECT_EQ(leer(destino), caso.bytes);
+    const std::string copia = carpeta + "/copia-" + std::string(caso.enlace + 1);
+    descarga.guardar_como(copia);
+    EXPECT_EQ(leer(copia), caso.bytes) << "guardarla otra vez la copia";
+    EXPECT_EQ(leer(destino), caso.bytes);
+  }
+  EXPECT_THROW(navegador().nuevo_contexto().esperar_descarga([] {}, Milisegundos(100)), navegador::Error);
+}
+
+TEST_F(Contextos, SinDescargaQueEmpieceSeAgotaElTiempo) {
+  pagina().ir_a(sitio_->url("/"));
+  EXPECT_THROW(contexto().esperar_descarga([] {}, Milisegundos(300)), navegador::TiempoAgotado);
+}
+
+}  // namespace

@@ -1,0 +1,122 @@
+// Pages: navigation and its waits (network idle among them), the pages a
+// click opens, reading the whole page, printing and closing.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "sitio.h"
+
+namespace {
+
+using navegador::Carga;
+using navegador::Milisegundos;
+
+const char* const kInicio = R"html(<!doctype html><html><head><title>Inicio</title></head><body>
+<a id="blank" href="/destino" target="_blank">Consultas</a>
+<button id="ventana" onclick="window.open('/destino')">Notificaciones</button>
+<button id="nada">Nada</button>
+<a id="ancla" href="#abajo">Abajo</a>
+</body></html>)html";
+
+const char* const kDestino = R"html(<!doctype html><html><head><title>Destino</title></head><body>
+<img src="/lento?ms=300"><p id="texto">Llegaste</p></body></html>)html";
+
+// A request that finishes well after the load event.
+const char* const kTardia = R"html(<!doctype html><html><head><title>Tardía</title></head><body>
+<script>
+  window.listo = false;
+  addEventListener('load', () => fetch('/lento?ms=700').then(() => { window.listo = true; }));
+</script></body></html>)html";
+
+const char* const kSinFin = R"html(<!doctype html><html><head><title>Sin fin</title></head><body>
+<script>fetch('/lento?ms=20000');</script></body></html>)html";
+
+class Paginas : public pruebas::ConNavegador {
+ protected:
+  static void SetUpTestSuite() {
+    ConNavegador::SetUpTestSuite();
+    sitio_ = std::make_unique<pruebas::Sitio>(
+        std::map<std::string, std::string>{
+            {"/", kInicio}, {"/destino", kDestino}, {"/tardia", kTardia}, {"/sin-fin", kSinFin}},
+        [](httplib::Server& s) {
+          s.Get("/lento", [](const httplib::Request& q, httplib::Response& r) {
+            const int ms = std::stoi(q.get_param_value("ms"));
+            // In small steps, so that stopping the server does not wait for it.
+            for (int hecho = 0; hecho < ms && !parar_; hecho += 10) std::this_thread::sleep_for(Milisegundos(10));
+            r.set_content("ok", "text/plain");
+          });
+        });
+  }
+  static void TearDownTestSuite() {
+    parar_ = true;
+    sitio_.reset();
+    ConNavegador::TearDownTestSuite();
+  }
+  static std::unique_ptr<pruebas::Sitio> sitio_;
+  static std::atomic<bool> parar_;
+};
+std::unique_ptr<pruebas::Sitio> Paginas::sitio_;
+std::atomic<bool> Paginas::parar_{false};
+
+TEST_F(Paginas, UnClickQueAbrePestanaDevuelveEsaPaginaYSuDocumento) {
+  pagina().ir_a(sitio_->url("/"));
+  for (const char* boton : {"#blank", "#ventana"}) {
+    SCOPED_TRACE(boton);
+    auto nueva = contexto().esperar_pagina_nueva([&] { pagina().localizar(boton).click(); });
+    nueva.esperar_carga(Carga::domcontentloaded);
+    EXPECT_EQ(nueva.url(), sitio_->url("/destino"));
+    EXPECT_EQ(nueva.titulo(), "Destino");
+    EXPECT_EQ(nueva.localizar("#texto").texto_interno(), "Llegaste");
+    nueva.esperar_carga(Carga::load);
+    nueva.cerrar();
+    EXPECT_TRUE(nueva.cerrada());
+    EXPECT_THROW(nueva.titulo(), navegador::Error);
+  }
+  EXPECT_EQ(pagina().titulo(), "Inicio") << "la página que abrió sigue en uso";
+  EXPECT_EQ(contexto().paginas().size(), 1u);
+  EXPECT_THROW(contexto().esperar_pagina_nueva([&] { pagina().localizar("#nada").click(); }, Milisegundos(500)),
+               navegador::TiempoAgotado);
+}
+
+TEST_F(Paginas, LaRedOciosaEsperaAQueTermineElUltimoPedido) {
+  pagina().ir_a(sitio_->url("/tardia"), Carga::networkidle);
+  EXPECT_EQ(pagina().evaluar("window.listo"), true);
+  pagina().ir_a(sitio_->url("/sin-fin"), Carga::load);
+  EXPECT_THROW(pagina().esperar_carga(Carga::networkidle, Milisegundos(900)), navegador::TiempoAgotado);
+  pagina().esperar_carga(Carga::load, Milisegundos(100));  // already there: at once
+}
+
+TEST_F(Paginas, NavegarYLeerLaPagina) {
+  pagina().ir_a(sitio_->url("/"), Carga::domcontentloaded);
+  EXPECT_EQ(pagina().url(), sitio_->url("/"));
+  EXPECT_EQ(pagina().titulo(), "Inicio");
+  const std::string html = pagina().html();
+  EXPECT_EQ(html.rfind("<!DOCTYPE html><html><head><title>Inicio</title>", 0), 0u) << html.substr(0, 80);
+  pagina().localizar("#ancla").click();
+  EXPECT_EQ(pagina().url(), sitio_->url("/#abajo"));
+  pagina().ir_a(sitio_->url("/#otra"));
+  EXPECT_EQ(pagina().url(), sitio_->url("/#otra")) << "solo cambió el fragmento: no hay documento nuevo que esperar";
+  const std::string pdf = pagina().imprimir_pdf();
+  EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
+  try {
+    pagina().ir_a("http://127.0.0.1:1/");  // nothing listens on port 1
+    FAIL();
+  } catch (const navegador::Error& e) {
+    EXPECT_NE(std::string(e.what()).find("No pude abrir http://127.0.0.1:1/: net::ERR_"), std::string::npos)
+        << e.what();
+  }
+}
+
+TEST_F(Paginas, UnaPaginaCerradaSeVaDelContextoYNoSeUsaMas) {
+  auto otra = contexto().nueva_pagina();
+  otra.ir_a(sitio_->url("/destino"));
+  EXPECT_EQ(contexto().paginas().size(), 2u);
+  otra.cerrar();
+  EXPECT_TRUE(otra.cerrada());
+  EXPECT_EQ(contexto().paginas().size(), 1u);
+  EXPECT_THROW(otra.localizar("#texto").texto_interno(Milisegundos(200)), navegador::Error);
+  EXPECT_NO_THROW(otra.cerrar()) << "cerrar dos veces no es un error";
+}
+
+}  // namespace

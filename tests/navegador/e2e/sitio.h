@@ -1,0 +1,55 @@
+// What the browser tests stand on: a small site served on 127.0.0.1 from a
+// free port, and a headless Chrome launched for a test suite.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include "navegador/navegador.h"
+
+namespace pruebas {
+
+class Sitio {
+ public:
+  // `paginas`: path -> HTML (served as UTF-8); `mas` may add handlers of its own.
+  explicit Sitio(std::map<std::string, std::string> paginas,
+                 const std::function<void(httplib::Server&)>& mas = nullptr);
+  ~Sitio();
+  Sitio(const Sitio&) = delete;
+  Sitio& operator=(const Sitio&) = delete;
+  std::string url(const std::string& ruta) const;
+
+ private:
+  httplib::Server servidor_;
+  std::thread hilo_;
+  int puerto_ = 0;
+};
+
+std::unique_ptr<navegador::Navegador> lanzar_sin_ventana(navegador::OpcionesLanzamiento opciones = {});
+
+// One headless Chrome per test suite (a suite run in one process shares it),
+// a fresh context and page per test.
+class ConNavegador : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite();
+  static void TearDownTestSuite();
+  void SetUp() override;
+  void TearDown() override;
+
+  static navegador::Navegador& navegador() { return *navegador_; }
+  navegador::Contexto& contexto() { return *contexto_; }
+  navegador::Pagina& pagina() { return *pagina_; }
+
+ private:
+  static std::unique_ptr<navegador::Navegador> navegador_;
+  std::optional<navegador::Contexto> contexto_;
+  std::optional<navegador::Pagina> pagina_;
+};
+
+}  // namespace pruebas
