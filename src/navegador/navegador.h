@@ -269,6 +269,12 @@ struct Lectura {
   bool visible = false;
   std::map<std::string, std::optional<std::string>> atributos;
   std::vector<Lectura> hijos;
+
+  // The attribute's text; empty when the element has none or it was not asked for.
+  std::string atributo(const std::string& nombre) const {
+    const auto it = atributos.find(nombre);
+    return it != atributos.end() ? it->second.value_or("") : "";
+  }
 };
 
 class Localizador {

@@ -4,24 +4,25 @@
 #include "comun/tiempo.h"
 #include "comun/url.h"
 #include "tramelio/descarga.h"
+#include "tramelio/filas_actuaciones.h"
 
 namespace tramelio {
-namespace {
 
 using comun::Registro;
 
 const navegador::EspecLectura& lectura_filas_con_links() {
-  static const navegador::EspecLectura espec{
-      .texto = true, .visible = false, .atributos = {}, .css_hijos = "a", .texto_hijos = true, .atributos_hijos = {"href"}};
+  static const navegador::EspecLectura espec{.css_hijos = "a", .atributos_hijos = {"href", "class"}};
   return espec;
 }
 
-std::string href_de(const navegador::Lectura& link) {
-  const auto it = link.atributos.find("href");
-  return it != link.atributos.end() ? it->second.value_or("") : "";
+std::string href_descarga_de_fila(const navegador::Lectura& fila, const std::string& base) {
+  std::string href_descargar;
+  for (const navegador::Lectura& link : fila.hijos) {
+    const std::string href = link.atributo("href");
+    if (comun::recortar(link.texto) == "Descargar" && !href.empty()) href_descargar = comun::resolver_url(base, href);
+  }
+  return href_descargar;
 }
-
-}  // namespace
 
 std::pair<std::string, std::string> extraer_datos_fila(const std::string& texto_fila) {
   static const comun::Expresion fecha_re(R"(\b(\d{1,2})/(\d{1,2})/(\d{4})\b)");
@@ -60,15 +61,10 @@ std::vector<Actuacion> obtener_actuaciones_visibles(navegador::Pagina& page) {
   for (std::size_t i = 0; i < filas.size(); ++i) {
     const std::string texto = comun::recortar(filas[i].texto);
     if (texto.empty()) continue;
-    bool tiene_ver = false;
-    std::string href_descargar;
-    for (const navegador::Lectura& link : filas[i].hijos) {
-      const std::string texto_link = comun::recortar(link.texto);
-      const std::string href = href_de(link);
-      if (texto_link == "Ver") tiene_ver = true;
-      if (texto_link == "Descargar" && !href.empty()) href_descargar = comun::resolver_url(base, href);
-    }
+    const std::string href_descargar = href_descarga_de_fila(filas[i], base);
     if (href_descargar.empty()) continue;
+    bool tiene_ver = false;
+    for (const navegador::Lectura& link : filas[i].hijos) tiene_ver = tiene_ver || comun::recortar(link.texto) == "Ver";
     const auto [fecha, detalle] = extraer_datos_fila(texto);
     actuaciones.push_back(Registro{{"fila_index", i},
                                    {"texto_fila", texto},
@@ -83,7 +79,7 @@ std::vector<Actuacion> obtener_actuaciones_visibles(navegador::Pagina& page) {
 
 std::optional<std::string> obtener_primer_href_descarga(navegador::Pagina& page) {
   for (const navegador::Lectura& link : page.localizar("a").leer_todos({.atributos = {"href"}})) {
-    const std::string href = href_de(link);
+    const std::string href = link.atributo("href");
     if (comun::contiene(comun::recortar(link.texto), "Descargar") && comun::contiene(href, "viewer.seam") &&
         comun::contiene(href, "download=true")) {
       return href;

@@ -6,29 +6,19 @@
 #include "comun/salida.h"
 #include "comun/texto.h"
 #include "comun/tiempo.h"
-#include "comun/url.h"
 #include "tramelio/descarga.h"
+#include "tramelio/filas_actuaciones.h"
 
 namespace tramelio {
 namespace {
 
-std::string atributo_o_vacio(const navegador::Lectura& l, const char* nombre) {
-  const auto it = l.atributos.find(nombre);
-  return it != l.atributos.end() ? comun::recortar(it->second.value_or("")) : "";
-}
-
-// Prints the row's links and returns its download address (resolved), or "".
-std::string href_descarga_de_fila(const navegador::Lectura& fila, const std::string& base) {
-  std::string href_descargar;
+// The row's links, for the lawyer's technical log.
+void mostrar_links(const navegador::Lectura& fila) {
   for (std::size_t j = 0; j < fila.hijos.size(); ++j) {
     const navegador::Lectura& link = fila.hijos[j];
-    const std::string texto = comun::recortar(link.texto);
-    const std::string href = atributo_o_vacio(link, "href");
-    comun::imprimir("  Link " + std::to_string(j) + ": texto='" + texto + "' href='" + href + "' class='" +
-                    atributo_o_vacio(link, "class") + "'");
-    if (texto == "Descargar" && !href.empty()) href_descargar = comun::resolver_url(base, href);
+    comun::imprimir("  Link " + std::to_string(j) + ": texto='" + comun::recortar(link.texto) + "' href='" +
+                    comun::recortar(link.atributo("href")) + "' class='" + comun::recortar(link.atributo("class")) + "'");
   }
-  return href_descargar;
 }
 
 }  // namespace
@@ -45,8 +35,7 @@ ResultadoPagina descargar_documentos_pagina_actual(navegador::Pagina& page, cons
 
   // One read of the whole table: rows and links of one state of the page.
   const std::string base = page.url();
-  const std::vector<navegador::Lectura> filas =
-      page.localizar("tr").leer_todos({.texto = true, .css_hijos = "a", .atributos_hijos = {"href", "class"}});
+  const std::vector<navegador::Lectura> filas = page.localizar("tr").leer_todos(lectura_filas_con_links());
   comun::imprimir("Cantidad total de filas <tr>: " + std::to_string(filas.size()));
 
   ResultadoPagina resultado;
@@ -57,6 +46,7 @@ ResultadoPagina descargar_documentos_pagina_actual(navegador::Pagina& page, cons
     comun::imprimir();
     comun::imprimir("FILA " + std::to_string(i) + ":");
     comun::imprimir(comun::primeros_caracteres(texto, 300));
+    mostrar_links(filas[i]);
     const std::string href = href_descarga_de_fila(filas[i], base);
     if (href.empty()) continue;
     if (excluir_cedulas && comun::contiene(comun::a_mayusculas(texto), "CEDULA")) {

@@ -25,18 +25,14 @@ struct Candidato {
   std::string aria;
 };
 
-std::string atributo(const navegador::Lectura& l, const char* nombre) {
-  const auto it = l.atributos.find(nombre);
-  return it != l.atributos.end() ? comun::recortar(it->second.value_or("")) : "";
-}
-
 Candidato candidato_de(const navegador::Lectura& l, int posicion) {
+  const auto atributo = [&l](const char* nombre) { return comun::recortar(l.atributo(nombre)); };
   return {posicion,
           comun::recortar(l.texto),
-          atributo(l, "href"),
-          comun::a_minusculas(atributo(l, "class")),
-          comun::a_minusculas(atributo(l, "title")),
-          comun::a_minusculas(atributo(l, "aria-label"))};
+          atributo("href"),
+          comun::a_minusculas(atributo("class")),
+          comun::a_minusculas(atributo("title")),
+          comun::a_minusculas(atributo("aria-label"))};
 }
 
 bool es_flecha(const Candidato& c) {

@@ -72,12 +72,9 @@ int elegir_opcion(const Registro& resultados) {
 }
 
 std::string descriptor_de(const navegador::Lectura& l) {
-  std::vector<std::string> partes = {comun::recortar(l.texto)};
-  for (const char* a : {"href", "title", "aria-label", "class"}) {
-    const auto it = l.atributos.find(a);
-    partes.push_back(it != l.atributos.end() ? it->second.value_or("") : "");
-  }
-  return comun::a_minusculas(comun::unir(partes, " "));
+  return comun::a_minusculas(comun::unir(
+      {comun::recortar(l.texto), l.atributo("href"), l.atributo("title"), l.atributo("aria-label"), l.atributo("class")},
+      " "));
 }
 
 bool es_link_para_abrir(const navegador::Lectura& l) {
