@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <chrono>
 #include <stdexcept>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -16,6 +17,12 @@ ServidorHttp::ServidorHttp(std::string host) : host_(std::move(host)) {
 
 void ServidorHttp::iniciar() {
   hilo_ = std::thread([this] { servidor_.listen_after_bind(); });
+  // A stop() that comes before the listening loop runs is lost, and the loop
+  // then never ends: return only once it runs.
+  const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!servidor_.is_running() && std::chrono::steady_clock::now() < limite) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 ServidorHttp::~ServidorHttp() {
