@@ -1,0 +1,185 @@
+// bench_paginas: the engine's own time per page of a whole case-file
+// download (20 pages of 10 small documents), beyond the fixed pauses and the
+// transfers.
+//
+// The walk hands every document to the download pool and goes on; only at
+// its end ("Recorrido terminado.") does it wait for what the pool has left.
+// So the walk's time is taken up to that line, less what the walk's thread
+// slept in the fixed pauses; the final wait for the pool (and closing it) is
+// measured apart and left out. The transfers themselves run on the pool's
+// threads while the walk goes on: they are not subtracted, and their work
+// competes with the walk's. Sign-on, search and opening the case file come
+// before the clock starts.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "comun/archivos.h"
+#include "comun/json.h"
+#include "comun/tiempo.h"
+#include "portal_simulado/portal.h"
+#include "soporte.h"
+#include "tramelio/acceso.h"
+#include "tramelio/descarga.h"
+
+namespace {
+
+using bench_tramelio::Reloj;
+using comun::Registro;
+
+// A twentieth of every fixed pause: short, and the portal's scripts still keep up.
+constexpr const char* kEscalaEsperas = "0.05";
+constexpr int kRepeticionesPorDefecto = 3;
+constexpr int kPaginas = 20;
+constexpr int kFilasPorPagina = 10;
+constexpr double kObjetivoMsPorPagina = 50;
+
+const char* const kFinRecorrido = "Recorrido terminado.";
+const char* const kTituloPagina = "=== Página de actuaciones ";
+const tramelio::Causa kCausa{"CCC", "16351", "2025", ""};
+
+// The demo's cause with 200 generated proceedings of small PDFs, 10 a page.
+portal_simulado::Escenario escenario_extenso() {
+  return portal_simulado::escenario_desde_json(Registro{
+      {"basado_en", "demo"},
+      {"nombre", "bench_paginas"},
+      {"paginacion", {{"filas_por_pagina", kFilasPorPagina}}},
+      {"expedientes",
+       {{"principal",
+         {{"actuaciones", Registro::array()},
+          {"generar", {{"cantidad", kPaginas * kFilasPorPagina}, {"tamano", "4 KB"}}}}}}}});
+}
+
+struct Recorrido {
+  double recorrido_ms = 0;     // start to "Recorrido terminado."
+  double esperas_ms = 0;       // slept by the walk's thread in the fixed pauses
+  double espera_final_ms = 0;  // "Recorrido terminado." to the return: the pool's remainder, left out
+  double cpu_ms = 0;           // processor time of the walk's thread
+  int paginas = 0;
+  // Each page's own time, from its heading to the next one's (the first from
+  // the start, the last to the end of the walk, its failed move included).
+  std::vector<double> propio_de_cada_pagina;
+  double propio_por_pagina_ms() const { return (recorrido_ms - esperas_ms) / paginas; }
+  double cpu_por_pagina_ms() const { return cpu_ms / paginas; }
+};
+
+// A fresh start: no documents of an earlier run, no checkpoint.
+void vaciar_descargas() {
+  std::filesystem::remove_all(comun::ruta(tramelio::obtener_o_crear_carpeta_causa(kCausa.jurisdiccion, kCausa.numero,
+                                                                                   kCausa.anio)));
+  tramelio::limpiar_checkpoint();
+}
+
+void exigir_descarga_completa(const Registro& resumen) {
+  const Registro& r = resumen;
+  if (r["paginas_recorridas"] != kPaginas || r["multimedia_descargados"] != kPaginas * kFilasPorPagina) {
+    throw std::runtime_error("la descarga no recorrió todo el expediente: " + r.dump());
+  }
+}
+
+// Own time between consecutive marks of the walk's thread: wall less slept.
+std::vector<double> propios_entre(const std::vector<bench_tramelio::Marca>& marcas) {
+  std::vector<double> propios;
+  for (std::size_t i = 1; i < marcas.size(); ++i) {
+    propios.push_back(bench_tramelio::ms_entre(marcas[i - 1].cuando, marcas[i].cuando) -
+                      static_cast<double>(marcas[i].ms_esperados - marcas[i - 1].ms_esperados));
+  }
+  return propios;
+}
+
+Recorrido medir_recorrido(bench_tramelio::SalidaDelMotor& salida) {
+  vaciar_descargas();
+  tramelio::SesionPortal sesion = tramelio::abrir_portal();
+  tramelio::ingresar_al_portal(sesion, {"demo", "demo"});
+  navegador::Pagina consulta = tramelio::abrir_consultas_en_nueva_pestana(sesion.pagina);
+  tramelio::completar_busqueda_unificada(consulta, kCausa.jurisdiccion, kCausa.numero, kCausa.anio);
+  tramelio::resolver_resultado_o_expediente_directo(consulta, kCausa.jurisdiccion, kCausa.numero, kCausa.anio);
+
+  salida.reiniciar();
+  const double cpu_antes = bench_tramelio::ms_de_cpu_de_este_hilo();
+  const bench_tramelio::Marca inicio{Reloj::now(), comun::ms_esperados_en_este_hilo()};
+  const Registro resumen = tramelio::descargar_todo_el_expediente(consulta, kCausa);
+  const bench_tramelio::Marca fin{Reloj::now(), comun::ms_esperados_en_este_hilo()};
+  const double cpu = bench_tramelio::ms_de_cpu_de_este_hilo() - cpu_antes;
+  sesion.navegador->cerrar();
+
+  exigir_descarga_completa(resumen);
+  const std::vector<bench_tramelio::Marca> fin_recorrido = salida.marcas(kFinRecorrido);
+  std::vector<bench_tramelio::Marca> cortes = salida.marcas(kTituloPagina);
+  if (fin_recorrido.size() != 1 || cortes.size() != static_cast<std::size_t>(kPaginas)) {
+    throw std::runtime_error("el motor no imprimió una vez por página '" + std::string(kTituloPagina) +
+                             "' y una vez '" + kFinRecorrido + "'");
+  }
+  cortes.front() = inicio;  // the first page's time runs from the start
+  cortes.push_back(fin_recorrido.front());
+  Recorrido r;
+  r.recorrido_ms = bench_tramelio::ms_entre(inicio.cuando, fin_recorrido.front().cuando);
+  r.esperas_ms = static_cast<double>(fin.ms_esperados - inicio.ms_esperados);
+  r.espera_final_ms = bench_tramelio::ms_entre(fin_recorrido.front().cuando, fin.cuando);
+  r.cpu_ms = cpu;
+  r.paginas = resumen["paginas_recorridas"].get<int>();
+  r.propio_de_cada_pagina = propios_entre(cortes);
+  return r;
+}
+
+void imprimir(const std::vector<Recorrido>& corridas, double escala) {
+  std::vector<double> recorrido, esperas, espera_final, por_pagina, cpu, mediana_de_paginas, peor_pagina, ultima_pagina;
+  for (const Recorrido& r : corridas) {
+    recorrido.push_back(r.recorrido_ms);
+    esperas.push_back(r.esperas_ms);
+    espera_final.push_back(r.espera_final_ms);
+    por_pagina.push_back(r.propio_por_pagina_ms());
+    cpu.push_back(r.cpu_por_pagina_ms());
+    const std::vector<double>& p = r.propio_de_cada_pagina;
+    mediana_de_paginas.push_back(bench_tramelio::mediana(p));
+    peor_pagina.push_back(*std::max_element(p.begin(), p.end() - 1));
+    ultima_pagina.push_back(p.back());
+  }
+  const double m = bench_tramelio::mediana(por_pagina);
+  char objetivo[96];
+  std::snprintf(objetivo, sizeof objetivo, "objetivo: < %.0f ms por página → %s", kObjetivoMsPorPagina,
+                bench_tramelio::veredicto(m < kObjetivoMsPorPagina).c_str());
+  std::printf("\nbench_paginas: descarga completa de un expediente de %d páginas × %d documentos (PDF de 4 KB)\n",
+              kPaginas, kFilasPorPagina);
+  std::printf("Escala de esperas %.2f, %zu corridas; portal simulado en este proceso, Chrome aparte.\n\n", escala,
+              corridas.size());
+  bench_tramelio::imprimir_cifra("recorrido (inicio → 'Recorrido terminado.')", recorrido, "ms", "pared");
+  bench_tramelio::imprimir_cifra("esperas fijas dormidas por el hilo del recorrido", esperas, "ms", "excluidas");
+  bench_tramelio::imprimir_cifra("espera final por el pool y su cierre", espera_final, "ms", "excluida");
+  bench_tramelio::imprimir_cifra("tiempo propio del motor por página", por_pagina, "ms", objetivo);
+  std::printf("\n  Por página = (recorrido - esperas fijas) / %d páginas. Incluye el trabajo de Chrome sobre cada\n"
+              "  página y las respuestas del portal; las transferencias corren en los 3 hilos del pool mientras\n"
+              "  tanto y no se restan. La espera final por lo que le queda al pool no se cuenta.\n\n",
+              kPaginas);
+  std::printf("Desglose: tiempo propio de cada página, de su título al siguiente\n");
+  bench_tramelio::imprimir_cifra("mediana de las páginas", mediana_de_paginas, "ms", "referencia");
+  bench_tramelio::imprimir_cifra("la más lenta (sin la última)", peor_pagina, "ms", "referencia");
+  bench_tramelio::imprimir_cifra("la última (con su intento fallido de avanzar)", ultima_pagina, "ms", "referencia");
+  bench_tramelio::imprimir_cifra("CPU del hilo del recorrido por página", cpu, "ms",
+                                 "lo que es trabajo de este proceso; el resto es esperar a Chrome");
+}
+
+void correr(int repeticiones, bench_tramelio::SalidaDelMotor& salida) {
+  const bench_tramelio::EntornoMotor entorno(kEscalaEsperas);
+  portal_simulado::Portal portal(escenario_extenso());
+  portal.iniciar();
+  bench_tramelio::EntornoMotor::apuntar_al_portal(portal.url_login());
+  std::vector<Recorrido> corridas;
+  for (int i = 0; i < repeticiones; ++i) {
+    corridas.push_back(medir_recorrido(salida));
+    bench_tramelio::avisar_avance("corrida", i + 1, repeticiones,
+                                  bench_tramelio::cifra(corridas.back().propio_por_pagina_ms(), "ms propios por página"));
+  }
+  vaciar_descargas();
+  imprimir(corridas, entorno.escala());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return bench_tramelio::ejecutar_benchmark(argc, argv, kRepeticionesPorDefecto, {kTituloPagina, kFinRecorrido},
+                                            correr);
+}
