@@ -84,22 +84,16 @@ const char* const kPagina = R"html(<!doctype html>
 
 class Acciones : public pruebas::ConNavegador {
  protected:
-  static void SetUpTestSuite() {
-    ConNavegador::SetUpTestSuite();
-    sitio_ = std::make_unique<pruebas::Sitio>(std::map<std::string, std::string>{{"/", kPagina}});
-  }
-  static void TearDownTestSuite() {
-    sitio_.reset();
-    ConNavegador::TearDownTestSuite();
-  }
+  static void SetUpTestSuite() { abrir(std::make_unique<pruebas::Sitio>(std::map<std::string, std::string>{{"/", kPagina}})); }
   void SetUp() override {
     ConNavegador::SetUp();
-    pagina().ir_a(sitio_->url("/"));
+    pagina().ir_a(sitio().url("/"));
   }
   int clicks(const std::string& id) { return pagina().evaluar("window.clicks['" + id + "'] || 0").get<int>(); }
-  static std::unique_ptr<pruebas::Sitio> sitio_;
+  bool hubo_evento(const std::string& evento) {
+    return pagina().evaluar_funcion("e => window.eventos.includes(e)", {evento}).get<bool>();
+  }
 };
-std::unique_ptr<pruebas::Sitio> Acciones::sitio_;
 
 struct CasoClick {
   const char* id;
@@ -177,9 +171,8 @@ TEST_F(Acciones, LlenarReemplazaElTextoConCualquierCaracter) {
   auto fecha = pagina().localizar("#fecha");
   fecha.llenar("2025-03-12");
   EXPECT_EQ(fecha.valor(), "2025-03-12");
-  const Json eventos = pagina().evaluar("window.eventos");
-  EXPECT_NE(std::find(eventos.begin(), eventos.end(), "campo:input"), eventos.end());
-  EXPECT_NE(std::find(eventos.begin(), eventos.end(), "fecha:change"), eventos.end());
+  EXPECT_TRUE(hubo_evento("campo:input"));
+  EXPECT_TRUE(hubo_evento("fecha:change"));
   EXPECT_THROW(pagina().localizar("#solo-lectura").llenar("x", Milisegundos(500)), navegador::TiempoAgotado);
   EXPECT_THROW(pagina().localizar("#casilla").llenar("x", Milisegundos(60000)), navegador::Error)
       << "en una casilla no se escribe, y eso no se arregla esperando";
@@ -202,9 +195,8 @@ TEST_F(Acciones, ElegirUnaOpcionPorSuValorAvisaALaPagina) {
   auto lista = pagina().localizar("#lista");
   lista.seleccionar_opcion("b");
   EXPECT_EQ(lista.valor(), "b");
-  const Json eventos = pagina().evaluar("window.eventos");
-  EXPECT_NE(std::find(eventos.begin(), eventos.end(), "lista:input"), eventos.end());
-  EXPECT_NE(std::find(eventos.begin(), eventos.end(), "lista:change"), eventos.end());
+  EXPECT_TRUE(hubo_evento("lista:input"));
+  EXPECT_TRUE(hubo_evento("lista:change"));
   for (const char* valor : {"zzz", "c"}) {
     try {
       lista.seleccionar_opcion(valor, Milisegundos(400));

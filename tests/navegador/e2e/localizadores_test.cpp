@@ -45,21 +45,12 @@ const char* const kPagina = R"html(<!doctype html>
 
 class Localizadores : public pruebas::ConNavegador {
  protected:
-  static void SetUpTestSuite() {
-    ConNavegador::SetUpTestSuite();
-    sitio_ = std::make_unique<pruebas::Sitio>(std::map<std::string, std::string>{{"/", kPagina}});
-  }
-  static void TearDownTestSuite() {
-    sitio_.reset();
-    ConNavegador::TearDownTestSuite();
-  }
+  static void SetUpTestSuite() { abrir(std::make_unique<pruebas::Sitio>(std::map<std::string, std::string>{{"/", kPagina}})); }
   void SetUp() override {
     ConNavegador::SetUp();
-    pagina().ir_a(sitio_->url("/"));
+    pagina().ir_a(sitio().url("/"));
   }
-  static std::unique_ptr<pruebas::Sitio> sitio_;
 };
-std::unique_ptr<pruebas::Sitio> Localizadores::sitio_;
 
 std::vector<std::string> ids(Localizador l) {
   EspecLectura espec;

@@ -266,26 +266,17 @@ TEST(Lanzamiento, SiChromeMuereLoQueEsperabaFallaEnseguida) {
 
 class Contextos : public pruebas::ConNavegador {
  protected:
-  static void SetUpTestSuite() {
-    ConNavegador::SetUpTestSuite();
-    sitio_ = sitio_con_archivos();
-  }
-  static void TearDownTestSuite() {
-    sitio_.reset();
-    ConNavegador::TearDownTestSuite();
-  }
-  static std::unique_ptr<pruebas::Sitio> sitio_;
+  static void SetUpTestSuite() { abrir(sitio_con_archivos()); }
 };
-std::unique_ptr<pruebas::Sitio> Contextos::sitio_;
 
 TEST_F(Contextos, CadaContextoTieneSusCookies) {
-  pagina().ir_a(sitio_->url("/poner"));
-  pagina().ir_a(sitio_->url("/eco"));
+  pagina().ir_a(sitio().url("/poner"));
+  pagina().ir_a(sitio().url("/eco"));
   EXPECT_NE(pagina().localizar("#c").texto_interno().find("sesion=abc123"), std::string::npos);
 
   auto otro = navegador().nuevo_contexto();
   auto ajena = otro.nueva_pagina();
-  ajena.ir_a(sitio_->url("/eco"));
+  ajena.ir_a(sitio().url("/eco"));
   EXPECT_EQ(ajena.localizar("#c").texto_interno(), "");
   EXPECT_TRUE(otro.cookies().empty());
 
@@ -305,7 +296,7 @@ TEST_F(Contextos, CadaContextoTieneSusCookies) {
 }
 
 TEST_F(Contextos, UnaDescargaSeGuardaDondeSePide) {
-  pagina().ir_a(sitio_->url("/"));
+  pagina().ir_a(sitio().url("/"));
   const std::string carpeta = pruebas::carpeta_temporal_nueva("guardadas");
   struct Caso {
     const char* enlace;
@@ -314,9 +305,9 @@ TEST_F(Contextos, UnaDescargaSeGuardaDondeSePide) {
     std::string bytes;
   };
   const std::vector<Caso> casos = {
-      {"#pdf", sitio_->url("/doc.pdf"), "doc.pdf", kPdf},
-      {"#adjunto", sitio_->url("/adjunto"), "informe final.txt", kBinario},
-      {"#pdf-blank", sitio_->url("/doc.pdf?nueva=1"), "doc.pdf", kPdf},
+      {"#pdf", sitio().url("/doc.pdf"), "doc.pdf", kPdf},
+      {"#adjunto", sitio().url("/adjunto"), "informe final.txt", kBinario},
+      {"#pdf-blank", sitio().url("/doc.pdf?nueva=1"), "doc.pdf", kPdf},
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.enlace);
@@ -336,7 +327,7 @@ TEST_F(Contextos, UnaDescargaSeGuardaDondeSePide) {
 }
 
 TEST_F(Contextos, SinDescargaQueEmpieceSeAgotaElTiempo) {
-  pagina().ir_a(sitio_->url("/"));
+  pagina().ir_a(sitio().url("/"));
   EXPECT_THROW(contexto().esperar_descarga([] {}, Milisegundos(300)), navegador::TiempoAgotado);
 }
 

@@ -27,12 +27,17 @@ std::unique_ptr<navegador::Navegador> lanzar_sin_ventana(navegador::OpcionesLanz
 }
 
 std::unique_ptr<navegador::Navegador> ConNavegador::navegador_;
+std::unique_ptr<Sitio> ConNavegador::sitio_;
 
-void ConNavegador::SetUpTestSuite() {
-  if (!navegador_) navegador_ = lanzar_sin_ventana();
+void ConNavegador::abrir(std::unique_ptr<Sitio> sitio) {
+  sitio_ = std::move(sitio);
+  navegador_ = lanzar_sin_ventana();
 }
 
-void ConNavegador::TearDownTestSuite() { navegador_.reset(); }
+void ConNavegador::TearDownTestSuite() {
+  navegador_.reset();
+  sitio_.reset();
+}
 
 void ConNavegador::SetUp() {
   contexto_ = navegador_->nuevo_contexto(true);
