@@ -108,8 +108,9 @@ std::unique_ptr<Navegador> Navegador::lanzar(const OpcionesLanzamiento& opciones
       std::make_unique<detalle::TransporteMarcos>(std::move(iniciado.canal)),
       [crudo](const Json& evento) { crudo->al_evento(evento); }, [crudo] { crudo->al_desconectar(); });
   try {
-    impl->llamar({"Browser.getVersion"}, opciones.tiempo_arranque);
-    impl->llamar({"Target.setAutoAttach", detalle::kAutoAdjuntar}, opciones.tiempo_arranque);
+    // Both at once: Chrome reads the second while it is still starting up.
+    impl->conexion->llamar_varios({{"Browser.getVersion"}, {"Target.setAutoAttach", detalle::kAutoAdjuntar}},
+                                  opciones.tiempo_arranque);
   } catch (const Error& e) {
     // Its standard error says why; it is complete once the process is gone.
     impl->proceso->matar();
