@@ -108,6 +108,8 @@ const char* const kPagina = R"html(<!doctype html><html><head><title>Inicio</tit
 <a id="pdf" href="/doc.pdf">PDF</a>
 <a id="adjunto" href="/adjunto">Adjunto</a>
 <a id="pdf-blank" href="/doc.pdf?nueva=1" target="_blank">PDF en pestaña nueva</a>
+<button id="blob-pdf" onclick="window.open(window.URL.createObjectURL(new Blob(['%PDF-1.4 en memoria'], {type: 'application/pdf'})))">PDF en memoria</button>
+<button id="blob-html" onclick="window.open(window.URL.createObjectURL(new Blob(['<p>cédula en memoria</p>'], {type: 'text/html'})))">HTML en memoria</button>
 <script>document.cookie = "js=si; path=/";</script>
 </body></html>)html";
 
@@ -308,12 +310,16 @@ TEST_F(Contextos, UnaDescargaSeGuardaDondeSePide) {
       {"#pdf", sitio().url("/doc.pdf"), "doc.pdf", kPdf},
       {"#adjunto", sitio().url("/adjunto"), "informe final.txt", kBinario},
       {"#pdf-blank", sitio().url("/doc.pdf?nueva=1"), "doc.pdf", kPdf},
+      {"#blob-pdf", "blob:" + sitio().url(""), ".pdf", "%PDF-1.4 en memoria"},
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.enlace);
     auto descarga = contexto().esperar_descarga([&] { pagina().localizar(caso.enlace).click(); });
-    EXPECT_EQ(descarga.url(), caso.url);
-    EXPECT_EQ(descarga.nombre_sugerido(), caso.nombre);
+    EXPECT_EQ(descarga.url().rfind(caso.url, 0), 0u) << descarga.url();
+    EXPECT_TRUE(descarga.nombre_sugerido().size() >= caso.nombre.size() &&
+                descarga.nombre_sugerido().compare(descarga.nombre_sugerido().size() - caso.nombre.size(),
+                                                   caso.nombre.size(), caso.nombre) == 0)
+        << descarga.nombre_sugerido();
     const std::string destino = carpeta + "/" + std::string(caso.enlace + 1) + ".bin";
     std::ofstream(destino) << "lo que había antes";
     descarga.guardar_como(destino);
@@ -324,6 +330,34 @@ TEST_F(Contextos, UnaDescargaSeGuardaDondeSePide) {
     EXPECT_EQ(leer(destino), caso.bytes);
   }
   EXPECT_THROW(navegador().nuevo_contexto().esperar_descarga([] {}, Milisegundos(100)), navegador::Error);
+}
+
+// A blob: address can be read only by the page that holds it: from inside.
+TEST_F(Contextos, UnBlobSeLeeDesdeSuPropiaPaginaYUnPdfEnMemoriaSeDescarga) {
+  pagina().ir_a(sitio().url("/"));
+  auto visor = contexto().esperar_pagina_nueva([&] { pagina().localizar("#blob-html").click(); });
+  visor.esperar_carga(navegador::Carga::load);
+  EXPECT_EQ(visor.url().rfind("blob:", 0), 0u) << visor.url();
+  const navegador::Json base64 = visor.evaluar(
+      "fetch(location.href).then(r => r.blob()).then(b => new Promise((listo) => {"
+      " const f = new FileReader(); f.onload = () => listo(f.result.split(',')[1]); f.readAsDataURL(b); }))");
+  EXPECT_EQ(base64, "PHA+Y8OpZHVsYSBlbiBtZW1vcmlhPC9wPg==");  // "<p>cédula en memoria</p>"
+  // The tab a PDF opens in becomes a download, and Chrome closes that tab:
+  // waiting for its document must not wait for one that never comes.
+  std::optional<navegador::Pagina> pestana;
+  auto descarga = contexto().esperar_descarga([&] {
+    pestana = contexto().esperar_pagina_nueva([&] { pagina().localizar("#blob-pdf").click(); });
+  });
+  try {
+    pestana->esperar_carga(navegador::Carga::domcontentloaded, Milisegundos(10000));
+  } catch (const navegador::TiempoAgotado& e) {
+    FAIL() << e.what();
+  } catch (const navegador::Error&) {
+    // Closed before the wait: as good.
+  }
+  const std::string destino = pruebas::carpeta_temporal_nueva("blob") + "/cedula.pdf";
+  descarga.guardar_como(destino);
+  EXPECT_EQ(leer(destino), "%PDF-1.4 en memoria");
 }
 
 TEST_F(Contextos, SinDescargaQueEmpieceSeAgotaElTiempo) {
