@@ -146,7 +146,9 @@ Contexto Navegador::nuevo_contexto(bool acepta_descargas) {
   contexto->nav = impl_;
   contexto->id = r.at("browserContextId").get<std::string>();
   contexto->acepta_descargas = acepta_descargas;
-  Json comportamiento = {{"browserContextId", contexto->id}};
+  // Whether Chrome reports downloads is one switch for the whole browser, set
+  // by the last call of any context: every call keeps it on.
+  Json comportamiento = {{"browserContextId", contexto->id}, {"eventsEnabled", true}};
   if (acepta_descargas) {
     int numero;
     {
@@ -159,8 +161,7 @@ Contexto Navegador::nuevo_contexto(bool acepta_descargas) {
     // Saved under the download's id; guardar_como gives it its final name.
     comportamiento.update({{"behavior", "allowAndName"},
                            {"downloadPath", comun::texto_de_ruta(std::filesystem::absolute(
-                                                comun::ruta(contexto->carpeta_descargas)))},
-                           {"eventsEnabled", true}});
+                                                comun::ruta(contexto->carpeta_descargas)))}});
   } else {
     comportamiento["behavior"] = "deny";
   }

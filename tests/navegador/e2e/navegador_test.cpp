@@ -107,6 +107,7 @@ std::string perfil_de(int pid) {
 const char* const kPagina = R"html(<!doctype html><html><head><title>Inicio</title></head><body>
 <a id="pdf" href="/doc.pdf">PDF</a>
 <a id="adjunto" href="/adjunto">Adjunto</a>
+<a id="cortado" href="/cortado">Cortado</a>
 <a id="pdf-blank" href="/doc.pdf?nueva=1" target="_blank">PDF en pestaña nueva</a>
 <button id="blob-pdf" onclick="window.open(window.URL.createObjectURL(new Blob(['%PDF-1.4 en memoria'], {type: 'application/pdf'})))">PDF en memoria</button>
 <button id="blob-html" onclick="window.open(window.URL.createObjectURL(new Blob(['<p>cédula en memoria</p>'], {type: 'text/html'})))">HTML en memoria</button>
@@ -122,6 +123,20 @@ std::unique_ptr<pruebas::Sitio> sitio_con_archivos() {
     s.Get("/adjunto", [](const httplib::Request&, httplib::Response& r) {
       r.set_header("Content-Disposition", "attachment; filename=\"informe final.txt\"");
       r.set_content(kBinario, "application/octet-stream");
+    });
+    // Promises more than it sends: a first part, a pause (the download is
+    // under way by then), and it hangs up.
+    s.Get("/cortado", [](const httplib::Request&, httplib::Response& r) {
+      r.set_header("Content-Disposition", "attachment; filename=\"cortado.bin\"");
+      r.set_content_provider(1000000, "application/octet-stream",
+                             [](std::size_t desde, std::size_t, httplib::DataSink& sumidero) {
+                               if (desde > 0) {
+                                 std::this_thread::sleep_for(Milisegundos(300));
+                                 return false;
+                               }
+                               const std::string parte(100000, 'p');
+                               return sumidero.write(parte.data(), parte.size());
+                             });
     });
     s.Get("/poner", [](const httplib::Request&, httplib::Response& r) {
       r.set_header("Set-Cookie", "sesion=abc123; Path=/; HttpOnly");
@@ -330,6 +345,21 @@ TEST_F(Contextos, UnaDescargaSeGuardaDondeSePide) {
     EXPECT_EQ(leer(destino), caso.bytes);
   }
   EXPECT_THROW(navegador().nuevo_contexto().esperar_descarga([] {}, Milisegundos(100)), navegador::Error);
+
+  // A transfer that breaks is an error, and leaves nothing under the name;
+  // and the context just made, which refuses downloads, leaves this one
+  // receiving them.
+  auto cortada = contexto().esperar_descarga([&] { pagina().localizar("#cortado").click(); });
+  const std::string destino = carpeta + "/cortado.bin";
+  try {
+    cortada.guardar_como(destino);
+    FAIL() << "una descarga cortada no se guarda";
+  } catch (const navegador::TiempoAgotado& e) {
+    FAIL() << e.what();
+  } catch (const navegador::Error& e) {
+    EXPECT_NE(std::string(e.what()).find("se canceló"), std::string::npos) << e.what();
+  }
+  EXPECT_FALSE(fs::exists(destino));
 }
 
 // A blob: address can be read only by the page that holds it: from inside.
