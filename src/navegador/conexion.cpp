@@ -79,9 +79,11 @@ std::vector<Json> Conexion::llamar_varios(const std::vector<Comando>& comandos, 
   enviados.reserve(comandos.size());
   for (const auto& comando : comandos) {
     enviados.push_back(registrar(true, comando.sesion));
-    // A failed write means the pipe is gone; the reader will see its end and
-    // fail this entry like every other.
-    escribir(enviados.back().first, comando);
+    if (!escribir(enviados.back().first, comando)) {
+      std::lock_guard<std::mutex> bloqueo(m_);
+      for (const auto& [id, entrada] : enviados) pendientes_.erase(id);
+      throw NavegadorCerrado(kMensajeCerrado);
+    }
   }
   std::vector<Json> resultados;
   resultados.reserve(comandos.size());

@@ -77,6 +77,10 @@ using Pasos = std::vector<std::shared_ptr<const Paso>>;
 // Pauses between attempts: quick at first (most waits are short), then
 // steady, so a long wait does not flood the pipe.
 constexpr Milisegundos kPausas[] = {Milisegundos(20), Milisegundos(50), Milisegundos(100), Milisegundos(250)};
+// Once a click's point is chosen (or a field is ready), the input events get
+// this long whatever is left of the action's time: half a click is worse
+// than a late one.
+constexpr Milisegundos kTiempoEntrada{5000};
 
 std::shared_ptr<const Paso> paso(Paso::Tipo tipo, std::string valor = "", std::optional<Texto> texto = std::nullopt,
                                  int indice = 0) {
@@ -220,9 +224,8 @@ void click_en_punto(PaginaImpl& p, const Json& punto, const Plazo& plazo) {
                     {"buttons", std::max(botones, 0)}, {"clickCount", botones >= 0 ? 1 : 0}},
                    ""};
   };
-  // Once the point is chosen the click goes through even near the deadline.
   p.llamar_varios({evento("mouseMoved", -1), evento("mousePressed", 1), evento("mouseReleased", 0)},
-                  plazo.resta(kTiempoAccion / 6));
+                  plazo.resta(kTiempoEntrada));
 }
 
 void tecla(PaginaImpl& p, const char* nombre, int codigo, const Plazo& plazo) {
@@ -232,7 +235,7 @@ void tecla(PaginaImpl& p, const char* nombre, int codigo, const Plazo& plazo) {
                     {"nativeVirtualKeyCode", codigo}},
                    ""};
   };
-  p.llamar_varios({evento("rawKeyDown"), evento("keyUp")}, plazo.resta(kTiempoAccion / 6));
+  p.llamar_varios({evento("rawKeyDown"), evento("keyUp")}, plazo.resta(kTiempoEntrada));
 }
 
 Lectura a_lectura(const Json& j) {
@@ -403,7 +406,7 @@ void Localizador::llenar(const std::string& texto, Milisegundos tiempo) const {
     // Deletes the selected text as a user would.
     detalle::tecla(*pagina_, "Delete", 46, plazo);  // 46: the Delete key's virtual-key code
   } else {
-    pagina_->llamar("Input.insertText", {{"text", texto}}, plazo.resta(kTiempoAccion / 6));
+    pagina_->llamar("Input.insertText", {{"text", texto}}, plazo.resta(detalle::kTiempoEntrada));
   }
 }
 
