@@ -247,6 +247,9 @@ Lectura a_lectura(const Json& j) {
       l.atributos[nombre] = valor.is_string() ? std::optional<std::string>(valor.get<std::string>()) : std::nullopt;
     }
   }
+  if (const auto p = j.find("p"); p != j.end()) {
+    for (const auto& [nombre, valor] : p->items()) l.propiedades[nombre] = valor;
+  }
   if (const auto h = j.find("h"); h != j.end()) {
     for (const auto& hijo : *h) l.hijos.push_back(a_lectura(hijo));
   }
@@ -331,8 +334,9 @@ std::vector<Localizador> Localizador::todos() const {
 }
 
 std::vector<Lectura> Localizador::leer_todos(const EspecLectura& espec) const {
-  const Json e = {{"t", espec.texto},       {"v", espec.visible},          {"a", espec.atributos},
-                  {"h", espec.css_hijos},   {"ht", espec.texto_hijos},     {"ha", espec.atributos_hijos}};
+  const Json e = {{"t", espec.texto},         {"v", espec.visible},        {"a", espec.atributos},
+                  {"p", espec.propiedades},   {"h", espec.css_hijos},      {"ht", espec.texto_hijos},
+                  {"ha", espec.atributos_hijos}, {"hp", espec.propiedades_hijos}};
   const detalle::Plazo plazo(kTiempoAccion);
   const Json r = detalle::hasta_lograrlo(*pagina_, pasos_, "Q.leerTodos", Json::array({e}), plazo, "para leer");
   std::vector<Lectura> lecturas;

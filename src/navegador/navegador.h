@@ -269,15 +269,20 @@ struct EspecLectura {
   bool texto = true;                     // innerText
   bool visible = false;
   std::vector<std::string> atributos;    // read as text; absent = nothing
+  // DOM properties, as the page has them now (an input's "value", a link's
+  // absolute "href", "checked", "disabled"...).
+  std::vector<std::string> propiedades;
   std::string css_hijos;                 // when set, also read the matching descendants
   bool texto_hijos = true;
   std::vector<std::string> atributos_hijos;
+  std::vector<std::string> propiedades_hijos;
 };
 
 struct Lectura {
   std::string texto;
   bool visible = false;
   std::map<std::string, std::optional<std::string>> atributos;
+  std::map<std::string, Json> propiedades;  // null for what the element does not have
   std::vector<Lectura> hijos;
 };
 

@@ -190,4 +190,30 @@ TEST_F(Localizadores, LaLecturaPorLotesDaLoMismoQueLaLecturaUnoPorUno) {
   EXPECT_EQ(lote[2].hijos.size(), 1u);
 }
 
+TEST_F(Localizadores, LaLecturaPorLotesTraePropiedadesComoLasTieneLaPagina) {
+  pagina().localizar("#usuario").llenar("escrito ahora");
+  EspecLectura espec;
+  espec.texto = false;
+  espec.atributos = {"value"};
+  espec.propiedades = {"value", "disabled", "no_existe", "style"};
+  const auto campos = pagina().localizar("#usuario, #b4").leer_todos(espec);
+  ASSERT_EQ(campos.size(), 2u);
+  EXPECT_EQ(campos[0].atributos.at("value"), std::nullopt) << "el atributo no cambia al escribir";
+  EXPECT_EQ(campos[0].propiedades.at("value"), "escrito ahora");
+  EXPECT_EQ(campos[0].propiedades.at("disabled"), false);
+  EXPECT_EQ(campos[1].propiedades.at("disabled"), true);
+  EXPECT_EQ(campos[0].propiedades.at("no_existe"), nullptr);
+  EXPECT_EQ(campos[0].propiedades.at("style"), nullptr) << "un objeto no se trae";
+
+  EspecLectura enlaces;
+  enlaces.css_hijos = "a";
+  enlaces.atributos_hijos = {"href"};
+  enlaces.propiedades_hijos = {"href"};
+  const auto fila = pagina().localizar("#r2").leer_todos(enlaces);
+  ASSERT_EQ(fila.size(), 1u);
+  ASSERT_EQ(fila[0].hijos.size(), 1u);
+  EXPECT_EQ(fila[0].hijos[0].atributos.at("href"), "/d2");
+  EXPECT_EQ(fila[0].hijos[0].propiedades.at("href"), sitio().url("/d2")) << "resuelta contra la dirección de la página";
+}
+
 }  // namespace
