@@ -6,7 +6,8 @@
 //  (c) launch to the first answer of Browser.getVersion, and launch +
 //      context + first page;
 //  (d) a small locator read with the page script already in the document
-//      against sending the script along with every call.
+//      against sending the script along with every call;
+//  (e) a role query (accessibility tree) and a text query on the 500 rows.
 // Headless Chromium; the median of several runs.
 
 #include <httplib.h>
@@ -158,6 +159,13 @@ void actuaciones(Pagina& pagina, const std::string& url) {
   std::printf("(d) contar filas: con el script ya en el documento %.2f ms; enviándolo en cada llamada %.2f ms "
               "(%zu bytes)\n",
               inyectado, enviado, navegador::detalle::script_pagina().size());
+  // What a role query costs on the same page: Chrome's accessibility tree
+  // over 1000 links, each candidate mapped back to its element.
+  const auto enlaces = pagina.por_rol("link", navegador::Texto::patron("^descargar$"));
+  int n = 0;
+  const double rol = medir(10, [&] { n = enlaces.contar(); });
+  const double texto = medir(10, [&] { pagina.por_texto(navegador::Texto::exactamente("Descargar")).contar(); });
+  std::printf("(e) los %d enlaces \"Descargar\" por rol y nombre accesible %.1f ms; por texto %.1f ms\n", n, rol, texto);
 }
 
 void firma(Pagina& pagina, const std::string& url) {

@@ -118,28 +118,47 @@ class GrupoObjetos {
 };
 
 // The elements whose computed role is the step's, whose accessible name
-// matches; returns the remote array of them in document order.
+// matches; returns the remote array of them in document order. The names are
+// matched in the page (the same matching as everywhere else) before any
+// element is looked up: looking one up costs a call.
 std::string lista_por_rol(PaginaImpl& p, const Paso& rol, const std::string& grupo, Milisegundos tiempo) {
-  const std::string documento =
-      evaluar_con_script(p, "document", false, grupo, tiempo).at("objectId").get<std::string>();
+  Json raiz = evaluar_con_script(p, "document.visibilityState === 'hidden' ? 'oculta' : document", false, grupo, tiempo);
+  if (raiz.value("value", "") == "oculta") {
+    // A page in the background computes no accessibility tree.
+    p.llamar("Page.bringToFront", Json::object(), tiempo);
+    raiz = evaluar_con_script(p, "document", false, grupo, tiempo);
+  }
+  const std::string documento = raiz.at("objectId").get<std::string>();
   const Json ax = p.llamar("Accessibility.queryAXTree", {{"objectId", documento}, {"role", rol.valor}}, tiempo);
-  std::vector<Comando> resolver;
+  std::vector<long long> ids;
   Json nombres = Json::array();
   std::set<long long> vistos;
   for (const auto& nodo : ax.value("nodes", Json::array())) {
     if (nodo.value("ignored", false) || !nodo.contains("backendDOMNodeId")) continue;
     const long long id = nodo["backendDOMNodeId"].get<long long>();
     if (!vistos.insert(id).second) continue;
+    ids.push_back(id);
     nombres.push_back(nodo.contains("name") ? texto_de(nodo["name"], "value") : std::string());
-    resolver.push_back({"DOM.resolveNode", {{"backendNodeId", id}, {"objectGroup", grupo}}, ""});
   }
-  Json argumentos = Json::array({{{"value", nombres}}, {{"value", rol.texto ? a_json(*rol.texto) : Json(nullptr)}}});
+  Json coinciden = Json::array();
+  if (rol.texto && !ids.empty()) {
+    coinciden = llamar_funcion(p, documento,
+                               "function(n, t) { return globalThis.__quelvoNav.coinciden(n, t); }",
+                               Json::array({{{"value", nombres}}, {{"value", a_json(*rol.texto)}}}), true, grupo,
+                               tiempo)
+                    .value("value", Json::array());
+  }
+  std::vector<Comando> resolver;
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    if (rol.texto && !(i < coinciden.size() && coinciden[i].is_boolean() && coinciden[i].get<bool>())) continue;
+    resolver.push_back({"DOM.resolveNode", {{"backendNodeId", ids[i]}, {"objectGroup", grupo}}});
+  }
+  Json elementos = Json::array();
   for (const auto& r : p.llamar_varios(std::move(resolver), tiempo)) {
-    argumentos.push_back({{"objectId", r.at("object").at("objectId")}});
+    elementos.push_back({{"objectId", r.at("object").at("objectId")}});
   }
-  return llamar_funcion(p, documento,
-                        "function(nombres, t, ...c) { return globalThis.__quelvoNav.filtrarRol(c, nombres, t); }",
-                        std::move(argumentos), false, grupo, tiempo)
+  return llamar_funcion(p, documento, "function(...e) { return globalThis.__quelvoNav.ordenar(e); }",
+                        std::move(elementos), false, grupo, tiempo)
       .at("objectId")
       .get<std::string>();
 }
@@ -152,10 +171,6 @@ Json una_vez(PaginaImpl& p, const Pasos& pasos, const std::string& funcion, cons
     std::string expresion = "(" + funcion + ")(Q.resolver(" + pasos_json(pasos, 0).dump() + ")";
     for (const auto& a : argumentos) expresion += ", " + a.dump();
     return evaluar_con_script(p, expresion + ")", true, "", tiempo).value("value", Json());
-  }
-  // A page in the background computes no accessibility tree.
-  if (evaluar_con_script(p, "document.visibilityState", true, "", tiempo).value("value", "") == "hidden") {
-    p.llamar("Page.bringToFront", Json::object(), tiempo);
   }
   GrupoObjetos grupo(p);
   const std::string lista = lista_por_rol(p, *pasos.front(), grupo.nombre(), tiempo);

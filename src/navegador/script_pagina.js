@@ -276,10 +276,11 @@
       return actual;
     },
 
-    // Candidates of an accessibility query with their computed names.
-    filtrarRol(candidatos, nombres, t) {
-      return ordenar(candidatos.filter((c, i) => !t || coincide(nombres[i], t)));
-    },
+    // Which accessible names match (before their elements are looked up).
+    coinciden: (nombres, t) => nombres.map((n) => coincide(n, t)),
+
+    // The elements of an accessibility query, in document order.
+    ordenar: (elementos) => ordenar(elementos),
 
     contar: (lista) => ({estado: 'ok', v: lista.length}),
 
