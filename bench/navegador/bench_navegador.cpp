@@ -38,9 +38,7 @@ using navegador::Pagina;
 constexpr int kFilas = 500;
 constexpr int kEnlaces = 500;
 
-double ms_desde(Reloj::time_point t0) {
-  return std::chrono::duration<double, std::milli>(Reloj::now() - t0).count();
-}
+double ms_desde(Reloj::time_point t0) { return std::chrono::duration<double, std::milli>(Reloj::now() - t0).count(); }
 
 double mediana(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -59,14 +57,21 @@ double medir(int veces, const std::function<void()>& hacer) {
 }
 
 std::string pagina_actuaciones() {
-  std::string html = "<!doctype html><html><head><meta charset='utf-8'><title>Actuaciones</title></head><body><table>"
-                     "<tr><th>Fecha</th><th>Tipo</th><th>Detalle</th><th></th></tr>";
+  std::string html =
+      "<!doctype html><html><head><meta charset='utf-8'><title>Actuaciones</title></head><body><table>"
+      "<tr><th>Fecha</th><th>Tipo</th><th>Detalle</th><th></th></tr>";
   for (int i = 0; i < kFilas; ++i) {
     const std::string id = std::to_string(100000 + i);
-    html += "<tr><td>" + std::to_string(1 + i % 28) + "/0" + std::to_string(1 + i % 9) + "/2024</td><td>ESCRITO</td>"
-            "<td>Detalle:<br>Se agrega escrito número " + id + "</td><td>"
-            "<a href='viewer.seam?id=" + id + "'>Ver</a> "
-            "<a href='viewer.seam?id=" + id + "&amp;download=true'>Descargar</a></td></tr>";
+    html += "<tr><td>" + std::to_string(1 + i % 28) + "/0" + std::to_string(1 + i % 9) +
+            "/2024</td><td>ESCRITO</td>"
+            "<td>Detalle:<br>Se agrega escrito número " +
+            id +
+            "</td><td>"
+            "<a href='viewer.seam?id=" +
+            id +
+            "'>Ver</a> "
+            "<a href='viewer.seam?id=" +
+            id + "&amp;download=true'>Descargar</a></td></tr>";
   }
   return html + "</table></body></html>";
 }
@@ -102,7 +107,8 @@ double hasta_primera_respuesta() {
   const auto t0 = Reloj::now();
   auto chrome = d::iniciar_chrome(navegador::encontrar_chrome(),
                                   d::argumentos_chrome(sin_ventana(), perfil.ruta(), d::es_superusuario()));
-  d::Conexion conexion(std::make_unique<d::TransporteMarcos>(std::move(chrome.canal)), [](const Json&) {}, nullptr);
+  d::Conexion conexion(
+      std::make_unique<d::TransporteMarcos>(std::move(chrome.canal)), [](const Json&) {}, nullptr);
   conexion.llamar({"Browser.getVersion"}, std::chrono::seconds(30));
   const double ms = ms_desde(t0);
   conexion.llamar({"Browser.close"}, std::chrono::seconds(5));
@@ -122,9 +128,10 @@ void arranque() {
     auto pagina = contexto.nueva_pagina();
     completo.push_back(ms_desde(t0));
   }
-  std::printf("(c) arranque, mediana de 5: hasta la primera respuesta de Browser.getVersion %.0f ms; "
-              "lanzar + contexto + primera página %.0f ms (meta < 300 ms; lanzado a los %.0f, contexto a los %.0f)\n",
-              mediana(version), mediana(completo), mediana(lanzado), mediana(con_contexto));
+  std::printf(
+      "(c) arranque, mediana de 5: hasta la primera respuesta de Browser.getVersion %.0f ms; "
+      "lanzar + contexto + primera página %.0f ms (meta < 300 ms; lanzado a los %.0f, contexto a los %.0f)\n",
+      mediana(version), mediana(completo), mediana(lanzado), mediana(con_contexto));
 }
 
 void actuaciones(Pagina& pagina, const std::string& url) {
@@ -145,27 +152,31 @@ void actuaciones(Pagina& pagina, const std::string& url) {
       }
     }
   });
-  std::printf("(a) %zu filas con 2 enlaces (y el encabezado): por lotes %.1f ms (meta < 40 ms); una por una %.0f ms; "
-              "por lotes es %.0fx más rápida (meta >= 20x)\n",
-              leidas - 1, lote, una_por_una, una_por_una / lote);
+  std::printf(
+      "(a) %zu filas con 2 enlaces (y el encabezado): por lotes %.1f ms (meta < 40 ms); una por una %.0f ms; "
+      "por lotes es %.0fx más rápida (meta >= 20x)\n",
+      leidas - 1, lote, una_por_una, una_por_una / lote);
 
   // (d) The same small read with the script already there, and with the
   // script sent along (it finds itself defined and returns, but the text
   // still travels and is compiled every time).
-  const std::string con_script = navegador::detalle::script_pagina() + ";globalThis.__quelvoNav.contar("
+  const std::string con_script = navegador::detalle::script_pagina() +
+                                 ";globalThis.__quelvoNav.contar("
                                  "globalThis.__quelvoNav.resolver([{t:'css',v:'tr'}])).v";
   const double inyectado = medir(50, [&] { filas.contar(); });
   const double enviado = medir(50, [&] { pagina.evaluar(con_script); });
-  std::printf("(d) contar filas: con el script ya en el documento %.2f ms; enviándolo en cada llamada %.2f ms "
-              "(%zu bytes)\n",
-              inyectado, enviado, navegador::detalle::script_pagina().size());
+  std::printf(
+      "(d) contar filas: con el script ya en el documento %.2f ms; enviándolo en cada llamada %.2f ms "
+      "(%zu bytes)\n",
+      inyectado, enviado, navegador::detalle::script_pagina().size());
   // What a role query costs on the same page: Chrome's accessibility tree
   // over 1000 links, each candidate mapped back to its element.
   const auto enlaces = pagina.por_rol("link", navegador::Texto::patron("^descargar$"));
   int n = 0;
   const double rol = medir(10, [&] { n = enlaces.contar(); });
   const double texto = medir(10, [&] { pagina.por_texto(navegador::Texto::exactamente("Descargar")).contar(); });
-  std::printf("(e) los %d enlaces \"Descargar\" por rol y nombre accesible %.1f ms; por texto %.1f ms\n", n, rol, texto);
+  std::printf("(e) los %d enlaces \"Descargar\" por rol y nombre accesible %.1f ms; por texto %.1f ms\n", n, rol,
+              texto);
 }
 
 void firma(Pagina& pagina, const std::string& url) {
@@ -176,9 +187,10 @@ void firma(Pagina& pagina, const std::string& url) {
   espec.atributos = {"href"};
   const auto enlaces = pagina.localizar("a");
   const double todos = medir(20, [&] { enlaces.leer_todos(espec); });
-  std::printf("(b) firma de una página de %d enlaces (%s): una llamada de script %.2f ms (meta < 5 ms); "
-              "traer los %d enlaces y filtrar afuera %.1f ms\n",
-              kEnlaces, href.dump().c_str(), ms, kEnlaces, todos);
+  std::printf(
+      "(b) firma de una página de %d enlaces (%s): una llamada de script %.2f ms (meta < 5 ms); "
+      "traer los %d enlaces y filtrar afuera %.1f ms\n",
+      kEnlaces, href.dump().c_str(), ms, kEnlaces, todos);
 }
 
 }  // namespace

@@ -69,9 +69,7 @@ Json Conexion::esperar(int id, const Entrada& entrada, const std::string& metodo
   return resultado != respuesta.end() ? *resultado : Json::object();
 }
 
-Json Conexion::llamar(const Comando& comando, Milisegundos tiempo) {
-  return llamar_varios({comando}, tiempo).front();
-}
+Json Conexion::llamar(const Comando& comando, Milisegundos tiempo) { return llamar_varios({comando}, tiempo).front(); }
 
 std::vector<Json> Conexion::llamar_varios(const std::vector<Comando>& comandos, Milisegundos tiempo) {
   const auto limite = std::chrono::steady_clock::now() + tiempo;

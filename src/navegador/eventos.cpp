@@ -141,8 +141,9 @@ void NavegadorImpl::al_evento_pagina(PaginaImpl& pagina, const std::string& meto
     const std::string nombre = texto_de(p, "name");
     if (nombre == "DOMContentLoaded") documentos_recibidos(pagina, texto_de(p, "frameId"), loader);
     if (texto_de(p, "frameId") != pagina.target_id) return;
-    // A new document announces itself with "init" or, when it commits in a
-    // new renderer, with "commit"; Page.frameNavigated may not come at all.
+    // A new document announces itself with "init" or "commit" (the empty
+    // first one, and some that commit in a new renderer, only with the
+    // latter); Page.frameNavigated does not always come.
     if (nombre == "init" || nombre == "commit") nuevo_documento(pagina, loader);
     if (loader == pagina.documento) pagina.hitos.insert(nombre);
   } else if (metodo == "Page.frameNavigated") {

@@ -44,28 +44,44 @@ std::string describir_texto(const Texto& t) {
 
 Json Paso::a_json() const {
   switch (tipo) {
-    case Tipo::css: return {{"t", "css"}, {"v", valor}};
-    case Tipo::texto: return {{"t", "texto"}, {"x", detalle::a_json(*texto)}};
-    case Tipo::etiqueta: return {{"t", "etiqueta"}, {"x", detalle::a_json(*texto)}};
-    case Tipo::placeholder: return {{"t", "placeholder"}, {"x", detalle::a_json(*texto)}};
-    case Tipo::con_texto: return {{"t", "con_texto"}, {"x", detalle::a_json(*texto)}};
-    case Tipo::nth: return {{"t", "nth"}, {"i", indice}};
-    case Tipo::visibles: return {{"t", "visibles"}};
-    case Tipo::rol: break;
+    case Tipo::css:
+      return {{"t", "css"}, {"v", valor}};
+    case Tipo::texto:
+      return {{"t", "texto"}, {"x", detalle::a_json(*texto)}};
+    case Tipo::etiqueta:
+      return {{"t", "etiqueta"}, {"x", detalle::a_json(*texto)}};
+    case Tipo::placeholder:
+      return {{"t", "placeholder"}, {"x", detalle::a_json(*texto)}};
+    case Tipo::con_texto:
+      return {{"t", "con_texto"}, {"x", detalle::a_json(*texto)}};
+    case Tipo::nth:
+      return {{"t", "nth"}, {"i", indice}};
+    case Tipo::visibles:
+      return {{"t", "visibles"}};
+    case Tipo::rol:
+      break;
   }
   throw Error("Un paso de rol no se resuelve dentro de la página");
 }
 
 std::string Paso::describir() const {
   switch (tipo) {
-    case Tipo::css: return "css=" + valor;
-    case Tipo::texto: return "text=" + describir_texto(*texto);
-    case Tipo::etiqueta: return "label=" + describir_texto(*texto);
-    case Tipo::placeholder: return "placeholder=" + describir_texto(*texto);
-    case Tipo::con_texto: return "has-text=" + describir_texto(*texto);
-    case Tipo::nth: return "nth=" + std::to_string(indice);
-    case Tipo::visibles: return "visible=true";
-    case Tipo::rol: return "role=" + valor + (texto ? "[name=" + describir_texto(*texto) + "]" : "");
+    case Tipo::css:
+      return "css=" + valor;
+    case Tipo::texto:
+      return "text=" + describir_texto(*texto);
+    case Tipo::etiqueta:
+      return "label=" + describir_texto(*texto);
+    case Tipo::placeholder:
+      return "placeholder=" + describir_texto(*texto);
+    case Tipo::con_texto:
+      return "has-text=" + describir_texto(*texto);
+    case Tipo::nth:
+      return "nth=" + std::to_string(indice);
+    case Tipo::visibles:
+      return "visible=true";
+    case Tipo::rol:
+      return "role=" + valor + (texto ? "[name=" + describir_texto(*texto) + "]" : "");
   }
   return "";
 }
@@ -122,7 +138,8 @@ class GrupoObjetos {
 // matched in the page (the same matching as everywhere else) before any
 // element is looked up: looking one up costs a call.
 std::string lista_por_rol(PaginaImpl& p, const Paso& rol, const std::string& grupo, Milisegundos tiempo) {
-  Json raiz = evaluar_con_script(p, "document.visibilityState === 'hidden' ? 'oculta' : document", false, grupo, tiempo);
+  Json raiz =
+      evaluar_con_script(p, "document.visibilityState === 'hidden' ? 'oculta' : document", false, grupo, tiempo);
   if (raiz.value("value", "") == "oculta") {
     // A page in the background computes no accessibility tree.
     p.llamar("Page.bringToFront", Json::object(), tiempo);
@@ -142,11 +159,10 @@ std::string lista_por_rol(PaginaImpl& p, const Paso& rol, const std::string& gru
   }
   Json coinciden = Json::array();
   if (rol.texto && !ids.empty()) {
-    coinciden = llamar_funcion(p, documento,
-                               "function(n, t) { return globalThis.__quelvoNav.coinciden(n, t); }",
-                               Json::array({{{"value", nombres}}, {{"value", a_json(*rol.texto)}}}), true, grupo,
-                               tiempo)
-                    .value("value", Json::array());
+    coinciden =
+        llamar_funcion(p, documento, "function(n, t) { return globalThis.__quelvoNav.coinciden(n, t); }",
+                       Json::array({{{"value", nombres}}, {{"value", a_json(*rol.texto)}}}), true, grupo, tiempo)
+            .value("value", Json::array());
   }
   std::vector<Comando> resolver;
   for (std::size_t i = 0; i < ids.size(); ++i) {
@@ -235,8 +251,12 @@ void click_en_punto(PaginaImpl& p, const Json& punto, const Plazo& plazo) {
   const double y = punto.at("y").get<double>();
   auto evento = [&](const char* tipo, int botones) {
     return Comando{"Input.dispatchMouseEvent",
-                   {{"type", tipo}, {"x", x}, {"y", y}, {"button", botones >= 0 ? "left" : "none"},
-                    {"buttons", std::max(botones, 0)}, {"clickCount", botones >= 0 ? 1 : 0}},
+                   {{"type", tipo},
+                    {"x", x},
+                    {"y", y},
+                    {"button", botones >= 0 ? "left" : "none"},
+                    {"buttons", std::max(botones, 0)},
+                    {"clickCount", botones >= 0 ? 1 : 0}},
                    ""};
   };
   p.llamar_varios({evento("mouseMoved", -1), evento("mousePressed", 1), evento("mouseReleased", 0)},
@@ -246,7 +266,10 @@ void click_en_punto(PaginaImpl& p, const Json& punto, const Plazo& plazo) {
 void tecla(PaginaImpl& p, const char* nombre, int codigo, const Plazo& plazo) {
   auto evento = [&](const char* tipo) {
     return Comando{"Input.dispatchKeyEvent",
-                   {{"type", tipo}, {"key", nombre}, {"code", nombre}, {"windowsVirtualKeyCode", codigo},
+                   {{"type", tipo},
+                    {"key", nombre},
+                    {"code", nombre},
+                    {"windowsVirtualKeyCode", codigo},
                     {"nativeVirtualKeyCode", codigo}},
                    ""};
   };
@@ -349,9 +372,14 @@ std::vector<Localizador> Localizador::todos() const {
 }
 
 std::vector<Lectura> Localizador::leer_todos(const EspecLectura& espec) const {
-  const Json e = {{"t", espec.texto},         {"v", espec.visible},        {"a", espec.atributos},
-                  {"p", espec.propiedades},   {"h", espec.css_hijos},      {"ht", espec.texto_hijos},
-                  {"ha", espec.atributos_hijos}, {"hp", espec.propiedades_hijos}};
+  const Json e = {{"t", espec.texto},
+                  {"v", espec.visible},
+                  {"a", espec.atributos},
+                  {"p", espec.propiedades},
+                  {"h", espec.css_hijos},
+                  {"ht", espec.texto_hijos},
+                  {"ha", espec.atributos_hijos},
+                  {"hp", espec.propiedades_hijos}};
   const detalle::Plazo plazo(kTiempoAccion);
   const Json r = detalle::hasta_lograrlo(*pagina_, pasos_, "Q.leerTodos", Json::array({e}), plazo, "para leer");
   std::vector<Lectura> lecturas;
@@ -360,20 +388,22 @@ std::vector<Lectura> Localizador::leer_todos(const EspecLectura& espec) const {
 }
 
 std::string Localizador::texto_interno(Milisegundos tiempo) const {
-  return detalle::hasta_lograrlo(*pagina_, pasos_, "Q.leer", Json::array({"texto"}), detalle::Plazo(tiempo), "esperando")
+  return detalle::hasta_lograrlo(*pagina_, pasos_, "Q.leer", Json::array({"texto"}), detalle::Plazo(tiempo),
+                                 "esperando")
       .at("v")
       .get<std::string>();
 }
 
 std::optional<std::string> Localizador::atributo(const std::string& nombre, Milisegundos tiempo) const {
-  const Json v =
-      detalle::hasta_lograrlo(*pagina_, pasos_, "Q.leer", Json::array({"atributo", nombre}), detalle::Plazo(tiempo), "esperando")
-          .at("v");
+  const Json v = detalle::hasta_lograrlo(*pagina_, pasos_, "Q.leer", Json::array({"atributo", nombre}),
+                                         detalle::Plazo(tiempo), "esperando")
+                     .at("v");
   return v.is_string() ? std::optional<std::string>(v.get<std::string>()) : std::nullopt;
 }
 
 std::string Localizador::valor(Milisegundos tiempo) const {
-  return detalle::hasta_lograrlo(*pagina_, pasos_, "Q.leer", Json::array({"valor"}), detalle::Plazo(tiempo), "esperando")
+  return detalle::hasta_lograrlo(*pagina_, pasos_, "Q.leer", Json::array({"valor"}), detalle::Plazo(tiempo),
+                                 "esperando")
       .at("v")
       .get<std::string>();
 }
@@ -393,7 +423,8 @@ bool Localizador::es_visible() const {
 }
 
 bool Localizador::esta_marcado(Milisegundos tiempo) const {
-  return detalle::hasta_lograrlo(*pagina_, pasos_, "Q.leer", Json::array({"marcado"}), detalle::Plazo(tiempo), "esperando")
+  return detalle::hasta_lograrlo(*pagina_, pasos_, "Q.leer", Json::array({"marcado"}), detalle::Plazo(tiempo),
+                                 "esperando")
       .at("v")
       .get<bool>();
 }
@@ -405,8 +436,8 @@ void Localizador::esperar_visible(Milisegundos tiempo) const {
 
 void Localizador::click(const OpcionesClick& opciones) const {
   const detalle::Plazo plazo(opciones.tiempo);
-  const Json punto = detalle::hasta_lograrlo(*pagina_, pasos_, "Q.prepararClick", Json::array({opciones.forzado}), plazo,
-                                             "para hacer click en");
+  const Json punto = detalle::hasta_lograrlo(*pagina_, pasos_, "Q.prepararClick", Json::array({opciones.forzado}),
+                                             plazo, "para hacer click en");
   detalle::click_en_punto(*pagina_, punto, plazo);
 }
 
@@ -432,17 +463,20 @@ void Localizador::llenar(const std::string& texto, Milisegundos tiempo) const {
 void Localizador::marcar(const OpcionesClick& opciones) const {
   const detalle::Plazo plazo(opciones.tiempo);
   auto marcado = [&] {
-    return detalle::hasta_lograrlo(*pagina_, pasos_, "Q.leer", Json::array({"marcado"}), plazo, "esperando").at("v").get<bool>();
+    return detalle::hasta_lograrlo(*pagina_, pasos_, "Q.leer", Json::array({"marcado"}), plazo, "esperando")
+        .at("v")
+        .get<bool>();
   };
   if (marcado()) return;
-  const Json punto = detalle::hasta_lograrlo(*pagina_, pasos_, "Q.prepararClick", Json::array({opciones.forzado}), plazo,
-                                             "para hacer click en");
+  const Json punto = detalle::hasta_lograrlo(*pagina_, pasos_, "Q.prepararClick", Json::array({opciones.forzado}),
+                                             plazo, "para hacer click en");
   detalle::click_en_punto(*pagina_, punto, plazo);
   if (!marcado()) throw Error("El click no marcó la casilla " + descripcion());
 }
 
 void Localizador::seleccionar_opcion(const std::string& valor, Milisegundos tiempo) const {
-  detalle::hasta_lograrlo(*pagina_, pasos_, "Q.seleccionar", Json::array({valor}), detalle::Plazo(tiempo), "para elegir en");
+  detalle::hasta_lograrlo(*pagina_, pasos_, "Q.seleccionar", Json::array({valor}), detalle::Plazo(tiempo),
+                          "para elegir en");
 }
 
 void Localizador::desplazar_a_la_vista(Milisegundos tiempo) const {
@@ -452,8 +486,10 @@ void Localizador::desplazar_a_la_vista(Milisegundos tiempo) const {
 
 Json Localizador::evaluar(const std::string& funcion, const Json& argumentos, Milisegundos tiempo) const {
   const Json lista = argumentos.is_array() ? argumentos : Json::array({argumentos});
-  const std::string envuelta = "(async (l, ...a) => l.length !== 1 ? {n: l.length}"
-                               " : {n: 1, estado: 'ok', v: await (" + funcion + ")(l[0], ...a)})";
+  const std::string envuelta =
+      "(async (l, ...a) => l.length !== 1 ? {n: l.length}"
+      " : {n: 1, estado: 'ok', v: await (" +
+      funcion + ")(l[0], ...a)})";
   const Json r = detalle::hasta_lograrlo(*pagina_, pasos_, envuelta, lista, detalle::Plazo(tiempo), "esperando");
   return r.contains("v") ? r["v"] : Json();
 }

@@ -1,7 +1,7 @@
 #include "navegador/navegador.h"
 
 #include <algorithm>
-#include <thread>
+#include <filesystem>
 
 #include "comun/archivos.h"
 #include "comun/texto.h"
@@ -21,8 +21,7 @@ constexpr std::size_t kLineasCola = 20;
 std::string ultimas_lineas(const std::string& texto) {
   const auto lineas = comun::separar_lineas(texto);
   const std::size_t desde = lineas.size() > kLineasCola ? lineas.size() - kLineasCola : 0;
-  return comun::unir(std::vector<std::string>(lineas.begin() + static_cast<std::ptrdiff_t>(desde), lineas.end()),
-                     "\n");
+  return comun::unir(std::vector<std::string>(lineas.begin() + static_cast<std::ptrdiff_t>(desde), lineas.end()), "\n");
 }
 
 // Every new page, popups included, is attached paused, so that its events are
@@ -155,13 +154,12 @@ Contexto Navegador::nuevo_contexto(bool acepta_descargas) {
       std::lock_guard<std::mutex> bloqueo(nav.m);
       numero = ++nav.contextos_creados;
     }
-    contexto->carpeta_descargas =
-        comun::unir_ruta(comun::unir_ruta(nav.perfil, "descargas"), std::to_string(numero));
+    contexto->carpeta_descargas = comun::unir_ruta(comun::unir_ruta(nav.perfil, "descargas"), std::to_string(numero));
     comun::crear_carpetas(contexto->carpeta_descargas);
     // Saved under the download's id; guardar_como gives it its final name.
-    comportamiento.update({{"behavior", "allowAndName"},
-                           {"downloadPath", comun::texto_de_ruta(std::filesystem::absolute(
-                                                comun::ruta(contexto->carpeta_descargas)))}});
+    comportamiento.update(
+        {{"behavior", "allowAndName"},
+         {"downloadPath", comun::texto_de_ruta(std::filesystem::absolute(comun::ruta(contexto->carpeta_descargas)))}});
   } else {
     comportamiento["behavior"] = "deny";
   }

@@ -79,7 +79,7 @@ class ErrorLanzamiento : public Error {
 using Milisegundos = std::chrono::milliseconds;
 
 // The library's own defaults where a caller gives none.
-inline constexpr Milisegundos kTiempoAccion{30000};     // clicks, fills, element waits
+inline constexpr Milisegundos kTiempoAccion{30000};      // clicks, fills, element waits
 inline constexpr Milisegundos kTiempoNavegacion{30000};  // navigation and load states
 
 // ---- Text matching ---------------------------------------------------------
@@ -94,7 +94,7 @@ struct Texto {
   bool es_patron = false;
   bool patron_sin_mayusculas = false;
 
-  Texto(const char* v) : valor(v) {}  // NOLINT: implicit on purpose, the common case
+  Texto(const char* v) : valor(v) {}             // NOLINT: implicit on purpose, the common case
   Texto(std::string v) : valor(std::move(v)) {}  // NOLINT
   static Texto exactamente(std::string v);
   static Texto patron(std::string expresion, bool sin_mayusculas = true);
@@ -266,13 +266,13 @@ struct OpcionesClick {
 
 // What a batch read takes from every matched element, in one script call.
 struct EspecLectura {
-  bool texto = true;                     // innerText
+  bool texto = true;  // innerText
   bool visible = false;
-  std::vector<std::string> atributos;    // read as text; absent = nothing
+  std::vector<std::string> atributos;  // read as text; absent = nothing
   // DOM properties, as the page has them now (an input's "value", a link's
   // absolute "href", "checked", "disabled"...).
   std::vector<std::string> propiedades;
-  std::string css_hijos;                 // when set, also read the matching descendants
+  std::string css_hijos;  // when set, also read the matching descendants
   bool texto_hijos = true;
   std::vector<std::string> atributos_hijos;
   std::vector<std::string> propiedades_hijos;
@@ -290,8 +290,8 @@ class Localizador {
  public:
   // Narrowing.
   Localizador localizar(const std::string& css) const;  // descendants matching CSS
-  Localizador por_texto(const Texto& texto) const;       // descendants whose text matches
-  Localizador con_texto(const Texto& texto) const;       // keep the matches whose text contains it
+  Localizador por_texto(const Texto& texto) const;      // descendants whose text matches
+  Localizador con_texto(const Texto& texto) const;      // keep the matches whose text contains it
   Localizador primero() const;
   Localizador ultimo() const;
   Localizador nth(int indice) const;  // 0-based

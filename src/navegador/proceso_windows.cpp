@@ -251,8 +251,8 @@ ChromeIniciado iniciar_chrome(const std::string& ejecutable, const std::vector<s
   Tuberia respuestas(false);  // Chrome writes
   Tuberia errores(false);
   SECURITY_ATTRIBUTES heredable{static_cast<DWORD>(sizeof(SECURITY_ATTRIBUTES)), nullptr, TRUE};
-  Manija nulo(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &heredable, OPEN_EXISTING, 0,
-                          nullptr));
+  Manija nulo(
+      CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &heredable, OPEN_EXISTING, 0, nullptr));
   if (nulo.get() == INVALID_HANDLE_VALUE) fallar("No pude abrir el dispositivo nulo para Chrome");
 
   std::wstring linea = citar(ancho(ejecutable)) + L" --remote-debugging-pipe --remote-debugging-io-pipes=" +
@@ -266,8 +266,8 @@ ChromeIniciado iniciar_chrome(const std::string& ejecutable, const std::vector<s
   std::vector<unsigned char> memoria(tam);
   auto* atributos = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(memoria.data());
   if (!InitializeProcThreadAttributeList(atributos, 1, 0, &tam) ||
-      !UpdateProcThreadAttribute(atributos, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, heredadas, sizeof heredadas,
-                                 nullptr, nullptr)) {
+      !UpdateProcThreadAttribute(atributos, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, heredadas, sizeof heredadas, nullptr,
+                                 nullptr)) {
     fallar("No pude preparar el arranque de Chrome");
   }
   STARTUPINFOEXW inicio{};
@@ -279,9 +279,9 @@ ChromeIniciado iniciar_chrome(const std::string& ejecutable, const std::vector<s
   inicio.lpAttributeList = atributos;
 
   PROCESS_INFORMATION info{};
-  const BOOL creado = CreateProcessW(ancho(ejecutable).c_str(), linea.data(), nullptr, nullptr, TRUE,
-                                     EXTENDED_STARTUPINFO_PRESENT | CREATE_SUSPENDED, nullptr, nullptr,
-                                     &inicio.StartupInfo, &info);
+  const BOOL creado =
+      CreateProcessW(ancho(ejecutable).c_str(), linea.data(), nullptr, nullptr, TRUE,
+                     EXTENDED_STARTUPINFO_PRESENT | CREATE_SUSPENDED, nullptr, nullptr, &inicio.StartupInfo, &info);
   const DWORD error = GetLastError();
   DeleteProcThreadAttributeList(atributos);
   if (!creado) {
@@ -302,8 +302,8 @@ ChromeIniciado iniciar_chrome(const std::string& ejecutable, const std::vector<s
   respuestas.escritura.cerrar();
   errores.escritura.cerrar();
   ChromeIniciado iniciado;
-  iniciado.proceso = std::make_unique<ProcesoWindows>(info.hProcess, info.dwProcessId, trabajo,
-                                                      errores.lectura.soltar());
+  iniciado.proceso =
+      std::make_unique<ProcesoWindows>(info.hProcess, info.dwProcessId, trabajo, errores.lectura.soltar());
   iniciado.canal = std::make_unique<CanalWindows>(respuestas.lectura.soltar(), comandos.escritura.soltar());
   return iniciado;
 }

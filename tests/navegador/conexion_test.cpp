@@ -36,7 +36,9 @@ struct Fixture {
 TEST(Conexion, CadaLlamadaRecibeSuRespuestaAunqueLleguenDesordenadas) {
   Fixture f;
   auto a = std::async(std::launch::async, [&] { return f.conexion.llamar({"A.uno"}, Milisegundos(5000)); });
-  auto b = std::async(std::launch::async, [&] { return f.conexion.llamar({"B.dos", {{"x", 1}}, "S1"}, Milisegundos(5000)); });
+  auto b = std::async(std::launch::async, [&] {
+    return f.conexion.llamar({"B.dos", {{"x", 1}}, "S1"}, Milisegundos(5000));
+  });
   const auto enviados = f.chrome.esperar_escritos(2);
   ASSERT_EQ(enviados.size(), 2u);
   for (const auto& m : enviados) {
@@ -134,8 +136,12 @@ TEST(Conexion, SiChromeMuereTodasLasLlamadasPendientesFallanEnseguida) {
 
 TEST(Conexion, LoQueEsperabaUnaSesionQueSeFueFallaEnseguidaYLoDemasSigue) {
   Fixture f;
-  auto de_la_ida = std::async(std::launch::async, [&] { f.conexion.llamar({"Runtime.evaluate", {}, "S1"}, std::chrono::hours(1)); });
-  auto de_otra = std::async(std::launch::async, [&] { return f.conexion.llamar({"Runtime.evaluate", {}, "S2"}, std::chrono::hours(1)); });
+  auto de_la_ida = std::async(std::launch::async, [&] {
+    f.conexion.llamar({"Runtime.evaluate", {}, "S1"}, std::chrono::hours(1));
+  });
+  auto de_otra = std::async(std::launch::async, [&] {
+    return f.conexion.llamar({"Runtime.evaluate", {}, "S2"}, std::chrono::hours(1));
+  });
   f.chrome.esperar_escritos(2);
   f.conexion.abandonar_sesion("S1", "La página se cerró");
   ASSERT_EQ(de_la_ida.wait_for(std::chrono::seconds(10)), std::future_status::ready);

@@ -84,7 +84,9 @@ const char* const kPagina = R"html(<!doctype html>
 
 class Acciones : public pruebas::ConNavegador {
  protected:
-  static void SetUpTestSuite() { abrir(std::make_unique<pruebas::Sitio>(std::map<std::string, std::string>{{"/", kPagina}})); }
+  static void SetUpTestSuite() {
+    abrir(std::make_unique<pruebas::Sitio>(std::map<std::string, std::string>{{"/", kPagina}}));
+  }
   void SetUp() override {
     ConNavegador::SetUp();
     pagina().ir_a(sitio().url("/"));
@@ -98,8 +100,8 @@ class Acciones : public pruebas::ConNavegador {
 struct CasoClick {
   const char* id;
   bool forzado;
-  bool logra;            // the click is made within its time
-  const char* motivo;    // part of the time-out message otherwise
+  bool logra;          // the click is made within its time
+  const char* motivo;  // part of the time-out message otherwise
 };
 
 TEST_F(Acciones, UnClickEsperaLoQueHaceFaltaYUnoForzadoNo) {
@@ -127,7 +129,8 @@ TEST_F(Acciones, UnClickEsperaLoQueHaceFaltaYUnoForzadoNo) {
       const Json golpe = pagina().evaluar("window.golpes[window.golpes.length - 1]");
       EXPECT_TRUE(golpe["confiable"].get<bool>()) << "un click de verdad, no uno simulado en la página";
       // The point lies inside the element's box, whatever was on top of it.
-      const Json caja = boton.evaluar("el => { const r = el.getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom]; }");
+      const Json caja =
+          boton.evaluar("el => { const r = el.getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom]; }");
       EXPECT_GE(golpe["x"].get<double>(), caja[0].get<double>() - 1);
       EXPECT_LE(golpe["x"].get<double>(), caja[2].get<double>() + 1);
       EXPECT_GE(golpe["y"].get<double>(), caja[1].get<double>() - 1);
@@ -154,8 +157,8 @@ TEST_F(Acciones, ElClickPropioDelElementoCorreEnLaPaginaAunqueNoSeVea) {
 }
 
 TEST_F(Acciones, LlenarReemplazaElTextoConCualquierCaracter) {
-  const std::vector<std::string> textos = {"José Ñandú", "日本語のテキスト", "emoji 🎉👍", "dos  espacios y\ttab",
-                                           "comillas \"dobles\" y 'simples' \\", ""};
+  const std::vector<std::string> textos = {
+      "José Ñandú", "日本語のテキスト", "emoji 🎉👍", "dos  espacios y\ttab", "comillas \"dobles\" y 'simples' \\", ""};
   for (const char* id : {"campo", "area"}) {
     for (const auto& texto : textos) {
       SCOPED_TRACE(std::string(id) + ": " + texto);
@@ -219,9 +222,7 @@ TEST_F(Acciones, LosDialogosNoTrabanLaPagina) {
 
 TEST_F(Acciones, DesplazarTraeElElementoALaVista) {
   auto lejos = pagina().localizar("#lejos");
-  const auto fuera = [&] {
-    return lejos.evaluar("el => el.getBoundingClientRect().top > innerHeight").get<bool>();
-  };
+  const auto fuera = [&] { return lejos.evaluar("el => el.getBoundingClientRect().top > innerHeight").get<bool>(); };
   EXPECT_TRUE(fuera());
   lejos.desplazar_a_la_vista();
   EXPECT_FALSE(fuera());
@@ -234,8 +235,8 @@ TEST_F(Acciones, LosScriptsDevuelvenSuValorOSuError) {
   EXPECT_EQ(pagina().evaluar_funcion("(a, b) => a + b", {2, 3}), 5);
   EXPECT_EQ(pagina().evaluar_funcion("async (t) => t.toUpperCase()", {"ñandú"}), "ÑANDÚ");
   EXPECT_EQ(pagina().localizar("#campo").evaluar("(el, sufijo) => el.id + sufijo", {"!"}), "campo!");
-  for (const char* malo : {"throw new Error('se rompió')", "Promise.reject(new Error('se rompió'))",
-                           "no_existe_esta_variable + 1"}) {
+  for (const char* malo :
+       {"throw new Error('se rompió')", "Promise.reject(new Error('se rompió'))", "no_existe_esta_variable + 1"}) {
     SCOPED_TRACE(malo);
     EXPECT_THROW(pagina().evaluar(malo), navegador::ErrorScript);
   }

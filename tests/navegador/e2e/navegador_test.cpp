@@ -375,9 +375,8 @@ TEST_F(Contextos, UnBlobSeLeeDesdeSuPropiaPaginaYUnPdfEnMemoriaSeDescarga) {
   // The tab a PDF opens in becomes a download, and Chrome closes that tab:
   // waiting for its document must not wait for one that never comes.
   std::optional<navegador::Pagina> pestana;
-  auto descarga = contexto().esperar_descarga([&] {
-    pestana = contexto().esperar_pagina_nueva([&] { pagina().localizar("#blob-pdf").click(); });
-  });
+  auto descarga = contexto().esperar_descarga(
+      [&] { pestana = contexto().esperar_pagina_nueva([&] { pagina().localizar("#blob-pdf").click(); }); });
   try {
     pestana->esperar_carga(navegador::Carga::domcontentloaded, Milisegundos(10000));
   } catch (const navegador::TiempoAgotado& e) {
