@@ -82,15 +82,9 @@ const char* const kPagina = R"html(<!doctype html>
 </script>
 </body></html>)html";
 
-class Acciones : public pruebas::ConNavegador {
+class Acciones : public pruebas::ConUnaPagina {
  protected:
-  static void SetUpTestSuite() {
-    abrir(std::make_unique<pruebas::Sitio>(std::map<std::string, std::string>{{"/", kPagina}}));
-  }
-  void SetUp() override {
-    ConNavegador::SetUp();
-    pagina().ir_a(sitio().url("/"));
-  }
+  static void SetUpTestSuite() { abrir_pagina(kPagina); }
   int clicks(const std::string& id) { return pagina().evaluar("window.clicks['" + id + "'] || 0").get<int>(); }
   bool hubo_evento(const std::string& evento) {
     return pagina().evaluar_funcion("e => window.eventos.includes(e)", {evento}).get<bool>();

@@ -43,15 +43,9 @@ const char* const kPagina = R"html(<!doctype html>
 <p id="p1">Hola <span id="s1">mundo</span> cruel</p>
 </body></html>)html";
 
-class Localizadores : public pruebas::ConNavegador {
+class Localizadores : public pruebas::ConUnaPagina {
  protected:
-  static void SetUpTestSuite() {
-    abrir(std::make_unique<pruebas::Sitio>(std::map<std::string, std::string>{{"/", kPagina}}));
-  }
-  void SetUp() override {
-    ConNavegador::SetUp();
-    pagina().ir_a(sitio().url("/"));
-  }
+  static void SetUpTestSuite() { abrir_pagina(kPagina); }
 };
 
 std::vector<std::string> ids(Localizador l) {

@@ -48,4 +48,13 @@ void ConNavegador::TearDown() {
   if (navegador_->conectado()) contexto_->cerrar();
 }
 
+void ConUnaPagina::abrir_pagina(const char* html) {
+  abrir(std::make_unique<Sitio>(std::map<std::string, std::string>{{"/", html}}));
+}
+
+void ConUnaPagina::SetUp() {
+  ConNavegador::SetUp();
+  pagina().ir_a(sitio().url("/"));
+}
+
 }  // namespace pruebas

@@ -55,4 +55,11 @@ class ConNavegador : public ::testing::Test {
   std::optional<navegador::Pagina> pagina_;
 };
 
+// A suite on a single page, served at "/" and opened before each test.
+class ConUnaPagina : public ConNavegador {
+ protected:
+  static void abrir_pagina(const char* html);
+  void SetUp() override;
+};
+
 }  // namespace pruebas
