@@ -32,13 +32,14 @@ void Conexion::cerrar() {
   if (std::this_thread::get_id() != lector_.get_id()) std::call_once(unido_, [this] { lector_.join(); });
 }
 
-std::pair<int, Conexion::Entrada> Conexion::registrar(bool esperar) {
+std::pair<int, Conexion::Entrada> Conexion::registrar(bool esperar, const std::string& sesion) {
   std::lock_guard<std::mutex> bloqueo(m_);
   if (!abierta_) throw NavegadorCerrado(kMensajeCerrado);
   const int id = ++ultimo_id_;
   Entrada entrada;
   if (esperar) {
     entrada = std::make_shared<Pendiente>();
+    entrada->sesion = sesion;
     pendientes_.emplace(id, entrada);
   }
   return {id, entrada};
@@ -55,6 +56,7 @@ Json Conexion::esperar(int id, const Entrada& entrada, const std::string& metodo
   std::unique_lock<std::mutex> bloqueo(m_);
   cv_.wait_until(bloqueo, limite, [&] { return entrada->listo || !abierta_; });
   pendientes_.erase(id);
+  if (!entrada->abandonada.empty()) throw Error(entrada->abandonada);
   if (!entrada->listo) {
     if (!abierta_) throw NavegadorCerrado(kMensajeCerrado);
     throw TiempoAgotado("Chrome no respondió a " + metodo + " a tiempo");
@@ -67,19 +69,19 @@ Json Conexion::esperar(int id, const Entrada& entrada, const std::string& metodo
   return resultado != respuesta.end() ? *resultado : Json::object();
 }
 
-Json Conexion::llamar(const Comando& comando, Milisegundos tiempo) {
-  return llamar_varios({comando}, tiempo).front();
-}
+Json Conexion::llamar(const Comando& comando, Milisegundos tiempo) { return llamar_varios({comando}, tiempo).front(); }
 
 std::vector<Json> Conexion::llamar_varios(const std::vector<Comando>& comandos, Milisegundos tiempo) {
   const auto limite = std::chrono::steady_clock::now() + tiempo;
   std::vector<std::pair<int, Entrada>> enviados;
   enviados.reserve(comandos.size());
   for (const auto& comando : comandos) {
-    enviados.push_back(registrar(true));
-    // A failed write means the pipe is gone; the reader will see its end and
-    // fail this entry like every other.
-    escribir(enviados.back().first, comando);
+    enviados.push_back(registrar(true, comando.sesion));
+    if (!escribir(enviados.back().first, comando)) {
+      std::lock_guard<std::mutex> bloqueo(m_);
+      for (const auto& [id, entrada] : enviados) pendientes_.erase(id);
+      throw NavegadorCerrado(kMensajeCerrado);
+    }
   }
   std::vector<Json> resultados;
   resultados.reserve(comandos.size());
@@ -98,10 +100,21 @@ std::vector<Json> Conexion::llamar_varios(const std::vector<Comando>& comandos, 
 
 void Conexion::enviar(const Comando& comando) {
   try {
-    escribir(registrar(false).first, comando);
+    escribir(registrar(false, comando.sesion).first, comando);
   } catch (const NavegadorCerrado&) {
     // Nobody waits for this answer, so there is nobody to tell.
   }
+}
+
+void Conexion::abandonar_sesion(const std::string& sesion, const std::string& motivo) {
+  std::lock_guard<std::mutex> bloqueo(m_);
+  for (auto& [id, entrada] : pendientes_) {
+    if (entrada->sesion == sesion && !entrada->listo) {
+      entrada->abandonada = motivo;
+      entrada->listo = true;
+    }
+  }
+  cv_.notify_all();
 }
 
 void Conexion::leer_mensajes() {

@@ -65,6 +65,11 @@ class Conexion {
   // Sends and forgets the answer. Never throws.
   void enviar(const Comando& comando);
 
+  // Chrome never answers what was sent to a session that went away (its page
+  // closed): every call still waiting on that session fails at once with
+  // Error(`motivo`). Safe from the event handler.
+  void abandonar_sesion(const std::string& sesion, const std::string& motivo);
+
   bool abierta() const;
   // Closes the transport and waits for the reader to finish; the pending
   // calls fail with NavegadorCerrado. Safe to call twice.
@@ -72,12 +77,14 @@ class Conexion {
 
  private:
   struct Pendiente {
+    std::string sesion;
     bool listo = false;
     Json respuesta;
+    std::string abandonada;  // why nobody will answer, when so
   };
   using Entrada = std::shared_ptr<Pendiente>;
 
-  std::pair<int, Entrada> registrar(bool esperar);
+  std::pair<int, Entrada> registrar(bool esperar, const std::string& sesion);
   bool escribir(int id, const Comando& comando);
   Json esperar(int id, const Entrada& entrada, const std::string& metodo, std::chrono::steady_clock::time_point limite);
   void leer_mensajes();

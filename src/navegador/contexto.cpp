@@ -20,8 +20,7 @@ bool booleano_de(const Json& objeto, const char* clave) {
 // Runs `accion`, then waits until `hallar` (with the lock held) finds what it
 // started; the time counts from before the action.
 template <class Hallar>
-auto despues_de(detalle::NavegadorImpl& nav, const std::function<void()>& accion, Milisegundos tiempo,
-                Hallar hallar) {
+auto despues_de(detalle::NavegadorImpl& nav, const std::function<void()>& accion, Milisegundos tiempo, Hallar hallar) {
   const detalle::Plazo plazo(tiempo);
   std::uint64_t antes;
   {
@@ -42,8 +41,8 @@ Contexto::Contexto(std::shared_ptr<detalle::ContextoImpl> impl) : impl_(std::mov
 
 Pagina Contexto::nueva_pagina() {
   auto& nav = *impl_->nav;
-  const Json r = nav.llamar(
-      {"Target.createTarget", {{"url", "about:blank"}, {"browserContextId", impl_->id}}}, kTiempoNavegacion);
+  const Json r =
+      nav.llamar({"Target.createTarget", {{"url", "about:blank"}, {"browserContextId", impl_->id}}}, kTiempoNavegacion);
   const std::string target = r.at("targetId").get<std::string>();
   std::unique_lock<std::mutex> bloqueo(nav.m);
   std::shared_ptr<detalle::PaginaImpl> pagina;

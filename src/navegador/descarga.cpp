@@ -49,12 +49,10 @@ void Descarga::guardar_como(const std::string& ruta, Milisegundos tiempo) {
   bool ya_guardada;
   {
     std::unique_lock<std::mutex> bloqueo(nav.m);
-    const bool termino = nav.esperar(bloqueo, detalle::RelojMonotono::now() + tiempo, [&] {
-      return impl_->estado != detalle::DescargaImpl::Estado::en_curso;
-    });
+    const bool termino = nav.esperar(bloqueo, detalle::RelojMonotono::now() + tiempo,
+                                     [&] { return impl_->estado != detalle::DescargaImpl::Estado::en_curso; });
     if (!termino) {
-      throw TiempoAgotado("La descarga de " + impl_->url + " no terminó en " + std::to_string(tiempo.count()) +
-                          " ms");
+      throw TiempoAgotado("La descarga de " + impl_->url + " no terminó en " + std::to_string(tiempo.count()) + " ms");
     }
     if (impl_->estado == detalle::DescargaImpl::Estado::cancelada) {
       throw Error("La descarga de " + impl_->url + " se canceló");

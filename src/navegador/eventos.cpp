@@ -92,10 +92,12 @@ void NavegadorImpl::al_evento(const Json& evento) {
   } else if (metodo == "Target.attachedToTarget") {
     al_adjuntar(p);
   } else if (metodo == "Target.detachedFromTarget") {
-    if (const auto it = paginas.find(texto_de(p, "sessionId")); it != paginas.end()) {
+    const std::string ida = texto_de(p, "sessionId");
+    if (const auto it = paginas.find(ida); it != paginas.end()) {
       it->second->cerrada = true;
       paginas.erase(it);
     }
+    conexion->abandonar_sesion(ida, "La página se cerró");
   } else if (metodo == "Browser.downloadWillBegin") {
     al_comenzar_descarga(p);
   } else if (metodo == "Browser.downloadProgress") {

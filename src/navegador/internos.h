@@ -51,10 +51,10 @@ struct PaginaImpl {
   bool propia = false;      // made by nueva_pagina, not opened by the page
 
   // Guarded by nav->m.
-  std::string documento;  // loader id of the document showing
-  std::uint64_t documentos = 0;  // documents committed so far
-  std::set<std::string> hitos;   // lifecycle events of the document showing
-  std::string pedido_documento;  // a main-frame document request not committed yet
+  std::string documento;               // loader id of the document showing
+  std::uint64_t documentos = 0;        // documents committed so far
+  std::set<std::string> hitos;         // lifecycle events of the document showing
+  std::string pedido_documento;        // a main-frame document request not committed yet
   std::set<std::string> navegaciones;  // loader ids of main-frame navigations begun, not committed
   // The document showing is the empty one a page starts with, not one a
   // navigation brought: it counts as loaded in every sense.
@@ -113,8 +113,8 @@ struct NavegadorImpl : std::enable_shared_from_this<NavegadorImpl> {
   int pid = 0;
 
   // Guarded by m.
-  bool cerrado = false;       // cerrar() has begun
-  bool desconectado = false;  // the pipe has ended
+  bool cerrado = false;                                        // cerrar() has begun
+  bool desconectado = false;                                   // the pipe has ended
   std::map<std::string, std::shared_ptr<PaginaImpl>> paginas;  // by session id
   std::map<std::string, std::shared_ptr<ContextoImpl>> contextos;
   std::map<std::string, std::shared_ptr<DescargaImpl>> descargas;  // by guid

@@ -92,8 +92,7 @@ PerfilTemporal::PerfilTemporal() {
   if (ruta_.empty()) throw ErrorLanzamiento("No pude crear la carpeta temporal del perfil de Chrome");
   try {
     comun::crear_carpetas(comun::unir_ruta(ruta_, "Default"));
-    comun::escribir_archivo_atomico(comun::unir_ruta(comun::unir_ruta(ruta_, "Default"), "Preferences"),
-                                    kPreferencias);
+    comun::escribir_archivo_atomico(comun::unir_ruta(comun::unir_ruta(ruta_, "Default"), "Preferences"), kPreferencias);
   } catch (const std::exception& e) {
     borrar_perfil(ruta_);
     throw ErrorLanzamiento(std::string("No pude preparar el perfil temporal de Chrome: ") + e.what());

@@ -44,28 +44,44 @@ std::string describir_texto(const Texto& t) {
 
 Json Paso::a_json() const {
   switch (tipo) {
-    case Tipo::css: return {{"t", "css"}, {"v", valor}};
-    case Tipo::texto: return {{"t", "texto"}, {"x", detalle::a_json(*texto)}};
-    case Tipo::etiqueta: return {{"t", "etiqueta"}, {"x", detalle::a_json(*texto)}};
-    case Tipo::placeholder: return {{"t", "placeholder"}, {"x", detalle::a_json(*texto)}};
-    case Tipo::con_texto: return {{"t", "con_texto"}, {"x", detalle::a_json(*texto)}};
-    case Tipo::nth: return {{"t", "nth"}, {"i", indice}};
-    case Tipo::visibles: return {{"t", "visibles"}};
-    case Tipo::rol: break;
+    case Tipo::css:
+      return {{"t", "css"}, {"v", valor}};
+    case Tipo::texto:
+      return {{"t", "texto"}, {"x", detalle::a_json(*texto)}};
+    case Tipo::etiqueta:
+      return {{"t", "etiqueta"}, {"x", detalle::a_json(*texto)}};
+    case Tipo::placeholder:
+      return {{"t", "placeholder"}, {"x", detalle::a_json(*texto)}};
+    case Tipo::con_texto:
+      return {{"t", "con_texto"}, {"x", detalle::a_json(*texto)}};
+    case Tipo::nth:
+      return {{"t", "nth"}, {"i", indice}};
+    case Tipo::visibles:
+      return {{"t", "visibles"}};
+    case Tipo::rol:
+      break;
   }
   throw Error("Un paso de rol no se resuelve dentro de la página");
 }
 
 std::string Paso::describir() const {
   switch (tipo) {
-    case Tipo::css: return "css=" + valor;
-    case Tipo::texto: return "text=" + describir_texto(*texto);
-    case Tipo::etiqueta: return "label=" + describir_texto(*texto);
-    case Tipo::placeholder: return "placeholder=" + describir_texto(*texto);
-    case Tipo::con_texto: return "has-text=" + describir_texto(*texto);
-    case Tipo::nth: return "nth=" + std::to_string(indice);
-    case Tipo::visibles: return "visible=true";
-    case Tipo::rol: return "role=" + valor + (texto ? "[name=" + describir_texto(*texto) + "]" : "");
+    case Tipo::css:
+      return "css=" + valor;
+    case Tipo::texto:
+      return "text=" + describir_texto(*texto);
+    case Tipo::etiqueta:
+      return "label=" + describir_texto(*texto);
+    case Tipo::placeholder:
+      return "placeholder=" + describir_texto(*texto);
+    case Tipo::con_texto:
+      return "has-text=" + describir_texto(*texto);
+    case Tipo::nth:
+      return "nth=" + std::to_string(indice);
+    case Tipo::visibles:
+      return "visible=true";
+    case Tipo::rol:
+      return "role=" + valor + (texto ? "[name=" + describir_texto(*texto) + "]" : "");
   }
   return "";
 }
@@ -77,6 +93,10 @@ using Pasos = std::vector<std::shared_ptr<const Paso>>;
 // Pauses between attempts: quick at first (most waits are short), then
 // steady, so a long wait does not flood the pipe.
 constexpr Milisegundos kPausas[] = {Milisegundos(20), Milisegundos(50), Milisegundos(100), Milisegundos(250)};
+// Once a click's point is chosen (or a field is ready), the input events get
+// this long whatever is left of the action's time: half a click is worse
+// than a late one.
+constexpr Milisegundos kTiempoEntrada{5000};
 
 std::shared_ptr<const Paso> paso(Paso::Tipo tipo, std::string valor = "", std::optional<Texto> texto = std::nullopt,
                                  int indice = 0) {
@@ -114,28 +134,47 @@ class GrupoObjetos {
 };
 
 // The elements whose computed role is the step's, whose accessible name
-// matches; returns the remote array of them in document order.
+// matches; returns the remote array of them in document order. The names are
+// matched in the page (the same matching as everywhere else) before any
+// element is looked up: looking one up costs a call.
 std::string lista_por_rol(PaginaImpl& p, const Paso& rol, const std::string& grupo, Milisegundos tiempo) {
-  const std::string documento =
-      evaluar_con_script(p, "document", false, grupo, tiempo).at("objectId").get<std::string>();
+  Json raiz =
+      evaluar_con_script(p, "document.visibilityState === 'hidden' ? 'oculta' : document", false, grupo, tiempo);
+  if (raiz.value("value", "") == "oculta") {
+    // A page in the background computes no accessibility tree.
+    p.llamar("Page.bringToFront", Json::object(), tiempo);
+    raiz = evaluar_con_script(p, "document", false, grupo, tiempo);
+  }
+  const std::string documento = raiz.at("objectId").get<std::string>();
   const Json ax = p.llamar("Accessibility.queryAXTree", {{"objectId", documento}, {"role", rol.valor}}, tiempo);
-  std::vector<Comando> resolver;
+  std::vector<long long> ids;
   Json nombres = Json::array();
   std::set<long long> vistos;
   for (const auto& nodo : ax.value("nodes", Json::array())) {
     if (nodo.value("ignored", false) || !nodo.contains("backendDOMNodeId")) continue;
     const long long id = nodo["backendDOMNodeId"].get<long long>();
     if (!vistos.insert(id).second) continue;
+    ids.push_back(id);
     nombres.push_back(nodo.contains("name") ? texto_de(nodo["name"], "value") : std::string());
-    resolver.push_back({"DOM.resolveNode", {{"backendNodeId", id}, {"objectGroup", grupo}}, ""});
   }
-  Json argumentos = Json::array({{{"value", nombres}}, {{"value", rol.texto ? a_json(*rol.texto) : Json(nullptr)}}});
+  Json coinciden = Json::array();
+  if (rol.texto && !ids.empty()) {
+    coinciden =
+        llamar_funcion(p, documento, "function(n, t) { return globalThis.__quelvoNav.coinciden(n, t); }",
+                       Json::array({{{"value", nombres}}, {{"value", a_json(*rol.texto)}}}), true, grupo, tiempo)
+            .value("value", Json::array());
+  }
+  std::vector<Comando> resolver;
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    if (rol.texto && !(i < coinciden.size() && coinciden[i].is_boolean() && coinciden[i].get<bool>())) continue;
+    resolver.push_back({"DOM.resolveNode", {{"backendNodeId", ids[i]}, {"objectGroup", grupo}}});
+  }
+  Json elementos = Json::array();
   for (const auto& r : p.llamar_varios(std::move(resolver), tiempo)) {
-    argumentos.push_back({{"objectId", r.at("object").at("objectId")}});
+    elementos.push_back({{"objectId", r.at("object").at("objectId")}});
   }
-  return llamar_funcion(p, documento,
-                        "function(nombres, t, ...c) { return globalThis.__quelvoNav.filtrarRol(c, nombres, t); }",
-                        std::move(argumentos), false, grupo, tiempo)
+  return llamar_funcion(p, documento, "function(...e) { return globalThis.__quelvoNav.ordenar(e); }",
+                        std::move(elementos), false, grupo, tiempo)
       .at("objectId")
       .get<std::string>();
 }
@@ -148,10 +187,6 @@ Json una_vez(PaginaImpl& p, const Pasos& pasos, const std::string& funcion, cons
     std::string expresion = "(" + funcion + ")(Q.resolver(" + pasos_json(pasos, 0).dump() + ")";
     for (const auto& a : argumentos) expresion += ", " + a.dump();
     return evaluar_con_script(p, expresion + ")", true, "", tiempo).value("value", Json());
-  }
-  // A page in the background computes no accessibility tree.
-  if (evaluar_con_script(p, "document.visibilityState", true, "", tiempo).value("value", "") == "hidden") {
-    p.llamar("Page.bringToFront", Json::object(), tiempo);
   }
   GrupoObjetos grupo(p);
   const std::string lista = lista_por_rol(p, *pasos.front(), grupo.nombre(), tiempo);
@@ -216,23 +251,29 @@ void click_en_punto(PaginaImpl& p, const Json& punto, const Plazo& plazo) {
   const double y = punto.at("y").get<double>();
   auto evento = [&](const char* tipo, int botones) {
     return Comando{"Input.dispatchMouseEvent",
-                   {{"type", tipo}, {"x", x}, {"y", y}, {"button", botones >= 0 ? "left" : "none"},
-                    {"buttons", std::max(botones, 0)}, {"clickCount", botones >= 0 ? 1 : 0}},
+                   {{"type", tipo},
+                    {"x", x},
+                    {"y", y},
+                    {"button", botones >= 0 ? "left" : "none"},
+                    {"buttons", std::max(botones, 0)},
+                    {"clickCount", botones >= 0 ? 1 : 0}},
                    ""};
   };
-  // Once the point is chosen the click goes through even near the deadline.
   p.llamar_varios({evento("mouseMoved", -1), evento("mousePressed", 1), evento("mouseReleased", 0)},
-                  plazo.resta(kTiempoAccion / 6));
+                  plazo.resta(kTiempoEntrada));
 }
 
 void tecla(PaginaImpl& p, const char* nombre, int codigo, const Plazo& plazo) {
   auto evento = [&](const char* tipo) {
     return Comando{"Input.dispatchKeyEvent",
-                   {{"type", tipo}, {"key", nombre}, {"code", nombre}, {"windowsVirtualKeyCode", codigo},
+                   {{"type", tipo},
+                    {"key", nombre},
+                    {"code", nombre},
+                    {"windowsVirtualKeyCode", codigo},
                     {"nativeVirtualKeyCode", codigo}},
                    ""};
   };
-  p.llamar_varios({evento("rawKeyDown"), evento("keyUp")}, plazo.resta(kTiempoAccion / 6));
+  p.llamar_varios({evento("rawKeyDown"), evento("keyUp")}, plazo.resta(kTiempoEntrada));
 }
 
 Lectura a_lectura(const Json& j) {
@@ -243,6 +284,9 @@ Lectura a_lectura(const Json& j) {
     for (const auto& [nombre, valor] : a->items()) {
       l.atributos[nombre] = valor.is_string() ? std::optional<std::string>(valor.get<std::string>()) : std::nullopt;
     }
+  }
+  if (const auto p = j.find("p"); p != j.end()) {
+    for (const auto& [nombre, valor] : p->items()) l.propiedades[nombre] = valor;
   }
   if (const auto h = j.find("h"); h != j.end()) {
     for (const auto& hijo : *h) l.hijos.push_back(a_lectura(hijo));
@@ -328,8 +372,14 @@ std::vector<Localizador> Localizador::todos() const {
 }
 
 std::vector<Lectura> Localizador::leer_todos(const EspecLectura& espec) const {
-  const Json e = {{"t", espec.texto},       {"v", espec.visible},          {"a", espec.atributos},
-                  {"h", espec.css_hijos},   {"ht", espec.texto_hijos},     {"ha", espec.atributos_hijos}};
+  const Json e = {{"t", espec.texto},
+                  {"v", espec.visible},
+                  {"a", espec.atributos},
+                  {"p", espec.propiedades},
+                  {"h", espec.css_hijos},
+                  {"ht", espec.texto_hijos},
+                  {"ha", espec.atributos_hijos},
+                  {"hp", espec.propiedades_hijos}};
   const detalle::Plazo plazo(kTiempoAccion);
   const Json r = detalle::hasta_lograrlo(*pagina_, pasos_, "Q.leerTodos", Json::array({e}), plazo, "para leer");
   std::vector<Lectura> lecturas;
@@ -338,20 +388,22 @@ std::vector<Lectura> Localizador::leer_todos(const EspecLectura& espec) const {
 }
 
 std::string Localizador::texto_interno(Milisegundos tiempo) const {
-  return detalle::hasta_lograrlo(*pagina_, pasos_, "Q.leer", Json::array({"texto"}), detalle::Plazo(tiempo), "esperando")
+  return detalle::hasta_lograrlo(*pagina_, pasos_, "Q.leer", Json::array({"texto"}), detalle::Plazo(tiempo),
+                                 "esperando")
       .at("v")
       .get<std::string>();
 }
 
 std::optional<std::string> Localizador::atributo(const std::string& nombre, Milisegundos tiempo) const {
-  const Json v =
-      detalle::hasta_lograrlo(*pagina_, pasos_, "Q.leer", Json::array({"atributo", nombre}), detalle::Plazo(tiempo), "esperando")
-          .at("v");
+  const Json v = detalle::hasta_lograrlo(*pagina_, pasos_, "Q.leer", Json::array({"atributo", nombre}),
+                                         detalle::Plazo(tiempo), "esperando")
+                     .at("v");
   return v.is_string() ? std::optional<std::string>(v.get<std::string>()) : std::nullopt;
 }
 
 std::string Localizador::valor(Milisegundos tiempo) const {
-  return detalle::hasta_lograrlo(*pagina_, pasos_, "Q.leer", Json::array({"valor"}), detalle::Plazo(tiempo), "esperando")
+  return detalle::hasta_lograrlo(*pagina_, pasos_, "Q.leer", Json::array({"valor"}), detalle::Plazo(tiempo),
+                                 "esperando")
       .at("v")
       .get<std::string>();
 }
@@ -371,7 +423,8 @@ bool Localizador::es_visible() const {
 }
 
 bool Localizador::esta_marcado(Milisegundos tiempo) const {
-  return detalle::hasta_lograrlo(*pagina_, pasos_, "Q.leer", Json::array({"marcado"}), detalle::Plazo(tiempo), "esperando")
+  return detalle::hasta_lograrlo(*pagina_, pasos_, "Q.leer", Json::array({"marcado"}), detalle::Plazo(tiempo),
+                                 "esperando")
       .at("v")
       .get<bool>();
 }
@@ -383,8 +436,8 @@ void Localizador::esperar_visible(Milisegundos tiempo) const {
 
 void Localizador::click(const OpcionesClick& opciones) const {
   const detalle::Plazo plazo(opciones.tiempo);
-  const Json punto = detalle::hasta_lograrlo(*pagina_, pasos_, "Q.prepararClick", Json::array({opciones.forzado}), plazo,
-                                             "para hacer click en");
+  const Json punto = detalle::hasta_lograrlo(*pagina_, pasos_, "Q.prepararClick", Json::array({opciones.forzado}),
+                                             plazo, "para hacer click en");
   detalle::click_en_punto(*pagina_, punto, plazo);
 }
 
@@ -403,24 +456,27 @@ void Localizador::llenar(const std::string& texto, Milisegundos tiempo) const {
     // Deletes the selected text as a user would.
     detalle::tecla(*pagina_, "Delete", 46, plazo);  // 46: the Delete key's virtual-key code
   } else {
-    pagina_->llamar("Input.insertText", {{"text", texto}}, plazo.resta(kTiempoAccion / 6));
+    pagina_->llamar("Input.insertText", {{"text", texto}}, plazo.resta(detalle::kTiempoEntrada));
   }
 }
 
 void Localizador::marcar(const OpcionesClick& opciones) const {
   const detalle::Plazo plazo(opciones.tiempo);
   auto marcado = [&] {
-    return detalle::hasta_lograrlo(*pagina_, pasos_, "Q.leer", Json::array({"marcado"}), plazo, "esperando").at("v").get<bool>();
+    return detalle::hasta_lograrlo(*pagina_, pasos_, "Q.leer", Json::array({"marcado"}), plazo, "esperando")
+        .at("v")
+        .get<bool>();
   };
   if (marcado()) return;
-  const Json punto = detalle::hasta_lograrlo(*pagina_, pasos_, "Q.prepararClick", Json::array({opciones.forzado}), plazo,
-                                             "para hacer click en");
+  const Json punto = detalle::hasta_lograrlo(*pagina_, pasos_, "Q.prepararClick", Json::array({opciones.forzado}),
+                                             plazo, "para hacer click en");
   detalle::click_en_punto(*pagina_, punto, plazo);
   if (!marcado()) throw Error("El click no marcó la casilla " + descripcion());
 }
 
 void Localizador::seleccionar_opcion(const std::string& valor, Milisegundos tiempo) const {
-  detalle::hasta_lograrlo(*pagina_, pasos_, "Q.seleccionar", Json::array({valor}), detalle::Plazo(tiempo), "para elegir en");
+  detalle::hasta_lograrlo(*pagina_, pasos_, "Q.seleccionar", Json::array({valor}), detalle::Plazo(tiempo),
+                          "para elegir en");
 }
 
 void Localizador::desplazar_a_la_vista(Milisegundos tiempo) const {
@@ -430,8 +486,10 @@ void Localizador::desplazar_a_la_vista(Milisegundos tiempo) const {
 
 Json Localizador::evaluar(const std::string& funcion, const Json& argumentos, Milisegundos tiempo) const {
   const Json lista = argumentos.is_array() ? argumentos : Json::array({argumentos});
-  const std::string envuelta = "(async (l, ...a) => l.length !== 1 ? {n: l.length}"
-                               " : {n: 1, estado: 'ok', v: await (" + funcion + ")(l[0], ...a)})";
+  const std::string envuelta =
+      "(async (l, ...a) => l.length !== 1 ? {n: l.length}"
+      " : {n: 1, estado: 'ok', v: await (" +
+      funcion + ")(l[0], ...a)})";
   const Json r = detalle::hasta_lograrlo(*pagina_, pasos_, envuelta, lista, detalle::Plazo(tiempo), "esperando");
   return r.contains("v") ? r["v"] : Json();
 }

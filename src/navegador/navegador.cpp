@@ -1,7 +1,7 @@
 #include "navegador/navegador.h"
 
 #include <algorithm>
-#include <thread>
+#include <filesystem>
 
 #include "comun/archivos.h"
 #include "comun/texto.h"
@@ -21,8 +21,7 @@ constexpr std::size_t kLineasCola = 20;
 std::string ultimas_lineas(const std::string& texto) {
   const auto lineas = comun::separar_lineas(texto);
   const std::size_t desde = lineas.size() > kLineasCola ? lineas.size() - kLineasCola : 0;
-  return comun::unir(std::vector<std::string>(lineas.begin() + static_cast<std::ptrdiff_t>(desde), lineas.end()),
-                     "\n");
+  return comun::unir(std::vector<std::string>(lineas.begin() + static_cast<std::ptrdiff_t>(desde), lineas.end()), "\n");
 }
 
 // Every new page, popups included, is attached paused, so that its events are
@@ -108,8 +107,9 @@ std::unique_ptr<Navegador> Navegador::lanzar(const OpcionesLanzamiento& opciones
       std::make_unique<detalle::TransporteMarcos>(std::move(iniciado.canal)),
       [crudo](const Json& evento) { crudo->al_evento(evento); }, [crudo] { crudo->al_desconectar(); });
   try {
-    impl->llamar({"Browser.getVersion"}, opciones.tiempo_arranque);
-    impl->llamar({"Target.setAutoAttach", detalle::kAutoAdjuntar}, opciones.tiempo_arranque);
+    // Both at once: Chrome reads the second while it is still starting up.
+    impl->conexion->llamar_varios({{"Browser.getVersion"}, {"Target.setAutoAttach", detalle::kAutoAdjuntar}},
+                                  opciones.tiempo_arranque);
   } catch (const Error& e) {
     // Its standard error says why; it is complete once the process is gone.
     impl->proceso->matar();
@@ -145,21 +145,21 @@ Contexto Navegador::nuevo_contexto(bool acepta_descargas) {
   contexto->nav = impl_;
   contexto->id = r.at("browserContextId").get<std::string>();
   contexto->acepta_descargas = acepta_descargas;
-  Json comportamiento = {{"browserContextId", contexto->id}};
+  // Whether Chrome reports downloads is one switch for the whole browser, set
+  // by the last call of any context: every call keeps it on.
+  Json comportamiento = {{"browserContextId", contexto->id}, {"eventsEnabled", true}};
   if (acepta_descargas) {
     int numero;
     {
       std::lock_guard<std::mutex> bloqueo(nav.m);
       numero = ++nav.contextos_creados;
     }
-    contexto->carpeta_descargas =
-        comun::unir_ruta(comun::unir_ruta(nav.perfil, "descargas"), std::to_string(numero));
+    contexto->carpeta_descargas = comun::unir_ruta(comun::unir_ruta(nav.perfil, "descargas"), std::to_string(numero));
     comun::crear_carpetas(contexto->carpeta_descargas);
     // Saved under the download's id; guardar_como gives it its final name.
-    comportamiento.update({{"behavior", "allowAndName"},
-                           {"downloadPath", comun::texto_de_ruta(std::filesystem::absolute(
-                                                comun::ruta(contexto->carpeta_descargas)))},
-                           {"eventsEnabled", true}});
+    comportamiento.update(
+        {{"behavior", "allowAndName"},
+         {"downloadPath", comun::texto_de_ruta(std::filesystem::absolute(comun::ruta(contexto->carpeta_descargas)))}});
   } else {
     comportamiento["behavior"] = "deny";
   }

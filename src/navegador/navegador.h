@@ -8,14 +8,22 @@
 // scripts, downloads, cookies, and batch reads that return many elements'
 // data in one script call.
 //
-// Threads: one reader thread per browser routes answers and events; every
+// Threads: per browser, one reader thread (owned by the connection) routes
+// answers and events, and one thread (owned by the process) drains Chrome's
+// standard error, keeping its tail for the message of a failed start. Every
 // other call is made by the task's thread that owns the browser, and blocks
 // on its own answer with a deadline. When Chrome dies or the pipe closes,
-// every pending call fails at once with NavegadorCerrado.
+// every pending call fails at once with NavegadorCerrado. On Linux Chrome is
+// killed when the thread that launched it ends, so launch and close it on
+// the same thread.
 //
 // Handles (Contexto, Pagina, Localizador, Descarga) are cheap to copy; they
 // stay valid as long as their Navegador lives, and fail with NavegadorCerrado
-// afterwards.
+// afterwards. A page that was closed fails with Error.
+//
+// JavaScript dialogs are answered at once, since nobody is there to see
+// them: alerts are acknowledged, leaving a page is allowed, and confirm or
+// prompt questions are answered no.
 #pragma once
 
 #include <chrono>
@@ -71,7 +79,7 @@ class ErrorLanzamiento : public Error {
 using Milisegundos = std::chrono::milliseconds;
 
 // The library's own defaults where a caller gives none.
-inline constexpr Milisegundos kTiempoAccion{30000};     // clicks, fills, element waits
+inline constexpr Milisegundos kTiempoAccion{30000};      // clicks, fills, element waits
 inline constexpr Milisegundos kTiempoNavegacion{30000};  // navigation and load states
 
 // ---- Text matching ---------------------------------------------------------
@@ -86,7 +94,7 @@ struct Texto {
   bool es_patron = false;
   bool patron_sin_mayusculas = false;
 
-  Texto(const char* v) : valor(v) {}  // NOLINT: implicit on purpose, the common case
+  Texto(const char* v) : valor(v) {}             // NOLINT: implicit on purpose, the common case
   Texto(std::string v) : valor(std::move(v)) {}  // NOLINT
   static Texto exactamente(std::string v);
   static Texto patron(std::string expresion, bool sin_mayusculas = true);
@@ -170,14 +178,19 @@ struct RespuestaHttp {
 
 class Contexto {
  public:
+  // A new tab, returned once Chrome has set it up (its first, empty document).
   Pagina nueva_pagina();
+  // The open pages of the context, oldest first.
   std::vector<Pagina> paginas();
 
   // Runs `accion` (a click, typically) and returns the page it opened in this
-  // context (a popup or a target=_blank tab). Throws TiempoAgotado.
+  // context (a popup or a target=_blank tab), as soon as it exists: wait for
+  // its document with esperar_carga. The time counts from before the action.
+  // Throws TiempoAgotado.
   Pagina esperar_pagina_nueva(const std::function<void()>& accion, Milisegundos tiempo = kTiempoAccion);
 
-  // Runs `accion` and returns the download it started. Throws TiempoAgotado.
+  // Runs `accion` and returns the download it started. Throws TiempoAgotado,
+  // or Error when the context does not accept downloads.
   Descarga esperar_descarga(const std::function<void()>& accion, Milisegundos tiempo = kTiempoAccion);
 
   // Every cookie of the context, whatever its domain or path, in the browser's order.
@@ -204,10 +217,15 @@ enum class Carga { load, domcontentloaded, networkidle };
 
 class Pagina {
  public:
-  // Navigates and waits for the given load state of the new document.
+  // Navigates and waits for the given load state of the new document. A
+  // change of fragment only, or an address that turns into a download,
+  // returns at once. Throws Error with Chrome's reason when the page cannot
+  // be reached.
   void ir_a(const std::string& url, Carga espera = Carga::load, Milisegundos tiempo = kTiempoNavegacion);
-  // Waits until the current document has reached the state (at once if it has).
-  // networkidle: no request in flight for 500 ms.
+  // Waits until the current document has reached the state (at once if it
+  // has), with no other document on its way. networkidle: no request in
+  // flight for 500 ms (the favicon aside). For a page opened by another, the
+  // empty document it starts with does not count.
   void esperar_carga(Carga estado, Milisegundos tiempo = kTiempoNavegacion);
 
   std::string url();
@@ -228,7 +246,8 @@ class Pagina {
   // an accessible name that matches.
   Localizador por_rol(const std::string& rol, const std::optional<Texto>& nombre = std::nullopt);
 
-  // The library's plain text selector: the one element whose text matches,
+  // The library's plain text selector: the first visible element whose text
+  // matches (unlike por_texto(texto).click(), several matches are no error),
   // clicked with the normal waits.
   void click_texto(const std::string& texto, Milisegundos tiempo = kTiempoAccion);
 
@@ -249,25 +268,34 @@ class Pagina {
 
 // ---- Locator ---------------------------------------------------------------
 
+// A normal click waits for exactly one match that is visible, stable (the
+// same box on two animation frames), enabled and receives the click (the
+// hit-test at the click point lands on it or inside it). A forced click skips
+// those waits but still needs a point of the element inside the viewport.
 struct OpcionesClick {
-  bool forzado = false;  // skip the visible / stable / enabled / hit-test waits
+  bool forzado = false;
   Milisegundos tiempo = kTiempoAccion;
 };
 
 // What a batch read takes from every matched element, in one script call.
 struct EspecLectura {
-  bool texto = true;                     // innerText
+  bool texto = true;  // innerText
   bool visible = false;
-  std::vector<std::string> atributos;    // read as text; absent = nothing
-  std::string css_hijos;                 // when set, also read the matching descendants
+  std::vector<std::string> atributos;  // read as text; absent = nothing
+  // DOM properties, as the page has them now (an input's "value", a link's
+  // absolute "href", "checked", "disabled"...).
+  std::vector<std::string> propiedades;
+  std::string css_hijos;  // when set, also read the matching descendants
   bool texto_hijos = true;
   std::vector<std::string> atributos_hijos;
+  std::vector<std::string> propiedades_hijos;
 };
 
 struct Lectura {
   std::string texto;
   bool visible = false;
   std::map<std::string, std::optional<std::string>> atributos;
+  std::map<std::string, Json> propiedades;  // null for what the element does not have
   std::vector<Lectura> hijos;
 
   // The attribute's text; empty when the element has none or it was not asked for.
@@ -281,8 +309,8 @@ class Localizador {
  public:
   // Narrowing.
   Localizador localizar(const std::string& css) const;  // descendants matching CSS
-  Localizador por_texto(const Texto& texto) const;       // descendants whose text matches
-  Localizador con_texto(const Texto& texto) const;       // keep the matches whose text contains it
+  Localizador por_texto(const Texto& texto) const;      // descendants whose text matches
+  Localizador con_texto(const Texto& texto) const;      // keep the matches whose text contains it
   Localizador primero() const;
   Localizador ultimo() const;
   Localizador nth(int indice) const;  // 0-based
@@ -294,19 +322,31 @@ class Localizador {
   std::string texto_interno(Milisegundos tiempo = kTiempoAccion) const;  // waits for exactly one match
   std::optional<std::string> atributo(const std::string& nombre, Milisegundos tiempo = kTiempoAccion) const;
   std::string valor(Milisegundos tiempo = kTiempoAccion) const;  // an input's current value
-  bool es_visible() const;                                       // now; false when nothing matches
+  bool es_visible() const;                                       // now; false when nothing matches; strict
   bool esta_marcado(Milisegundos tiempo = kTiempoAccion) const;
 
   // Waiting.
   void esperar_visible(Milisegundos tiempo = kTiempoAccion) const;
 
-  // Acting (strict: exactly one match, unless narrowed by primero/nth).
+  // Acting (strict: exactly one match, unless narrowed by primero/nth). Each
+  // waits, until its time-out, for what it needs; what can never work (typing
+  // into a check box, choosing in something that is not a select) fails at once.
+  //
+  // A trusted mouse click at the centre of the element's visible box, scrolled
+  // into view; see OpcionesClick for what it waits for.
   void click(const OpcionesClick& opciones = {}) const;
   void click_en_pagina(Milisegundos tiempo = kTiempoAccion) const;  // the element's own click(), run in the page
+  // Waits for a visible, enabled, editable field; focuses it, selects its text
+  // and types over it (any Unicode; an empty text clears it). Date, time,
+  // colour and range inputs get their value set, with input and change events.
   void llenar(const std::string& texto, Milisegundos tiempo = kTiempoAccion) const;
+  // Ticks a check box (or an element with a checkable role) by clicking it
+  // when it is not ticked yet; fails when the click left it unticked.
   void marcar(const OpcionesClick& opciones = {}) const;
+  // Waits for an enabled select that has the option; selects it and
+  // dispatches input and change.
   void seleccionar_opcion(const std::string& valor, Milisegundos tiempo = kTiempoAccion) const;
-  void desplazar_a_la_vista(Milisegundos tiempo = kTiempoAccion) const;
+  void desplazar_a_la_vista(Milisegundos tiempo = kTiempoAccion) const;  // waits until it is visible
 
   // Runs `function(elemento, ...args) {...}` on the one match.
   Json evaluar(const std::string& funcion, const Json& argumentos = Json::array(),
@@ -329,8 +369,8 @@ class Descarga {
  public:
   std::string url();
   std::string nombre_sugerido();
-  // Waits for the download to finish and moves it to `ruta` (replacing it).
-  // Throws Error when it was cancelled.
+  // Waits for the download to finish and moves it to `ruta` (replacing it; a
+  // second call copies it from there). Throws Error when it was cancelled.
   void guardar_como(const std::string& ruta, Milisegundos tiempo = kTiempoNavegacion);
 
  private:

@@ -20,9 +20,12 @@ bool contiene(const std::string& texto, const char* parte) { return texto.find(p
 
 const char* nombre_estado(Carga estado) {
   switch (estado) {
-    case Carga::load: return "load";
-    case Carga::domcontentloaded: return "domcontentloaded";
-    case Carga::networkidle: return "networkidle";
+    case Carga::load:
+      return "load";
+    case Carga::domcontentloaded:
+      return "domcontentloaded";
+    case Carga::networkidle:
+      return "networkidle";
   }
   return "";
 }
@@ -85,10 +88,14 @@ void comprobar_excepcion(const Json& respuesta) {
 
 bool es_carrera_de_navegacion(const ErrorCdp& error) {
   static const char* const kMensajes[] = {
-      "Execution context was destroyed",   "Cannot find context with specified id",
-      "Inspected target navigated or closed", "Cannot find default execution context",
-      "Could not find node with given id", "No node with given id found",
-      "Node with given id does not belong to the document", "Could not find object with given id",
+      "Execution context was destroyed",
+      "Cannot find context with specified id",
+      "Inspected target navigated or closed",
+      "Cannot find default execution context",
+      "Could not find node with given id",
+      "No node with given id found",
+      "Node with given id does not belong to the document",
+      "Could not find object with given id",
   };
   return std::any_of(std::begin(kMensajes), std::end(kMensajes),
                      [&](const char* m) { return contiene(error.mensaje_chrome(), m); });
@@ -96,8 +103,8 @@ bool es_carrera_de_navegacion(const ErrorCdp& error) {
 
 Json evaluar_con_script(PaginaImpl& pagina, const std::string& expresion, bool por_valor, const std::string& grupo,
                         Milisegundos tiempo) {
-  const std::string envuelta = std::string("(Q => Q === undefined ? \"") + kSinScript + "\" : (" + expresion +
-                               "))(globalThis.__quelvoNav)";
+  const std::string envuelta =
+      std::string("(Q => Q === undefined ? \"") + kSinScript + "\" : (" + expresion + "))(globalThis.__quelvoNav)";
   Json parametros = {{"expression", envuelta}, {"returnByValue", por_valor}, {"awaitPromise", true}};
   if (!grupo.empty()) parametros["objectGroup"] = grupo;
   // The script is added to every new document; one made before that (or by
@@ -143,8 +150,10 @@ Json valor_de(PaginaImpl& pagina, const std::string& expresion, Milisegundos tie
 // on time passing (network idle), `revisar` is when to look again.
 bool estado_alcanzado(const PaginaImpl& p, Carga estado, Instante& revisar) {
   switch (estado) {
-    case Carga::load: return p.hitos.count("load") != 0;
-    case Carga::domcontentloaded: return p.hitos.count("DOMContentLoaded") != 0;
+    case Carga::load:
+      return p.hitos.count("load") != 0;
+    case Carga::domcontentloaded:
+      return p.hitos.count("DOMContentLoaded") != 0;
     case Carga::networkidle: {
       if (!p.en_vuelo.empty()) return false;
       const Instante quieta = p.ultimo_cambio_red + kQuietudRed;

@@ -15,8 +15,8 @@
 #endif
 
 #include <atomic>
-#include <condition_variable>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -331,7 +331,7 @@ std::vector<std::string> ubicaciones_chrome() {
   for (const char* nombre : kNombres) {
     for (const auto& carpeta : carpetas) {
       const std::string ruta = carpeta + "/" + nombre;
-      struct stat st{};
+      struct stat st {};
       if (::stat(ruta.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(ruta.c_str(), X_OK) == 0) {
         encontrados.push_back(ruta);
         break;

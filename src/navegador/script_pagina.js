@@ -232,13 +232,24 @@
     return hacer(el);
   }
 
-  function leer(el, texto, vis, atributos) {
+  // A property as JSON: plain values as they are, anything else (an object,
+  // a function) as nothing.
+  function propiedad(el, nombre) {
+    const v = el[nombre];
+    return v === null || ['string', 'number', 'boolean'].includes(typeof v) ? v : null;
+  }
+
+  function leer(el, texto, vis, atributos, propiedades) {
     const r = {};
     if (texto) r.t = textoInterno(el);
     if (vis) r.v = visible(el);
     if (atributos.length) {
       r.a = {};
       for (const a of atributos) r.a[a] = el.getAttribute(a);
+    }
+    if (propiedades.length) {
+      r.p = {};
+      for (const p of propiedades) r.p[p] = propiedad(el, p);
     }
     return r;
   }
@@ -265,10 +276,11 @@
       return actual;
     },
 
-    // Candidates of an accessibility query with their computed names.
-    filtrarRol(candidatos, nombres, t) {
-      return ordenar(candidatos.filter((c, i) => !t || coincide(nombres[i], t)));
-    },
+    // Which accessible names match (before their elements are looked up).
+    coinciden: (nombres, t) => nombres.map((n) => coincide(n, t)),
+
+    // The elements of an accessibility query, in document order.
+    ordenar: (elementos) => ordenar(elementos),
 
     contar: (lista) => ({estado: 'ok', v: lista.length}),
 
@@ -296,8 +308,8 @@
     leerTodos: (lista, e) => ({
       estado: 'ok',
       v: lista.map((el) => {
-        const r = leer(el, e.t, e.v, e.a);
-        if (e.h) r.h = [...el.querySelectorAll(e.h)].map((h) => leer(h, e.ht, false, e.ha));
+        const r = leer(el, e.t, e.v, e.a, e.p);
+        if (e.h) r.h = [...el.querySelectorAll(e.h)].map((h) => leer(h, e.ht, false, e.ha, e.hp));
         return r;
       }),
     }),

@@ -36,7 +36,9 @@ struct Fixture {
 TEST(Conexion, CadaLlamadaRecibeSuRespuestaAunqueLleguenDesordenadas) {
   Fixture f;
   auto a = std::async(std::launch::async, [&] { return f.conexion.llamar({"A.uno"}, Milisegundos(5000)); });
-  auto b = std::async(std::launch::async, [&] { return f.conexion.llamar({"B.dos", {{"x", 1}}, "S1"}, Milisegundos(5000)); });
+  auto b = std::async(std::launch::async, [&] {
+    return f.conexion.llamar({"B.dos", {{"x", 1}}, "S1"}, Milisegundos(5000));
+  });
   const auto enviados = f.chrome.esperar_escritos(2);
   ASSERT_EQ(enviados.size(), 2u);
   for (const auto& m : enviados) {
@@ -130,6 +132,30 @@ TEST(Conexion, SiChromeMuereTodasLasLlamadasPendientesFallanEnseguida) {
   EXPECT_EQ(f.cierres.load(), 1);
   EXPECT_THROW(f.conexion.llamar({"Despues.de.morir"}, std::chrono::hours(1)), navegador::NavegadorCerrado);
   EXPECT_NO_THROW(f.conexion.enviar({"Sin.respuesta"}));
+}
+
+TEST(Conexion, LoQueEsperabaUnaSesionQueSeFueFallaEnseguidaYLoDemasSigue) {
+  Fixture f;
+  auto de_la_ida = std::async(std::launch::async, [&] {
+    f.conexion.llamar({"Runtime.evaluate", {}, "S1"}, std::chrono::hours(1));
+  });
+  auto de_otra = std::async(std::launch::async, [&] {
+    return f.conexion.llamar({"Runtime.evaluate", {}, "S2"}, std::chrono::hours(1));
+  });
+  f.chrome.esperar_escritos(2);
+  f.conexion.abandonar_sesion("S1", "La página se cerró");
+  ASSERT_EQ(de_la_ida.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  try {
+    de_la_ida.get();
+    FAIL();
+  } catch (const navegador::NavegadorCerrado&) {
+    FAIL() << "el navegador sigue abierto";
+  } catch (const navegador::Error& e) {
+    EXPECT_STREQ(e.what(), "La página se cerró");
+  }
+  f.chrome.responder("Runtime.evaluate", {{"de", "S2"}});  // the first unanswered is S1's: answered and dropped
+  f.chrome.responder("Runtime.evaluate", {{"de", "S2"}});
+  EXPECT_EQ(de_otra.get()["de"], "S2");
 }
 
 TEST(Conexion, ElManejadorPuedeEnviarSinEsperarDesdeElHiloLector) {

@@ -140,55 +140,81 @@ INSTANTIATE_TEST_SUITE_P(
     Casos, Carga_,
     ::testing::Values(
         CasoCarga{"pagina_propia_recien_creada", false, {}, Carga::load, true},
-        CasoCarga{"documento_cargado", false,
-                  {ev_navegando("L1"), ev_ciclo("L1", "commit"), ev_ciclo("L1", "DOMContentLoaded"),
-                   ev_ciclo("L1", "load")},
-                  Carga::load, true},
-        CasoCarga{"dom_listo_pero_sin_load", false,
-                  {ev_navegando("L1"), ev_ciclo("L1", "init"), ev_ciclo("L1", "DOMContentLoaded")}, Carga::load,
+        CasoCarga{
+            "documento_cargado",
+            false,
+            {ev_navegando("L1"), ev_ciclo("L1", "commit"), ev_ciclo("L1", "DOMContentLoaded"), ev_ciclo("L1", "load")},
+            Carga::load,
+            true},
+        CasoCarga{"dom_listo_pero_sin_load",
+                  false,
+                  {ev_navegando("L1"), ev_ciclo("L1", "init"), ev_ciclo("L1", "DOMContentLoaded")},
+                  Carga::load,
                   false},
-        CasoCarga{"load_tardio_del_documento_anterior_no_cuenta", false,
+        CasoCarga{"load_tardio_del_documento_anterior_no_cuenta",
+                  false,
                   {ev_navegando("L1"), ev_ciclo("L1", "init"), ev_navegando("L2"), ev_ciclo("L2", "init"),
                    ev_ciclo("L1", "load")},
-                  Carga::load, false},
-        CasoCarga{"otro_documento_en_camino", false,
-                  {ev_navegando("L1"), ev_ciclo("L1", "commit"), ev_ciclo("L1", "load"),
-                   ev_pedido("R2", "L2", "Document")},
-                  Carga::load, false},
-        CasoCarga{"popup_en_su_documento_vacio_inicial", true,
-                  {ev_ciclo("L0", "commit"), ev_ciclo("L0", "DOMContentLoaded")}, Carga::domcontentloaded, false},
-        CasoCarga{"popup_window_open_ya_navego", true,
+                  Carga::load,
+                  false},
+        CasoCarga{
+            "otro_documento_en_camino",
+            false,
+            {ev_navegando("L1"), ev_ciclo("L1", "commit"), ev_ciclo("L1", "load"), ev_pedido("R2", "L2", "Document")},
+            Carga::load,
+            false},
+        CasoCarga{"popup_en_su_documento_vacio_inicial",
+                  true,
+                  {ev_ciclo("L0", "commit"), ev_ciclo("L0", "DOMContentLoaded")},
+                  Carga::domcontentloaded,
+                  false},
+        CasoCarga{"popup_window_open_ya_navego",
+                  true,
                   {ev_ciclo("L0", "commit"), ev_ciclo("L0", "DOMContentLoaded"), ev_navegando("L1"),
                    ev_ciclo("L1", "commit"), ev_ciclo("L1", "DOMContentLoaded")},
-                  Carga::domcontentloaded, true},
-        CasoCarga{"popup_target_blank_pedido_antes_del_vacio", true,
+                  Carga::domcontentloaded,
+                  true},
+        CasoCarga{"popup_target_blank_pedido_antes_del_vacio",
+                  true,
                   {ev_pedido("R1", "L1", "Document"), ev_ciclo("L0", "commit"), ev_ciclo("L0", "DOMContentLoaded")},
-                  Carga::domcontentloaded, false},
-        CasoCarga{"popup_cuya_navegacion_termino_en_descarga", true,
-                  {ev_pedido("R1", "L1", "Document"), ev_ciclo("L0", "commit"), ev_fallo("R1")}, Carga::load, true},
-        CasoCarga{"red_con_un_pedido_en_vuelo", false,
-                  {ev_navegando("L1"), ev_ciclo("L1", "commit"), ev_pedido("R2", "L1", "Image")}, Carga::networkidle,
+                  Carga::domcontentloaded,
                   false},
-        CasoCarga{"red_quieta_tras_el_ultimo_pedido", false,
+        CasoCarga{"popup_cuya_navegacion_termino_en_descarga",
+                  true,
+                  {ev_pedido("R1", "L1", "Document"), ev_ciclo("L0", "commit"), ev_fallo("R1")},
+                  Carga::load,
+                  true},
+        CasoCarga{"red_con_un_pedido_en_vuelo",
+                  false,
+                  {ev_navegando("L1"), ev_ciclo("L1", "commit"), ev_pedido("R2", "L1", "Image")},
+                  Carga::networkidle,
+                  false},
+        CasoCarga{"red_quieta_tras_el_ultimo_pedido",
+                  false,
                   {ev_navegando("L1"), ev_ciclo("L1", "commit"), ev_pedido("R2", "L1", "Image"), ev_fin("R2")},
-                  Carga::networkidle, true},
-        CasoCarga{"el_favicon_no_cuenta", false,
+                  Carga::networkidle,
+                  true},
+        CasoCarga{"el_favicon_no_cuenta",
+                  false,
                   {ev_navegando("L1"), ev_ciclo("L1", "commit"),
                    ev_pedido("R3", "L1", "Other", "http://127.0.0.1/favicon.ico?v=2")},
-                  Carga::networkidle, true},
-        CasoCarga{"los_pedidos_del_documento_anterior_no_cuentan", false,
+                  Carga::networkidle,
+                  true},
+        CasoCarga{"los_pedidos_del_documento_anterior_no_cuentan",
+                  false,
                   {ev_navegando("L1"), ev_ciclo("L1", "commit"), ev_pedido("R2", "L1", "XHR"), ev_navegando("L2"),
                    ev_ciclo("L2", "commit")},
-                  Carga::networkidle, true}),
+                  Carga::networkidle,
+                  true}),
     [](const auto& c) { return std::string(c.param.nombre); });
 
 TEST(Carga, UnaEsperaTerminaEnCuantoLlegaElEvento) {
   NavegadorFalso f;
   const auto pagina = f.adjuntar("S1", "T1", "T0");
-  auto espera = std::async(std::launch::async, [&] {
-    esperar_estado(*pagina, Carga::load, Plazo(std::chrono::hours(1)), 0);
-  });
-  for (const auto& e : {ev_ciclo("L0", "commit"), ev_navegando("L1"), ev_ciclo("L1", "commit"), ev_ciclo("L1", "load")}) {
+  auto espera =
+      std::async(std::launch::async, [&] { esperar_estado(*pagina, Carga::load, Plazo(std::chrono::hours(1)), 0); });
+  for (const auto& e :
+       {ev_ciclo("L0", "commit"), ev_navegando("L1"), ev_ciclo("L1", "commit"), ev_ciclo("L1", "load")}) {
     f.evento("S1", e.metodo, e.params);
   }
   ASSERT_EQ(espera.wait_for(std::chrono::seconds(10)), std::future_status::ready);
@@ -199,9 +225,8 @@ TEST(Carga, SiChromeMuereLaEsperaFallaEnseguidaComoNavegadorCerrado) {
   NavegadorFalso f;
   const auto pagina = f.adjuntar("S1", "T1");
   f.evento("S1", "Page.lifecycleEvent", ciclo("L1", "commit"));
-  auto espera = std::async(std::launch::async, [&] {
-    esperar_estado(*pagina, Carga::load, Plazo(std::chrono::hours(1)), 2);
-  });
+  auto espera =
+      std::async(std::launch::async, [&] { esperar_estado(*pagina, Carga::load, Plazo(std::chrono::hours(1)), 2); });
   f.chrome.morir();
   ASSERT_EQ(espera.wait_for(std::chrono::seconds(10)), std::future_status::ready);
   EXPECT_THROW(espera.get(), navegador::NavegadorCerrado);
@@ -224,9 +249,8 @@ TEST_P(Dialogos, SeContestanSolosParaQueLaPaginaNoQuedeTrabada) {
   f.evento("S1", "Page.javascriptDialogOpening", {{"type", GetParam().tipo}, {"message", "¿Seguro?"}});
   f.sincronizar();
   const auto mensajes = f.chrome.escritos();
-  const auto respuesta = std::find_if(mensajes.begin(), mensajes.end(), [](const Json& m) {
-    return m["method"] == "Page.handleJavaScriptDialog";
-  });
+  const auto respuesta = std::find_if(mensajes.begin(), mensajes.end(),
+                                      [](const Json& m) { return m["method"] == "Page.handleJavaScriptDialog"; });
   ASSERT_NE(respuesta, mensajes.end());
   EXPECT_EQ((*respuesta)["sessionId"], "S1");
   EXPECT_EQ((*respuesta)["params"]["accept"], GetParam().acepta);

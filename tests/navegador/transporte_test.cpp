@@ -39,17 +39,16 @@ const std::string kLargo(200000, 'x');  // several of Chrome's 64 KiB pieces
 
 INSTANTIATE_TEST_SUITE_P(
     Casos, Marcos,
-    ::testing::Values(
-        CasoMarcos{"uno_entero", {"{\"a\":1}" + N}, {"{\"a\":1}"}},
-        CasoMarcos{"partido_en_tres", {"{\"a\"", ":", "1}" + N}, {"{\"a\":1}"}},
-        CasoMarcos{"varios_en_una_lectura", {"{}" + N + "[1]" + N + "\"x\"" + N}, {"{}", "[1]", "\"x\""}},
-        CasoMarcos{"el_separador_llega_solo", {"{\"b\":2}", N, "{}" + N}, {"{\"b\":2}", "{}"}},
-        CasoMarcos{"uno_y_medio_y_el_resto", {"{}" + N + "{\"c\"", ":3}" + N}, {"{}", "{\"c\":3}"}},
-        CasoMarcos{"largo_en_trozos",
-                   {kLargo.substr(0, 70000), kLargo.substr(70000, 70000), kLargo.substr(140000) + N},
-                   {kLargo}},
-        CasoMarcos{"fin_a_mitad_de_un_mensaje", {"{}" + N + "{\"cortado\""}, {"{}"}},
-        CasoMarcos{"sin_nada", {}, {}}),
+    ::testing::Values(CasoMarcos{"uno_entero", {"{\"a\":1}" + N}, {"{\"a\":1}"}},
+                      CasoMarcos{"partido_en_tres", {"{\"a\"", ":", "1}" + N}, {"{\"a\":1}"}},
+                      CasoMarcos{"varios_en_una_lectura", {"{}" + N + "[1]" + N + "\"x\"" + N}, {"{}", "[1]", "\"x\""}},
+                      CasoMarcos{"el_separador_llega_solo", {"{\"b\":2}", N, "{}" + N}, {"{\"b\":2}", "{}"}},
+                      CasoMarcos{"uno_y_medio_y_el_resto", {"{}" + N + "{\"c\"", ":3}" + N}, {"{}", "{\"c\":3}"}},
+                      CasoMarcos{"largo_en_trozos",
+                                 {kLargo.substr(0, 70000), kLargo.substr(70000, 70000), kLargo.substr(140000) + N},
+                                 {kLargo}},
+                      CasoMarcos{"fin_a_mitad_de_un_mensaje", {"{}" + N + "{\"cortado\""}, {"{}"}},
+                      CasoMarcos{"sin_nada", {}, {}}),
     [](const auto& c) { return std::string(c.param.nombre); });
 
 TEST(Marcos, CadaEscrituraEsUnMensajeConSuSeparadorAunqueEscribanVariosHilos) {

@@ -12,16 +12,18 @@ namespace pruebas {
 namespace {
 
 std::string raiz_temporal() {
-  static const std::string raiz = [] {
+  // Never destroyed: the exit handler that removes the folder reads it, and
+  // it runs after the destructors of statics made later than its registration.
+  static const std::string* const raiz = [] {
     std::string plantilla = (fs::temp_directory_path() / "quelvo-pruebas-XXXXXX").string();
     if (!::mkdtemp(plantilla.data())) std::abort();
     std::atexit([] {
       std::error_code ec;
       fs::remove_all(raiz_temporal(), ec);
     });
-    return plantilla;
+    return new std::string(plantilla);
   }();
-  return raiz;
+  return *raiz;
 }
 
 }  // namespace

@@ -82,30 +82,20 @@ const char* const kPagina = R"html(<!doctype html>
 </script>
 </body></html>)html";
 
-class Acciones : public pruebas::ConNavegador {
+class Acciones : public pruebas::ConUnaPagina {
  protected:
-  static void SetUpTestSuite() {
-    ConNavegador::SetUpTestSuite();
-    sitio_ = std::make_unique<pruebas::Sitio>(std::map<std::string, std::string>{{"/", kPagina}});
-  }
-  static void TearDownTestSuite() {
-    sitio_.reset();
-    ConNavegador::TearDownTestSuite();
-  }
-  void SetUp() override {
-    ConNavegador::SetUp();
-    pagina().ir_a(sitio_->url("/"));
-  }
+  static void SetUpTestSuite() { abrir_pagina(kPagina); }
   int clicks(const std::string& id) { return pagina().evaluar("window.clicks['" + id + "'] || 0").get<int>(); }
-  static std::unique_ptr<pruebas::Sitio> sitio_;
+  bool hubo_evento(const std::string& evento) {
+    return pagina().evaluar_funcion("e => window.eventos.includes(e)", {evento}).get<bool>();
+  }
 };
-std::unique_ptr<pruebas::Sitio> Acciones::sitio_;
 
 struct CasoClick {
   const char* id;
   bool forzado;
-  bool logra;            // the click is made within its time
-  const char* motivo;    // part of the time-out message otherwise
+  bool logra;          // the click is made within its time
+  const char* motivo;  // part of the time-out message otherwise
 };
 
 TEST_F(Acciones, UnClickEsperaLoQueHaceFaltaYUnoForzadoNo) {
@@ -133,7 +123,8 @@ TEST_F(Acciones, UnClickEsperaLoQueHaceFaltaYUnoForzadoNo) {
       const Json golpe = pagina().evaluar("window.golpes[window.golpes.length - 1]");
       EXPECT_TRUE(golpe["confiable"].get<bool>()) << "un click de verdad, no uno simulado en la página";
       // The point lies inside the element's box, whatever was on top of it.
-      const Json caja = boton.evaluar("el => { const r = el.getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom]; }");
+      const Json caja =
+          boton.evaluar("el => { const r = el.getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom]; }");
       EXPECT_GE(golpe["x"].get<double>(), caja[0].get<double>() - 1);
       EXPECT_LE(golpe["x"].get<double>(), caja[2].get<double>() + 1);
       EXPECT_GE(golpe["y"].get<double>(), caja[1].get<double>() - 1);
@@ -160,8 +151,8 @@ TEST_F(Acciones, ElClickPropioDelElementoCorreEnLaPaginaAunqueNoSeVea) {
 }
 
 TEST_F(Acciones, LlenarReemplazaElTextoConCualquierCaracter) {
-  const std::vector<std::string> textos = {"José Ñandú", "日本語のテキスト", "emoji 🎉👍", "dos  espacios y\ttab",
-                                           "comillas \"dobles\" y 'simples' \\", ""};
+  const std::vector<std::string> textos = {
+      "José Ñandú", "日本語のテキスト", "emoji 🎉👍", "dos  espacios y\ttab", "comillas \"dobles\" y 'simples' \\", ""};
   for (const char* id : {"campo", "area"}) {
     for (const auto& texto : textos) {
       SCOPED_TRACE(std::string(id) + ": " + texto);
@@ -177,9 +168,8 @@ TEST_F(Acciones, LlenarReemplazaElTextoConCualquierCaracter) {
   auto fecha = pagina().localizar("#fecha");
   fecha.llenar("2025-03-12");
   EXPECT_EQ(fecha.valor(), "2025-03-12");
-  const Json eventos = pagina().evaluar("window.eventos");
-  EXPECT_NE(std::find(eventos.begin(), eventos.end(), "campo:input"), eventos.end());
-  EXPECT_NE(std::find(eventos.begin(), eventos.end(), "fecha:change"), eventos.end());
+  EXPECT_TRUE(hubo_evento("campo:input"));
+  EXPECT_TRUE(hubo_evento("fecha:change"));
   EXPECT_THROW(pagina().localizar("#solo-lectura").llenar("x", Milisegundos(500)), navegador::TiempoAgotado);
   EXPECT_THROW(pagina().localizar("#casilla").llenar("x", Milisegundos(60000)), navegador::Error)
       << "en una casilla no se escribe, y eso no se arregla esperando";
@@ -202,9 +192,8 @@ TEST_F(Acciones, ElegirUnaOpcionPorSuValorAvisaALaPagina) {
   auto lista = pagina().localizar("#lista");
   lista.seleccionar_opcion("b");
   EXPECT_EQ(lista.valor(), "b");
-  const Json eventos = pagina().evaluar("window.eventos");
-  EXPECT_NE(std::find(eventos.begin(), eventos.end(), "lista:input"), eventos.end());
-  EXPECT_NE(std::find(eventos.begin(), eventos.end(), "lista:change"), eventos.end());
+  EXPECT_TRUE(hubo_evento("lista:input"));
+  EXPECT_TRUE(hubo_evento("lista:change"));
   for (const char* valor : {"zzz", "c"}) {
     try {
       lista.seleccionar_opcion(valor, Milisegundos(400));
@@ -227,9 +216,7 @@ TEST_F(Acciones, LosDialogosNoTrabanLaPagina) {
 
 TEST_F(Acciones, DesplazarTraeElElementoALaVista) {
   auto lejos = pagina().localizar("#lejos");
-  const auto fuera = [&] {
-    return lejos.evaluar("el => el.getBoundingClientRect().top > innerHeight").get<bool>();
-  };
+  const auto fuera = [&] { return lejos.evaluar("el => el.getBoundingClientRect().top > innerHeight").get<bool>(); };
   EXPECT_TRUE(fuera());
   lejos.desplazar_a_la_vista();
   EXPECT_FALSE(fuera());
@@ -242,8 +229,8 @@ TEST_F(Acciones, LosScriptsDevuelvenSuValorOSuError) {
   EXPECT_EQ(pagina().evaluar_funcion("(a, b) => a + b", {2, 3}), 5);
   EXPECT_EQ(pagina().evaluar_funcion("async (t) => t.toUpperCase()", {"ñandú"}), "ÑANDÚ");
   EXPECT_EQ(pagina().localizar("#campo").evaluar("(el, sufijo) => el.id + sufijo", {"!"}), "campo!");
-  for (const char* malo : {"throw new Error('se rompió')", "Promise.reject(new Error('se rompió'))",
-                           "no_existe_esta_variable + 1"}) {
+  for (const char* malo :
+       {"throw new Error('se rompió')", "Promise.reject(new Error('se rompió'))", "no_existe_esta_variable + 1"}) {
     SCOPED_TRACE(malo);
     EXPECT_THROW(pagina().evaluar(malo), navegador::ErrorScript);
   }

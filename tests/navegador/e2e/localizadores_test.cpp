@@ -43,23 +43,10 @@ const char* const kPagina = R"html(<!doctype html>
 <p id="p1">Hola <span id="s1">mundo</span> cruel</p>
 </body></html>)html";
 
-class Localizadores : public pruebas::ConNavegador {
+class Localizadores : public pruebas::ConUnaPagina {
  protected:
-  static void SetUpTestSuite() {
-    ConNavegador::SetUpTestSuite();
-    sitio_ = std::make_unique<pruebas::Sitio>(std::map<std::string, std::string>{{"/", kPagina}});
-  }
-  static void TearDownTestSuite() {
-    sitio_.reset();
-    ConNavegador::TearDownTestSuite();
-  }
-  void SetUp() override {
-    ConNavegador::SetUp();
-    pagina().ir_a(sitio_->url("/"));
-  }
-  static std::unique_ptr<pruebas::Sitio> sitio_;
+  static void SetUpTestSuite() { abrir_pagina(kPagina); }
 };
-std::unique_ptr<pruebas::Sitio> Localizadores::sitio_;
 
 std::vector<std::string> ids(Localizador l) {
   EspecLectura espec;
@@ -80,18 +67,17 @@ TEST_F(Localizadores, CadaClaseDeLocalizadorEncuentraLoQueDebe) {
   using V = std::vector<std::string>;
   const std::vector<CasoLocalizador> casos = {
       {"css", [](Pagina& p) { return p.localizar("input[type=password]"); }, V{"clave"}},
-      {"texto_subcadena_sin_mayusculas_y_input_boton_por_su_valor",
-       [](Pagina& p) { return p.por_texto("consultar"); }, V{"b1", "b2"}},
+      {"texto_subcadena_sin_mayusculas_y_input_boton_por_su_valor", [](Pagina& p) { return p.por_texto("consultar"); },
+       V{"b1", "b2"}},
       {"texto_el_mas_interno", [](Pagina& p) { return p.por_texto("mundo"); }, V{"s1"}},
       {"texto_que_abarca_hijos", [](Pagina& p) { return p.por_texto("hola mundo"); }, V{"p1"}},
       {"texto_con_espacios_normalizados", [](Pagina& p) { return p.por_texto("ver documento"); }, V{"l1"}},
       {"texto_exacto", [](Pagina& p) { return p.por_texto(Texto::exactamente("Descargar")); }, V{"l2", "d1", "d2"}},
-      {"texto_exacto_distingue_mayusculas",
-       [](Pagina& p) { return p.por_texto(Texto::exactamente("descargar")); }, V{}},
+      {"texto_exacto_distingue_mayusculas", [](Pagina& p) { return p.por_texto(Texto::exactamente("descargar")); },
+       V{}},
       {"texto_patron_incluye_ocultos",
        [](Pagina& p) { return p.por_texto(Texto::patron("personalizar\\s+resultados")); }, V{"b4", "l3"}},
-      {"texto_de_scripts_y_cabecera_no_cuenta",
-       [](Pagina& p) { return p.por_texto("desde un script"); }, V{}},
+      {"texto_de_scripts_y_cabecera_no_cuenta", [](Pagina& p) { return p.por_texto("desde un script"); }, V{}},
       {"texto_del_titulo_no_cuenta", [](Pagina& p) { return p.por_texto("Localizadores"); }, V{}},
       {"etiqueta_for", [](Pagina& p) { return p.por_etiqueta("usuario"); }, V{"usuario"}},
       {"etiqueta_que_envuelve", [](Pagina& p) { return p.por_etiqueta("CONTRASEÑA"); }, V{"clave"}},
@@ -100,14 +86,14 @@ TEST_F(Localizadores, CadaClaseDeLocalizadorEncuentraLoQueDebe) {
       {"etiqueta_aria_label_de_otro_elemento", [](Pagina& p) { return p.por_etiqueta("consultar"); }, V{"b3"}},
       {"placeholder_normalizado", [](Pagina& p) { return p.por_placeholder("buscar por"); }, V{"buscar"}},
       {"placeholder_de_textarea", [](Pagina& p) { return p.por_placeholder("nota"); }, V{"nota"}},
-      {"rol_con_nombre_que_contiene",
-       [](Pagina& p) { return p.por_rol("button", Texto("consultar")); }, V{"b1", "b2", "b3"}},
+      {"rol_con_nombre_que_contiene", [](Pagina& p) { return p.por_rol("button", Texto("consultar")); },
+       V{"b1", "b2", "b3"}},
       {"rol_sin_nombre_incluye_deshabilitados", [](Pagina& p) { return p.por_rol("button"); },
        V{"b1", "b2", "b3", "b4"}},
-      {"rol_link_exacto",
-       [](Pagina& p) { return p.por_rol("link", Texto::exactamente("Descargar")); }, V{"l2", "d1", "d2"}},
-      {"rol_link_patron_sin_ocultos",
-       [](Pagina& p) { return p.por_rol("link", Texto::patron("^(ver|personalizar)")); }, V{"l1", "v1"}},
+      {"rol_link_exacto", [](Pagina& p) { return p.por_rol("link", Texto::exactamente("Descargar")); },
+       V{"l2", "d1", "d2"}},
+      {"rol_link_patron_sin_ocultos", [](Pagina& p) { return p.por_rol("link", Texto::patron("^(ver|personalizar)")); },
+       V{"l1", "v1"}},
       {"rol_textbox_por_etiqueta", [](Pagina& p) { return p.por_rol("textbox", Texto("usuario")); }, V{"usuario"}},
       {"rol_y_despues_nth", [](Pagina& p) { return p.por_rol("button").nth(1); }, V{"b2"}},
       {"rol_y_despues_filtro", [](Pagina& p) { return p.por_rol("button").con_texto("ahora"); }, V{"b1"}},
@@ -118,8 +104,7 @@ TEST_F(Localizadores, CadaClaseDeLocalizadorEncuentraLoQueDebe) {
       {"nth_fuera_de_rango", [](Pagina& p) { return p.localizar("tr").nth(7); }, V{}},
       {"descendientes_de_varios_en_orden", [](Pagina& p) { return p.localizar("tr").localizar("a"); },
        V{"v1", "d1", "d2"}},
-      {"descendientes_por_texto", [](Pagina& p) { return p.localizar("tr").por_texto("descargar"); },
-       V{"d1", "d2"}},
+      {"descendientes_por_texto", [](Pagina& p) { return p.localizar("tr").por_texto("descargar"); }, V{"d1", "d2"}},
       {"cadena_larga", [](Pagina& p) { return p.localizar("#t").localizar("tr").nth(2).localizar("a"); }, V{"d2"}},
   };
   for (const auto& caso : casos) {
@@ -165,8 +150,7 @@ TEST_F(Localizadores, LecturasDeUnSoloElemento) {
   EXPECT_THROW(pagina().localizar("#no-existe").texto_interno(navegador::Milisegundos(300)), navegador::TiempoAgotado);
   EXPECT_THROW(pagina().localizar("[[mal").contar(), navegador::ErrorScript) << "selector inválido";
   EXPECT_EQ(pagina().localizar("tr").descripcion(), "css=tr");
-  EXPECT_EQ(pagina().por_rol("button", Texto::patron("a|b")).nth(2).descripcion(),
-            "role=button[name=/a|b/i] >> nth=2");
+  EXPECT_EQ(pagina().por_rol("button", Texto::patron("a|b")).nth(2).descripcion(), "role=button[name=/a|b/i] >> nth=2");
 }
 
 TEST_F(Localizadores, LaLecturaPorLotesDaLoMismoQueLaLecturaUnoPorUno) {
@@ -197,6 +181,32 @@ TEST_F(Localizadores, LaLecturaPorLotesDaLoMismoQueLaLecturaUnoPorUno) {
   }
   EXPECT_EQ(lote[1].texto, "01/02/2024\tEscrito Ver Descargar");
   EXPECT_EQ(lote[2].hijos.size(), 1u);
+}
+
+TEST_F(Localizadores, LaLecturaPorLotesTraePropiedadesComoLasTieneLaPagina) {
+  pagina().localizar("#usuario").llenar("escrito ahora");
+  EspecLectura espec;
+  espec.texto = false;
+  espec.atributos = {"value"};
+  espec.propiedades = {"value", "disabled", "no_existe", "style"};
+  const auto campos = pagina().localizar("#usuario, #b4").leer_todos(espec);
+  ASSERT_EQ(campos.size(), 2u);
+  EXPECT_EQ(campos[0].atributos.at("value"), std::nullopt) << "el atributo no cambia al escribir";
+  EXPECT_EQ(campos[0].propiedades.at("value"), "escrito ahora");
+  EXPECT_EQ(campos[0].propiedades.at("disabled"), false);
+  EXPECT_EQ(campos[1].propiedades.at("disabled"), true);
+  EXPECT_EQ(campos[0].propiedades.at("no_existe"), nullptr);
+  EXPECT_EQ(campos[0].propiedades.at("style"), nullptr) << "un objeto no se trae";
+
+  EspecLectura enlaces;
+  enlaces.css_hijos = "a";
+  enlaces.atributos_hijos = {"href"};
+  enlaces.propiedades_hijos = {"href"};
+  const auto fila = pagina().localizar("#r2").leer_todos(enlaces);
+  ASSERT_EQ(fila.size(), 1u);
+  ASSERT_EQ(fila[0].hijos.size(), 1u);
+  EXPECT_EQ(fila[0].hijos[0].atributos.at("href"), "/d2");
+  EXPECT_EQ(fila[0].hijos[0].propiedades.at("href"), sitio().url("/d2")) << "resuelta contra la dirección de la página";
 }
 
 }  // namespace

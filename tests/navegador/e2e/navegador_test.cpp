@@ -107,7 +107,10 @@ std::string perfil_de(int pid) {
 const char* const kPagina = R"html(<!doctype html><html><head><title>Inicio</title></head><body>
 <a id="pdf" href="/doc.pdf">PDF</a>
 <a id="adjunto" href="/adjunto">Adjunto</a>
+<a id="cortado" href="/cortado">Cortado</a>
 <a id="pdf-blank" href="/doc.pdf?nueva=1" target="_blank">PDF en pestaña nueva</a>
+<button id="blob-pdf" onclick="window.open(window.URL.createObjectURL(new Blob(['%PDF-1.4 en memoria'], {type: 'application/pdf'})))">PDF en memoria</button>
+<button id="blob-html" onclick="window.open(window.URL.createObjectURL(new Blob(['<p>cédula en memoria</p>'], {type: 'text/html'})))">HTML en memoria</button>
 <script>document.cookie = "js=si; path=/";</script>
 </body></html>)html";
 
@@ -120,6 +123,20 @@ std::unique_ptr<pruebas::Sitio> sitio_con_archivos() {
     s.Get("/adjunto", [](const httplib::Request&, httplib::Response& r) {
       r.set_header("Content-Disposition", "attachment; filename=\"informe final.txt\"");
       r.set_content(kBinario, "application/octet-stream");
+    });
+    // Promises more than it sends: a first part, a pause (the download is
+    // under way by then), and it hangs up.
+    s.Get("/cortado", [](const httplib::Request&, httplib::Response& r) {
+      r.set_header("Content-Disposition", "attachment; filename=\"cortado.bin\"");
+      r.set_content_provider(1000000, "application/octet-stream",
+                             [](std::size_t desde, std::size_t, httplib::DataSink& sumidero) {
+                               if (desde > 0) {
+                                 std::this_thread::sleep_for(Milisegundos(300));
+                                 return false;
+                               }
+                               const std::string parte(100000, 'p');
+                               return sumidero.write(parte.data(), parte.size());
+                             });
     });
     s.Get("/poner", [](const httplib::Request&, httplib::Response& r) {
       r.set_header("Set-Cookie", "sesion=abc123; Path=/; HttpOnly");
@@ -266,26 +283,17 @@ TEST(Lanzamiento, SiChromeMuereLoQueEsperabaFallaEnseguida) {
 
 class Contextos : public pruebas::ConNavegador {
  protected:
-  static void SetUpTestSuite() {
-    ConNavegador::SetUpTestSuite();
-    sitio_ = sitio_con_archivos();
-  }
-  static void TearDownTestSuite() {
-    sitio_.reset();
-    ConNavegador::TearDownTestSuite();
-  }
-  static std::unique_ptr<pruebas::Sitio> sitio_;
+  static void SetUpTestSuite() { abrir(sitio_con_archivos()); }
 };
-std::unique_ptr<pruebas::Sitio> Contextos::sitio_;
 
 TEST_F(Contextos, CadaContextoTieneSusCookies) {
-  pagina().ir_a(sitio_->url("/poner"));
-  pagina().ir_a(sitio_->url("/eco"));
+  pagina().ir_a(sitio().url("/poner"));
+  pagina().ir_a(sitio().url("/eco"));
   EXPECT_NE(pagina().localizar("#c").texto_interno().find("sesion=abc123"), std::string::npos);
 
   auto otro = navegador().nuevo_contexto();
   auto ajena = otro.nueva_pagina();
-  ajena.ir_a(sitio_->url("/eco"));
+  ajena.ir_a(sitio().url("/eco"));
   EXPECT_EQ(ajena.localizar("#c").texto_interno(), "");
   EXPECT_TRUE(otro.cookies().empty());
 
@@ -305,7 +313,7 @@ TEST_F(Contextos, CadaContextoTieneSusCookies) {
 }
 
 TEST_F(Contextos, UnaDescargaSeGuardaDondeSePide) {
-  pagina().ir_a(sitio_->url("/"));
+  pagina().ir_a(sitio().url("/"));
   const std::string carpeta = pruebas::carpeta_temporal_nueva("guardadas");
   struct Caso {
     const char* enlace;
@@ -314,15 +322,19 @@ TEST_F(Contextos, UnaDescargaSeGuardaDondeSePide) {
     std::string bytes;
   };
   const std::vector<Caso> casos = {
-      {"#pdf", sitio_->url("/doc.pdf"), "doc.pdf", kPdf},
-      {"#adjunto", sitio_->url("/adjunto"), "informe final.txt", kBinario},
-      {"#pdf-blank", sitio_->url("/doc.pdf?nueva=1"), "doc.pdf", kPdf},
+      {"#pdf", sitio().url("/doc.pdf"), "doc.pdf", kPdf},
+      {"#adjunto", sitio().url("/adjunto"), "informe final.txt", kBinario},
+      {"#pdf-blank", sitio().url("/doc.pdf?nueva=1"), "doc.pdf", kPdf},
+      {"#blob-pdf", "blob:" + sitio().url(""), ".pdf", "%PDF-1.4 en memoria"},
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.enlace);
     auto descarga = contexto().esperar_descarga([&] { pagina().localizar(caso.enlace).click(); });
-    EXPECT_EQ(descarga.url(), caso.url);
-    EXPECT_EQ(descarga.nombre_sugerido(), caso.nombre);
+    EXPECT_EQ(descarga.url().rfind(caso.url, 0), 0u) << descarga.url();
+    EXPECT_TRUE(descarga.nombre_sugerido().size() >= caso.nombre.size() &&
+                descarga.nombre_sugerido().compare(descarga.nombre_sugerido().size() - caso.nombre.size(),
+                                                   caso.nombre.size(), caso.nombre) == 0)
+        << descarga.nombre_sugerido();
     const std::string destino = carpeta + "/" + std::string(caso.enlace + 1) + ".bin";
     std::ofstream(destino) << "lo que había antes";
     descarga.guardar_como(destino);
@@ -333,10 +345,52 @@ TEST_F(Contextos, UnaDescargaSeGuardaDondeSePide) {
     EXPECT_EQ(leer(destino), caso.bytes);
   }
   EXPECT_THROW(navegador().nuevo_contexto().esperar_descarga([] {}, Milisegundos(100)), navegador::Error);
+
+  // A transfer that breaks is an error, and leaves nothing under the name;
+  // and the context just made, which refuses downloads, leaves this one
+  // receiving them.
+  auto cortada = contexto().esperar_descarga([&] { pagina().localizar("#cortado").click(); });
+  const std::string destino = carpeta + "/cortado.bin";
+  try {
+    cortada.guardar_como(destino);
+    FAIL() << "una descarga cortada no se guarda";
+  } catch (const navegador::TiempoAgotado& e) {
+    FAIL() << e.what();
+  } catch (const navegador::Error& e) {
+    EXPECT_NE(std::string(e.what()).find("se canceló"), std::string::npos) << e.what();
+  }
+  EXPECT_FALSE(fs::exists(destino));
+}
+
+// A blob: address can be read only by the page that holds it: from inside.
+TEST_F(Contextos, UnBlobSeLeeDesdeSuPropiaPaginaYUnPdfEnMemoriaSeDescarga) {
+  pagina().ir_a(sitio().url("/"));
+  auto visor = contexto().esperar_pagina_nueva([&] { pagina().localizar("#blob-html").click(); });
+  visor.esperar_carga(navegador::Carga::load);
+  EXPECT_EQ(visor.url().rfind("blob:", 0), 0u) << visor.url();
+  const navegador::Json base64 = visor.evaluar(
+      "fetch(location.href).then(r => r.blob()).then(b => new Promise((listo) => {"
+      " const f = new FileReader(); f.onload = () => listo(f.result.split(',')[1]); f.readAsDataURL(b); }))");
+  EXPECT_EQ(base64, "PHA+Y8OpZHVsYSBlbiBtZW1vcmlhPC9wPg==");  // "<p>cédula en memoria</p>"
+  // The tab a PDF opens in becomes a download, and Chrome closes that tab:
+  // waiting for its document must not wait for one that never comes.
+  std::optional<navegador::Pagina> pestana;
+  auto descarga = contexto().esperar_descarga(
+      [&] { pestana = contexto().esperar_pagina_nueva([&] { pagina().localizar("#blob-pdf").click(); }); });
+  try {
+    pestana->esperar_carga(navegador::Carga::domcontentloaded, Milisegundos(10000));
+  } catch (const navegador::TiempoAgotado& e) {
+    FAIL() << e.what();
+  } catch (const navegador::Error&) {
+    // Closed before the wait: as good.
+  }
+  const std::string destino = pruebas::carpeta_temporal_nueva("blob") + "/cedula.pdf";
+  descarga.guardar_como(destino);
+  EXPECT_EQ(leer(destino), "%PDF-1.4 en memoria");
 }
 
 TEST_F(Contextos, SinDescargaQueEmpieceSeAgotaElTiempo) {
-  pagina().ir_a(sitio_->url("/"));
+  pagina().ir_a(sitio().url("/"));
   EXPECT_THROW(contexto().esperar_descarga([] {}, Milisegundos(300)), navegador::TiempoAgotado);
 }
 

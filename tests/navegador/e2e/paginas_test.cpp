@@ -32,40 +32,36 @@ const char* const kTardia = R"html(<!doctype html><html><head><title>Tardía</ti
 const char* const kSinFin = R"html(<!doctype html><html><head><title>Sin fin</title></head><body>
 <script>fetch('/lento?ms=20000');</script></body></html>)html";
 
+// Set when the suite ends, so that slow answers still being served stop.
+std::atomic<bool> parar{false};
+
 class Paginas : public pruebas::ConNavegador {
  protected:
   static void SetUpTestSuite() {
-    ConNavegador::SetUpTestSuite();
-    sitio_ = std::make_unique<pruebas::Sitio>(
+    abrir(std::make_unique<pruebas::Sitio>(
         std::map<std::string, std::string>{
             {"/", kInicio}, {"/destino", kDestino}, {"/tardia", kTardia}, {"/sin-fin", kSinFin}},
         [](httplib::Server& s) {
           s.Get("/lento", [](const httplib::Request& q, httplib::Response& r) {
             const int ms = std::stoi(q.get_param_value("ms"));
-            // In small steps, so that stopping the server does not wait for it.
-            for (int hecho = 0; hecho < ms && !parar_; hecho += 10) std::this_thread::sleep_for(Milisegundos(10));
+            for (int hecho = 0; hecho < ms && !parar; hecho += 10) std::this_thread::sleep_for(Milisegundos(10));
             r.set_content("ok", "text/plain");
           });
-        });
+        }));
   }
   static void TearDownTestSuite() {
-    parar_ = true;
-    sitio_.reset();
+    parar = true;
     ConNavegador::TearDownTestSuite();
   }
-  static std::unique_ptr<pruebas::Sitio> sitio_;
-  static std::atomic<bool> parar_;
 };
-std::unique_ptr<pruebas::Sitio> Paginas::sitio_;
-std::atomic<bool> Paginas::parar_{false};
 
 TEST_F(Paginas, UnClickQueAbrePestanaDevuelveEsaPaginaYSuDocumento) {
-  pagina().ir_a(sitio_->url("/"));
+  pagina().ir_a(sitio().url("/"));
   for (const char* boton : {"#blank", "#ventana"}) {
     SCOPED_TRACE(boton);
     auto nueva = contexto().esperar_pagina_nueva([&] { pagina().localizar(boton).click(); });
     nueva.esperar_carga(Carga::domcontentloaded);
-    EXPECT_EQ(nueva.url(), sitio_->url("/destino"));
+    EXPECT_EQ(nueva.url(), sitio().url("/destino"));
     EXPECT_EQ(nueva.titulo(), "Destino");
     EXPECT_EQ(nueva.localizar("#texto").texto_interno(), "Llegaste");
     nueva.esperar_carga(Carga::load);
@@ -80,23 +76,23 @@ TEST_F(Paginas, UnClickQueAbrePestanaDevuelveEsaPaginaYSuDocumento) {
 }
 
 TEST_F(Paginas, LaRedOciosaEsperaAQueTermineElUltimoPedido) {
-  pagina().ir_a(sitio_->url("/tardia"), Carga::networkidle);
+  pagina().ir_a(sitio().url("/tardia"), Carga::networkidle);
   EXPECT_EQ(pagina().evaluar("window.listo"), true);
-  pagina().ir_a(sitio_->url("/sin-fin"), Carga::load);
+  pagina().ir_a(sitio().url("/sin-fin"), Carga::load);
   EXPECT_THROW(pagina().esperar_carga(Carga::networkidle, Milisegundos(900)), navegador::TiempoAgotado);
   pagina().esperar_carga(Carga::load, Milisegundos(100));  // already there: at once
 }
 
 TEST_F(Paginas, NavegarYLeerLaPagina) {
-  pagina().ir_a(sitio_->url("/"), Carga::domcontentloaded);
-  EXPECT_EQ(pagina().url(), sitio_->url("/"));
+  pagina().ir_a(sitio().url("/"), Carga::domcontentloaded);
+  EXPECT_EQ(pagina().url(), sitio().url("/"));
   EXPECT_EQ(pagina().titulo(), "Inicio");
   const std::string html = pagina().html();
   EXPECT_EQ(html.rfind("<!DOCTYPE html><html><head><title>Inicio</title>", 0), 0u) << html.substr(0, 80);
   pagina().localizar("#ancla").click();
-  EXPECT_EQ(pagina().url(), sitio_->url("/#abajo"));
-  pagina().ir_a(sitio_->url("/#otra"));
-  EXPECT_EQ(pagina().url(), sitio_->url("/#otra")) << "solo cambió el fragmento: no hay documento nuevo que esperar";
+  EXPECT_EQ(pagina().url(), sitio().url("/#abajo"));
+  pagina().ir_a(sitio().url("/#otra"));
+  EXPECT_EQ(pagina().url(), sitio().url("/#otra")) << "solo cambió el fragmento: no hay documento nuevo que esperar";
   const std::string pdf = pagina().imprimir_pdf();
   EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
   try {
@@ -110,7 +106,7 @@ TEST_F(Paginas, NavegarYLeerLaPagina) {
 
 TEST_F(Paginas, UnaPaginaCerradaSeVaDelContextoYNoSeUsaMas) {
   auto otra = contexto().nueva_pagina();
-  otra.ir_a(sitio_->url("/destino"));
+  otra.ir_a(sitio().url("/destino"));
   EXPECT_EQ(contexto().paginas().size(), 2u);
   otra.cerrar();
   EXPECT_TRUE(otra.cerrada());

@@ -27,12 +27,17 @@ std::unique_ptr<navegador::Navegador> lanzar_sin_ventana(navegador::OpcionesLanz
 }
 
 std::unique_ptr<navegador::Navegador> ConNavegador::navegador_;
+std::unique_ptr<Sitio> ConNavegador::sitio_;
 
-void ConNavegador::SetUpTestSuite() {
-  if (!navegador_) navegador_ = lanzar_sin_ventana();
+void ConNavegador::abrir(std::unique_ptr<Sitio> sitio) {
+  sitio_ = std::move(sitio);
+  navegador_ = lanzar_sin_ventana();
 }
 
-void ConNavegador::TearDownTestSuite() { navegador_.reset(); }
+void ConNavegador::TearDownTestSuite() {
+  navegador_.reset();
+  sitio_.reset();
+}
 
 void ConNavegador::SetUp() {
   contexto_ = navegador_->nuevo_contexto(true);
@@ -41,6 +46,15 @@ void ConNavegador::SetUp() {
 
 void ConNavegador::TearDown() {
   if (navegador_->conectado()) contexto_->cerrar();
+}
+
+void ConUnaPagina::abrir_pagina(const char* html) {
+  abrir(std::make_unique<Sitio>(std::map<std::string, std::string>{{"/", html}}));
+}
+
+void ConUnaPagina::SetUp() {
+  ConNavegador::SetUp();
+  pagina().ir_a(sitio().url("/"));
 }
 
 }  // namespace pruebas

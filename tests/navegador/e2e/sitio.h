@@ -33,23 +33,33 @@ class Sitio {
 
 std::unique_ptr<navegador::Navegador> lanzar_sin_ventana(navegador::OpcionesLanzamiento opciones = {});
 
-// One headless Chrome per test suite (a suite run in one process shares it),
-// a fresh context and page per test.
+// One headless Chrome and one site per test suite (a suite run in one
+// process shares them), a fresh context that accepts downloads and a page
+// per test. A suite's SetUpTestSuite calls abrir(its site).
 class ConNavegador : public ::testing::Test {
  protected:
-  static void SetUpTestSuite();
+  static void abrir(std::unique_ptr<Sitio> sitio);
   static void TearDownTestSuite();
   void SetUp() override;
   void TearDown() override;
 
   static navegador::Navegador& navegador() { return *navegador_; }
+  static const Sitio& sitio() { return *sitio_; }
   navegador::Contexto& contexto() { return *contexto_; }
   navegador::Pagina& pagina() { return *pagina_; }
 
  private:
   static std::unique_ptr<navegador::Navegador> navegador_;
+  static std::unique_ptr<Sitio> sitio_;
   std::optional<navegador::Contexto> contexto_;
   std::optional<navegador::Pagina> pagina_;
+};
+
+// A suite on a single page, served at "/" and opened before each test.
+class ConUnaPagina : public ConNavegador {
+ protected:
+  static void abrir_pagina(const char* html);
+  void SetUp() override;
 };
 
 }  // namespace pruebas
