@@ -56,7 +56,8 @@ struct DatosLogin {
 };
 
 std::string pagina_login(const Login& login, const DatosLogin& d, Sesiones& sesiones) {
-  // The form's own address carries the codes of the sign-on attempt, as the real one does.
+  // The form's own address carries the codes of the sign-on attempt, as the real one does (its
+  // tab ids are 11 characters long).
   const std::string accion = std::string(kRutaAutenticar) + "?session_code=" + sesiones.nueva_clave() +
                              "&execution=" + sesiones.nueva_clave() + "&client_id=" + kCliente +
                              "&tab_id=" + sesiones.nueva_clave().substr(0, 11);

@@ -19,7 +19,7 @@ constexpr const char* kAnfitrion = "127.0.0.1";
 constexpr std::size_t kHilos = 32;
 // Idle kept-alive connections close after this many seconds, which is also
 // the longest a stop waits for them.
-constexpr time_t kEsperaConexionLibre = 2;
+constexpr time_t kEsperaConexionLibre = 1;
 // A receiver that reads nothing for this long loses the connection.
 constexpr time_t kEsperaEscritura = 60;
 // How long `iniciar` waits for the listening thread to be accepting.

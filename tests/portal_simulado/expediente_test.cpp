@@ -186,7 +186,7 @@ TEST(Expediente, SesionPerdidaMientrasSeMuestraLaPagina) {
   Sesion s("sesion_perdida_durante_pagina");
   const Respuesta r = s.pagina(2);
   EXPECT_TRUE(contiene(r.cuerpo, "Página 2 de 3")) << "la página se muestra";
-  EXPECT_TRUE(contiene(r.cuerpo, "programarPerdida('/scw/sesionExpirada.seam?forma=redireccion_login', 1500);"));
+  EXPECT_TRUE(contiene(r.cuerpo, "programarPerdida('/scw/sesionExpirada.seam?forma=redireccion_login', 3500);"));
   EXPECT_EQ(s.portal.sesiones_activas(), 1) << "la sesión termina cuando el script de la página lo indica";
   EXPECT_EQ(s.v.get("/scw/sesionExpirada.seam?forma=redireccion_login").url, pruebas::decodificado(s.portal.url_login()));
   EXPECT_EQ(s.portal.sesiones_activas(), 0);
