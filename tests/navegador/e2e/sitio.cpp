@@ -4,22 +4,15 @@ namespace pruebas {
 
 Sitio::Sitio(std::map<std::string, std::string> paginas, const std::function<void(httplib::Server&)>& mas) {
   for (auto& [ruta, html] : paginas) {
-    servidor_.Get(ruta, [contenido = html](const httplib::Request&, httplib::Response& r) {
+    servidor_.rutas().Get(ruta, [contenido = html](const httplib::Request&, httplib::Response& r) {
       r.set_content(contenido, "text/html; charset=utf-8");
     });
   }
-  if (mas) mas(servidor_);
-  puerto_ = servidor_.bind_to_any_port("127.0.0.1");
-  if (puerto_ <= 0) throw std::runtime_error("no pude abrir un puerto en 127.0.0.1");
-  hilo_ = std::thread([this] { servidor_.listen_after_bind(); });
+  if (mas) mas(servidor_.rutas());
+  servidor_.iniciar();
 }
 
-Sitio::~Sitio() {
-  servidor_.stop();
-  hilo_.join();
-}
-
-std::string Sitio::url(const std::string& ruta) const { return "http://127.0.0.1:" + std::to_string(puerto_) + ruta; }
+std::string Sitio::url(const std::string& ruta) const { return servidor_.url(ruta); }
 
 std::unique_ptr<navegador::Navegador> lanzar_sin_ventana(navegador::OpcionesLanzamiento opciones) {
   opciones.headless = true;

@@ -12,6 +12,7 @@
 #include <httplib.h>
 
 #include "navegador/navegador.h"
+#include "soporte/servidor_http.h"
 
 namespace pruebas {
 
@@ -20,15 +21,12 @@ class Sitio {
   // `paginas`: path -> HTML (served as UTF-8); `mas` may add handlers of its own.
   explicit Sitio(std::map<std::string, std::string> paginas,
                  const std::function<void(httplib::Server&)>& mas = nullptr);
-  ~Sitio();
   Sitio(const Sitio&) = delete;
   Sitio& operator=(const Sitio&) = delete;
   std::string url(const std::string& ruta) const;
 
  private:
-  httplib::Server servidor_;
-  std::thread hilo_;
-  int puerto_ = 0;
+  ServidorHttp servidor_;
 };
 
 std::unique_ptr<navegador::Navegador> lanzar_sin_ventana(navegador::OpcionesLanzamiento opciones = {});
