@@ -49,13 +49,34 @@ constexpr int kIntentosNombre = 16;
 constexpr int kIntentosBorrado = 20;
 constexpr auto kPausaBorrado = std::chrono::milliseconds(50);
 
+constexpr std::string_view kPrefijoPerfil = "quelvo-chrome-";
+
+// "quelvo-chrome-{pid}-{random}": the owner's id tells a profile left behind
+// by a process that died (it could not remove it) from one in use.
 std::string nombre_al_azar() {
   static thread_local std::mt19937_64 generador{std::random_device{}()};
   static const char kLetras[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   std::uniform_int_distribution<std::size_t> letra(0, sizeof kLetras - 2);
-  std::string nombre = "quelvo-chrome-";
+  std::string nombre = std::string(kPrefijoPerfil) + std::to_string(id_este_proceso()) + "-";
   for (int i = 0; i < 12; ++i) nombre.push_back(kLetras[letra(generador)]);
   return nombre;
+}
+
+// A profile holds the cookies of the lawyer's session: one left by a process
+// that was killed is removed at the next launch.
+void borrar_perfiles_abandonados(const fs::path& base) {
+  std::error_code ec;
+  for (const auto& entrada : fs::directory_iterator(base, ec)) {
+    const std::string nombre = comun::texto_de_ruta(entrada.path().filename());
+    if (nombre.rfind(kPrefijoPerfil, 0) != 0) continue;
+    const std::string resto = nombre.substr(kPrefijoPerfil.size());
+    const auto guion = resto.find('-');
+    if (guion == std::string::npos || guion == 0 || guion > 9 ||
+        resto.find_first_not_of("0123456789") != guion) {
+      continue;
+    }
+    if (!proceso_vivo(std::stol(resto.substr(0, guion)))) borrar_perfil(comun::texto_de_ruta(entrada.path()));
+  }
 }
 
 bool es_archivo(const std::string& ruta) {
@@ -84,10 +105,15 @@ std::vector<std::string> argumentos_chrome(const OpcionesLanzamiento& opciones, 
 
 PerfilTemporal::PerfilTemporal() {
   const fs::path base = fs::temp_directory_path();
+  borrar_perfiles_abandonados(base);
   for (int intento = 0; intento < kIntentosNombre && ruta_.empty(); ++intento) {
     const fs::path candidata = base / nombre_al_azar();
     std::error_code ec;
-    if (fs::create_directory(candidata, ec) && !ec) ruta_ = comun::texto_de_ruta(candidata);
+    if (fs::create_directory(candidata, ec) && !ec) {
+      // Readable by its owner only: it will hold the session's cookies.
+      fs::permissions(candidata, fs::perms::owner_all, fs::perm_options::replace, ec);
+      ruta_ = comun::texto_de_ruta(candidata);
+    }
   }
   if (ruta_.empty()) throw ErrorLanzamiento("No pude crear la carpeta temporal del perfil de Chrome");
   try {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -16,6 +17,7 @@
 
 #include "comun/ajustes.h"
 #include "sitio.h"
+#include "comun/archivos.h"
 #include "soporte/perfil_temporal.h"
 
 namespace {
@@ -257,6 +259,29 @@ TEST(Lanzamiento, SinPuertoTcpConPerfilTemporalQueSeBorraAlCerrar) {
   for (const int p : arbol) EXPECT_FALSE(vivo(p)) << "el proceso " << p << " de Chrome sigue vivo";
   EXPECT_FALSE(navegador->conectado());
   EXPECT_NO_THROW(navegador->cerrar()) << "cerrar dos veces no es un error";
+}
+
+// A process killed while it drove Chrome could not remove its profile, with
+// the session's cookies in it: the next launch does; a live owner's stays.
+TEST(Lanzamiento, LosPerfilesDeProcesosMuertosSeBorranAlLanzar) {
+  AreaTemporal area;
+  const pid_t muerto = ::fork();
+  if (muerto == 0) ::_exit(0);
+  ::waitpid(muerto, nullptr, 0);
+  const fs::path abandonado = fs::path(area.ruta()) / ("quelvo-chrome-" + std::to_string(muerto) + "-abandonado");
+  const fs::path en_uso = fs::path(area.ruta()) / ("quelvo-chrome-" + std::to_string(::getppid()) + "-en-uso");
+  const fs::path ajeno = fs::path(area.ruta()) / "quelvo-chrome-sin-dueno";
+  for (const auto& carpeta : {abandonado, en_uso, ajeno}) {
+    fs::create_directories(carpeta / "Default");
+    comun::escribir_archivo_atomico((carpeta / "Default" / "Cookies").string(), "sesión");
+  }
+  auto navegador = pruebas::lanzar_sin_ventana();
+  EXPECT_FALSE(fs::exists(abandonado));
+  EXPECT_TRUE(fs::exists(en_uso));
+  EXPECT_TRUE(fs::exists(ajeno));
+  const std::string propio = perfil_de(navegador->pid());
+  EXPECT_EQ(fs::status(propio).permissions() & fs::perms::all, fs::perms::owner_all);
+  navegador->cerrar();
 }
 
 TEST(Lanzamiento, SiChromeMuereLoQueEsperabaFallaEnseguida) {
