@@ -3,6 +3,7 @@
 #include <atomic>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <mutex>
 #include <sstream>
 #include <system_error>
@@ -67,6 +68,37 @@ fs::path ruta_temporal_junto_a(const fs::path& destino) {
 }
 
 }  // namespace
+
+namespace {
+
+// The writer's process id of a temporary name ".{name}.tmp-{pid}-{n}", or nothing.
+std::optional<unsigned long> duenio_de_temporal(const std::string& nombre) {
+  const auto marca = nombre.rfind(".tmp-");
+  if (nombre.empty() || nombre[0] != '.' || marca == std::string::npos) return std::nullopt;
+  const std::string resto = nombre.substr(marca + 5);
+  const auto guion = resto.find('-');
+  const auto es_numero = [](const std::string& s) {
+    return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
+  };
+  // A process id has at most 10 digits on every platform.
+  if (guion == std::string::npos || guion > 10 || !es_numero(resto.substr(0, guion)) ||
+      !es_numero(resto.substr(guion + 1))) {
+    return std::nullopt;
+  }
+  return std::stoul(resto.substr(0, guion));
+}
+
+}  // namespace
+
+void borrar_temporales_abandonados(std::string_view carpeta) {
+  std::error_code ec;
+  for (const auto& entrada : fs::directory_iterator(ruta(carpeta), ec)) {
+    const auto duenio = duenio_de_temporal(texto_de_ruta(entrada.path().filename()));
+    if (duenio && *duenio != plataforma::id_proceso() && !plataforma::proceso_vivo(*duenio)) {
+      fs::remove(entrada.path(), ec);
+    }
+  }
+}
 
 std::string ruta_temporal_para(std::string_view destino) {
   return texto_de_ruta(ruta_temporal_junto_a(ruta(destino)));

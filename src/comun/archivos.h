@@ -55,6 +55,11 @@ std::string con_fines_de_linea_locales(std::string_view texto);
 // to this process and call, and never a name a document could have.
 std::string ruta_temporal_para(std::string_view destino);
 
+// Removes from the folder the temporary files (ruta_temporal_para and the
+// atomic writes) of processes that no longer run: what a crash or a kill left
+// half written. Those of live processes, and every other file, stay.
+void borrar_temporales_abandonados(std::string_view carpeta);
+
 // Removes the file when it exists; returns whether it existed.
 bool borrar_archivo(std::string_view ruta_utf8);
 

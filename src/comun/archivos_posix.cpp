@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <sys/file.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,6 +60,9 @@ void sincronizar_carpeta(const fs::path& archivo) {
 }  // namespace
 
 unsigned long id_proceso() { return static_cast<unsigned long>(::getpid()); }
+
+// EPERM: it runs, under another user.
+bool proceso_vivo(unsigned long pid) { return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM; }
 
 void escribir_y_sincronizar(const fs::path& temporal, std::string_view contenido, Permisos permisos) {
   const mode_t modo = permisos == Permisos::solo_propietario ? 0600 : 0644;

@@ -61,6 +61,15 @@ void bloquear(HANDLE h, const fs::path& p) {
 
 unsigned long id_proceso() { return ::GetCurrentProcessId(); }
 
+bool proceso_vivo(unsigned long pid) {
+  HANDLE h = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+  if (!h) return ::GetLastError() == ERROR_ACCESS_DENIED;  // it runs, under another user
+  DWORD codigo = 0;
+  const bool vivo = ::GetExitCodeProcess(h, &codigo) && codigo == STILL_ACTIVE;
+  ::CloseHandle(h);
+  return vivo;
+}
+
 // Files under the user's local application-data folder inherit an access list
 // that admits only the user (and the system and administrators), which is the
 // owner-only rule on this platform; nothing more is set here.

@@ -144,6 +144,10 @@ Registro descargar_todo_el_expediente(navegador::Pagina& page, const Causa& caus
   // saved page itself, which is walked again, not to the one after it.
   bool volver_a_la_guardada = p > 1;
 
+  // Documents a killed walk was writing are fetched again whole; their halves go.
+  comun::borrar_temporales_abandonados(
+      obtener_o_crear_carpeta_causa(causa.jurisdiccion, causa.numero, causa.anio, causa.referencia));
+
   navegador::Contexto contexto = page.contexto();
   const auto cookies = std::make_shared<const MapaCookies>(construir_cookies_para_http(contexto));
   TrabajosDelRecorrido recorrido;

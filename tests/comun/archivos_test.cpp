@@ -80,6 +80,27 @@ TEST(Archivos, AgregadosConcurrentesNoSeMezclan) {
   }
 }
 
+// What a killed writer left half written goes; a live writer's and any other file stay.
+TEST(Archivos, TemporalesDeProcesosMuertosSeBorran) {
+  const std::string carpeta = pruebas::carpeta_temporal_nueva("temporales");
+  const pid_t muerto = ::fork();
+  if (muerto == 0) ::_exit(0);
+  ::waitpid(muerto, nullptr, 0);
+  const std::string de_muerto = ".a.pdf.tmp-" + std::to_string(muerto) + "-3";
+  const std::string de_vivo = ".b.pdf.tmp-" + std::to_string(::getppid()) + "-0";
+  const std::string propio = comun::ruta_temporal_para(comun::unir_ruta(carpeta, "c.pdf"));
+  for (const std::string& nombre : {de_muerto, de_vivo, std::string(".oculto"), std::string("x.tmp-1-2")}) {
+    comun::escribir_archivo_atomico(comun::unir_ruta(carpeta, nombre), "mitad");
+  }
+  comun::escribir_archivo_atomico(propio, "en curso");
+  comun::borrar_temporales_abandonados(carpeta);
+  EXPECT_FALSE(comun::existe(comun::unir_ruta(carpeta, de_muerto)));
+  for (const std::string& nombre : {de_vivo, std::string(".oculto"), std::string("x.tmp-1-2")}) {
+    EXPECT_TRUE(comun::existe(comun::unir_ruta(carpeta, nombre))) << nombre;
+  }
+  EXPECT_TRUE(comun::existe(propio));
+}
+
 TEST(Archivos, BloqueoSerializaHilosDelMismoProceso) {
   const std::string lock = comun::unir_ruta(pruebas::carpeta_temporal_nueva("lock"), "x.lock");
   int contador = 0;

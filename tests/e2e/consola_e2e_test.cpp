@@ -124,6 +124,10 @@ TEST_F(Consola, CortadaConSigkillRetomaSinArchivosTruncados) {
       << retomada.salida;
   EXPECT_EQ(verificar_documentos(documentos), 17u);
   EXPECT_FALSE(comun::existe(datos("checkpoint.json")));
+  // Nothing half written is left beside the documents either.
+  for (const auto& entrada : fs::directory_iterator(documentos)) {
+    EXPECT_NE(entrada.path().filename().string()[0], '.') << entrada.path();
+  }
 }
 
 }  // namespace
