@@ -62,7 +62,7 @@ namespace {
 fs::path ruta_temporal_junto_a(const fs::path& destino) {
   static std::atomic<unsigned long> contador{0};
   std::ostringstream nombre;
-  nombre << "." << texto_de_ruta(destino.filename()) << ".tmp-" << plataforma::id_proceso() << "-"
+  nombre << "." << texto_de_ruta(destino.filename()) << ".tmp-" << id_este_proceso() << "-"
          << contador.fetch_add(1);
   return destino.parent_path() / ruta(nombre.str());
 }
@@ -94,7 +94,7 @@ void borrar_temporales_abandonados(std::string_view carpeta) {
   std::error_code ec;
   for (const auto& entrada : fs::directory_iterator(ruta(carpeta), ec)) {
     const auto duenio = duenio_de_temporal(texto_de_ruta(entrada.path().filename()));
-    if (duenio && *duenio != plataforma::id_proceso() && !plataforma::proceso_vivo(*duenio)) {
+    if (duenio && *duenio != id_este_proceso() && !proceso_vivo(*duenio)) {
       fs::remove(entrada.path(), ec);
     }
   }

@@ -55,6 +55,12 @@ std::string con_fines_de_linea_locales(std::string_view texto);
 // to this process and call, and never a name a document could have.
 std::string ruta_temporal_para(std::string_view destino);
 
+// Files in progress and profiles carry the id of the process that writes
+// them, so that what a dead process left behind can be told apart.
+unsigned long id_este_proceso();
+// Whether a process with that id still runs (under any user).
+bool proceso_vivo(unsigned long pid);
+
 // Removes from the folder the temporary files (ruta_temporal_para and the
 // atomic writes) of processes that no longer run: what a crash or a kill left
 // half written. Those of live processes, and every other file, stay.

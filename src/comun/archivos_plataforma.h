@@ -9,9 +9,6 @@
 
 namespace comun::plataforma {
 
-unsigned long id_proceso();
-// Whether a process with that id still runs (under any user).
-bool proceso_vivo(unsigned long pid);
 
 // Writes `contenido` to `temporal` (created new, with the given permissions)
 // and flushes it to disk.

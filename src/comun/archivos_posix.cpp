@@ -59,10 +59,6 @@ void sincronizar_carpeta(const fs::path& archivo) {
 
 }  // namespace
 
-unsigned long id_proceso() { return static_cast<unsigned long>(::getpid()); }
-
-// EPERM: it runs, under another user.
-bool proceso_vivo(unsigned long pid) { return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM; }
 
 void escribir_y_sincronizar(const fs::path& temporal, std::string_view contenido, Permisos permisos) {
   const mode_t modo = permisos == Permisos::solo_propietario ? 0600 : 0644;
@@ -128,3 +124,12 @@ void soltar_bloqueo(ManijaBloqueo manija) {
 }
 
 }  // namespace comun::plataforma
+
+namespace comun {
+
+unsigned long id_este_proceso() { return static_cast<unsigned long>(::getpid()); }
+
+// EPERM: it runs, under another user.
+bool proceso_vivo(unsigned long pid) { return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM; }
+
+}  // namespace comun

@@ -59,16 +59,6 @@ void bloquear(HANDLE h, const fs::path& p) {
 
 }  // namespace
 
-unsigned long id_proceso() { return ::GetCurrentProcessId(); }
-
-bool proceso_vivo(unsigned long pid) {
-  HANDLE h = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
-  if (!h) return ::GetLastError() == ERROR_ACCESS_DENIED;  // it runs, under another user
-  DWORD codigo = 0;
-  const bool vivo = ::GetExitCodeProcess(h, &codigo) && codigo == STILL_ACTIVE;
-  ::CloseHandle(h);
-  return vivo;
-}
 
 // Files under the user's local application-data folder inherit an access list
 // that admits only the user (and the system and administrators), which is the
@@ -120,3 +110,18 @@ ManijaBloqueo tomar_bloqueo(const fs::path& archivo) {
 void soltar_bloqueo(ManijaBloqueo manija) { ::CloseHandle(reinterpret_cast<HANDLE>(manija)); }
 
 }  // namespace comun::plataforma
+
+namespace comun {
+
+unsigned long id_este_proceso() { return ::GetCurrentProcessId(); }
+
+bool proceso_vivo(unsigned long pid) {
+  HANDLE h = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+  if (!h) return ::GetLastError() == ERROR_ACCESS_DENIED;  // it runs, under another user
+  DWORD codigo = 0;
+  const bool vivo = ::GetExitCodeProcess(h, &codigo) && codigo == STILL_ACTIVE;
+  ::CloseHandle(h);
+  return vivo;
+}
+
+}  // namespace comun

@@ -57,7 +57,7 @@ std::string nombre_al_azar() {
   static thread_local std::mt19937_64 generador{std::random_device{}()};
   static const char kLetras[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   std::uniform_int_distribution<std::size_t> letra(0, sizeof kLetras - 2);
-  std::string nombre = std::string(kPrefijoPerfil) + std::to_string(id_este_proceso()) + "-";
+  std::string nombre = std::string(kPrefijoPerfil) + std::to_string(comun::id_este_proceso()) + "-";
   for (int i = 0; i < 12; ++i) nombre.push_back(kLetras[letra(generador)]);
   return nombre;
 }
@@ -71,11 +71,11 @@ void borrar_perfiles_abandonados(const fs::path& base) {
     if (nombre.rfind(kPrefijoPerfil, 0) != 0) continue;
     const std::string resto = nombre.substr(kPrefijoPerfil.size());
     const auto guion = resto.find('-');
-    if (guion == std::string::npos || guion == 0 || guion > 9 ||
+    if (guion == std::string::npos || guion == 0 || guion > 10 ||
         resto.find_first_not_of("0123456789") != guion) {
       continue;
     }
-    if (!proceso_vivo(std::stol(resto.substr(0, guion)))) borrar_perfil(comun::texto_de_ruta(entrada.path()));
+    if (!comun::proceso_vivo(std::stoul(resto.substr(0, guion)))) borrar_perfil(comun::texto_de_ruta(entrada.path()));
   }
 }
 

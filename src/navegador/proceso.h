@@ -43,10 +43,6 @@ ChromeIniciado iniciar_chrome(const std::string& ejecutable, const std::vector<s
 // Where Chrome is usually installed, most likely first; only existing files.
 std::vector<std::string> ubicaciones_chrome();
 
-// This process's id, and whether a process with that id still runs.
-long id_este_proceso();
-bool proceso_vivo(long pid);
-
 // Whether the process runs with administrator rights that make Chrome refuse
 // its sandbox (root on POSIX; never on Windows).
 bool es_superusuario();

@@ -343,9 +343,4 @@ std::vector<std::string> ubicaciones_chrome() {
 
 bool es_superusuario() { return ::geteuid() == 0; }
 
-long id_este_proceso() { return static_cast<long>(::getpid()); }
-
-// EPERM: it runs, under another user.
-bool proceso_vivo(long pid) { return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM; }
-
 }  // namespace navegador::detalle

@@ -321,15 +321,4 @@ std::vector<std::string> ubicaciones_chrome() {
 
 bool es_superusuario() { return false; }
 
-long id_este_proceso() { return static_cast<long>(::GetCurrentProcessId()); }
-
-bool proceso_vivo(long pid) {
-  HANDLE h = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
-  if (!h) return ::GetLastError() == ERROR_ACCESS_DENIED;  // it runs, under another user
-  DWORD codigo = 0;
-  const bool vivo = ::GetExitCodeProcess(h, &codigo) && codigo == STILL_ACTIVE;
-  ::CloseHandle(h);
-  return vivo;
-}
-
 }  // namespace navegador::detalle
