@@ -123,6 +123,8 @@ TEST_F(Acciones, UnClickEsperaLoQueHaceFaltaYUnoForzadoNo) {
       const Json golpe = pagina().evaluar("window.golpes[window.golpes.length - 1]");
       EXPECT_TRUE(golpe["confiable"].get<bool>()) << "un click de verdad, no uno simulado en la página";
       // The point lies inside the element's box, whatever was on top of it.
+      // A moving element's box is already elsewhere by the time it is read.
+      if (std::string(caso.id) == "mueve") continue;
       const Json caja =
           boton.evaluar("el => { const r = el.getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom]; }");
       EXPECT_GE(golpe["x"].get<double>(), caja[0].get<double>() - 1);
