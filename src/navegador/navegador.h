@@ -68,6 +68,11 @@ class NavegadorCerrado : public Error {
  public:
   using Error::Error;
 };
+// The process that showed the page ended (the tab crashed): the page can do nothing more.
+class PaginaCaida : public Error {
+ public:
+  using Error::Error;
+};
 // Chrome could not be found or started; the message names the setting that points at it.
 class ErrorLanzamiento : public Error {
  public:
@@ -236,6 +241,10 @@ class Pagina {
   Json evaluar(const std::string& expresion);
   // Runs `function(...args) {...}` with the arguments and returns its value as JSON.
   Json evaluar_funcion(const std::string& funcion, const Json& argumentos = Json::array());
+  // The same for a function that only reads the page: when the page changes
+  // document while it runs, it runs again in the new one (within the action
+  // time-out), as locator reads do.
+  Json leer_con_funcion(const std::string& funcion, const Json& argumentos = Json::array());
 
   // Locators (lazy: resolved anew at every action).
   Localizador localizar(const std::string& css);
