@@ -155,7 +155,9 @@ Paginacion leer_paginacion(Lector l) {
   x.posicion = l.opcion("posicion", x.posicion,
                         {{"abajo", Posicion::abajo}, {"arriba", Posicion::arriba}, {"ambas", Posicion::ambas}});
   x.en_ultima = l.opcion("en_ultima", x.en_ultima,
-                         {{"oculta", EnUltima::oculta}, {"deshabilitada", EnUltima::deshabilitada}});
+                         {{"oculta", EnUltima::oculta},
+                          {"deshabilitada", EnUltima::deshabilitada},
+                          {"inerte", EnUltima::inerte}});
   x.mecanica = l.opcion("mecanica", x.mecanica, {{"enlaces", Mecanica::enlaces}, {"js", Mecanica::js}});
   x.demora_ms = static_cast<int>(l.entero("demora_ms", x.demora_ms));
   l.terminar();

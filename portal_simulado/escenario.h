@@ -170,6 +170,7 @@ enum class Posicion { abajo, arriba, ambas };
 enum class EnUltima {
   oculta,         // not rendered
   deshabilitada,  // rendered, marked disabled, does nothing when clicked
+  inerte,         // rendered like a live arrow (no disabled mark) that does nothing when clicked
 };
 
 enum class Mecanica {
