@@ -121,8 +121,19 @@ ResultadoPagina descargar_documentos_pagina_actual(navegador::Pagina& page, cons
 
 // The sign-on or public-query address tests of a lost login.
 bool url_indica_sesion_perdida(const std::string& url);
+// True when the portal no longer shows the logged-in case query. A browser
+// that died is no lost login: it fails with the task's error that says so.
 bool sesion_lex_perdida(navegador::Pagina& page);
-bool intentar_avanzar_pagina_actuaciones(navegador::Pagina& page, int pagina_siguiente);
+// Throws that error when `e` says the browser (or the tab) is gone; returns otherwise.
+void fallar_si_navegador_perdido(const navegador::Error& e);
+
+// How a move to the next page ended.
+enum class Avance {
+  avanzo,         // another page shows
+  sin_siguiente,  // no live control leads on (none, or all disabled): the table's end
+  sin_cambio,     // live controls were there and none changed the page
+};
+Avance intentar_avanzar_pagina_actuaciones(navegador::Pagina& page, int pagina_siguiente);
 
 // ---- Whole download with checkpoint --------------------------------------------
 
