@@ -58,7 +58,7 @@ std::string nombre_generico(const std::map<std::string, std::string>& cabeceras,
 
 std::string limpiar_texto_nombre(const std::string& texto, std::size_t max_len) {
   if (texto.empty()) return "SIN_TEXTO";
-  std::string t = comun::recortar(texto);
+  std::string t = comun::recortar(comun::quitar_controles(texto));
   for (char& c : t) {
     if (c == '\n' || c == '\r') c = ' ';
   }

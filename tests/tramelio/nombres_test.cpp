@@ -28,6 +28,12 @@ const CasoLimpieza kLimpiezas[] = {
     {"   ", 80, ""},
     {"ÑANDÚ ÁGIL", 3, "Ñan"},
     {"uno dos", 4, "Uno "},
+    // Control and direction characters are invalid in Windows names or make a
+    // name show as something else; white-space ones still count as blanks.
+    {"AUTOS\x1b[31m A\u202egpj.exe", 80, "Autos[31M Agpj.Exe"},
+    {"a\x01" "b\x7f" "c\u0085d\u009be", 80, "Abc De"},
+    {"\u2066x\u2069\u061c\u200e\u200fy\u202a\u202bz", 80, "Xyz"},
+    {"\x1b", 80, ""},
 };
 
 TEST(Nombres, LimpiarTextoNombre) {
