@@ -41,15 +41,18 @@ SesionCurl::SesionCurl(const Solicitud& solicitud) {
   poner(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   poner(c, CURLOPT_FOLLOWLOCATION, solicitud.seguir_redirecciones ? 1L : 0L);
   poner(c, CURLOPT_MAXREDIRS, kMaximoRedirecciones);
-  poner_tiempos(solicitud);
+  poner_limites(solicitud);
   poner_cookies(solicitud);
   poner_cabeceras(solicitud);
 }
 
-void SesionCurl::poner_tiempos(const Solicitud& s) {
+void SesionCurl::poner_limites(const Solicitud& s) {
   CURL* c = curl_.get();
   poner(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(s.tiempo_conexion.count()));
   poner(c, CURLOPT_TIMEOUT_MS, static_cast<long>(s.tiempo_total.count()));
+  // A declared length above the ceiling fails here, before the body; a body
+  // without one is counted as it arrives (this curl does not count it).
+  if (s.tamano_maximo > 0) poner(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(s.tamano_maximo));
   // The no-data limit is watched by the transfer itself (poner_funcion_progreso):
   // curl's low-speed rule averages over its last seconds and notices a stall
   // after some data up to five seconds late.
