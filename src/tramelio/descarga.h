@@ -65,7 +65,10 @@ std::string extension_documento(const std::map<std::string, std::string>& cabece
 std::string nombre_desde_headers_o_url(const std::map<std::string, std::string>& cabeceras, const std::string& url,
                                        const std::optional<int>& indice);
 
-bool archivo_ya_existe_sin_duplicar(const std::string& ruta_final);
+// The path with "_{numero}" before its extension ("a.pdf" -> "a_2.pdf"; a name
+// that starts with its only dot has none); `numero` 0 gives the path itself.
+std::string nombre_numerado(const std::string& ruta_final, int numero);
+// The first of the path and its numbered forms at which nothing exists yet.
 std::string asegurar_nombre_unico(const std::string& ruta_final);
 
 // ---- Fetching and the pending log ----------------------------------------------

@@ -137,19 +137,20 @@ std::string extension_documento(const std::map<std::string, std::string>& cabece
   return extension == ".bin" || es_extension_simple(extension) ? extension : extension_por_tipo(tipo_de(cabeceras));
 }
 
-bool archivo_ya_existe_sin_duplicar(const std::string& ruta_final) { return comun::existe(ruta_final); }
-
-std::string asegurar_nombre_unico(const std::string& ruta_final) {
-  if (!comun::existe(ruta_final)) return ruta_final;
+std::string nombre_numerado(const std::string& ruta_final, int numero) {
+  if (numero == 0) return ruta_final;
   const std::filesystem::path p = comun::ruta(ruta_final);
   const std::string nombre = comun::texto_de_ruta(p.filename());
   const auto punto = nombre.rfind('.');
   const bool tiene_extension = punto != std::string::npos && punto > 0;
   const std::string raiz = tiene_extension ? nombre.substr(0, punto) : nombre;
   const std::string extension = tiene_extension ? nombre.substr(punto) : "";
-  const std::string carpeta = comun::texto_de_ruta(p.parent_path());
-  for (int i = 1;; ++i) {
-    const std::string candidata = comun::unir_ruta(carpeta, raiz + "_" + std::to_string(i) + extension);
+  return comun::unir_ruta(comun::texto_de_ruta(p.parent_path()), raiz + "_" + std::to_string(numero) + extension);
+}
+
+std::string asegurar_nombre_unico(const std::string& ruta_final) {
+  for (int numero = 0;; ++numero) {
+    const std::string candidata = nombre_numerado(ruta_final, numero);
     if (!comun::existe(candidata)) return candidata;
   }
 }

@@ -130,7 +130,6 @@ TEST(Nombres, NombreUnico) {
   const std::string oculto = comun::unir_ruta(carpeta, ".env");
   comun::escribir_archivo_atomico(oculto, "x");
   EXPECT_EQ(tramelio::asegurar_nombre_unico(oculto), comun::unir_ruta(carpeta, ".env_1"));
-  EXPECT_TRUE(tramelio::archivo_ya_existe_sin_duplicar(a));
 }
 
 }  // namespace
