@@ -55,9 +55,10 @@ std::optional<std::string> nombre_de_content_disposition(const std::map<std::str
 
 // The extension of a downloaded document. `url` is given on the browser-request
 // path only (its last path component is then tried before the content type).
-// A name from the server is outside input: only a plain extension (ASCII
-// letters and digits after the dot) is taken from it; anything else falls back
-// to the content-type table, so a header can never steer where a file lands.
+// A name from the server is outside input: only a document or media extension
+// of a fixed list is taken from it (".seam" too, from the viewer's address);
+// anything else falls back to the content-type table, so a server can neither
+// steer where a file lands nor make it a program.
 std::string extension_documento(const std::map<std::string, std::string>& cabeceras,
                                 const std::optional<std::string>& url);
 

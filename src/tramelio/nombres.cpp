@@ -1,6 +1,6 @@
 // Cause folders and document names: the name is the document's identity on
 // disk, so it depends only on the proceeding's date and description.
-#include <cctype>
+#include <set>
 
 #include "comun/archivos.h"
 #include "comun/rutas.h"
@@ -24,12 +24,30 @@ const std::vector<TipoExtension>& tabla_extensiones() {
   return tabla;
 }
 
-bool es_extension_simple(const std::string& extension) {
-  if (extension.size() < 2 || extension[0] != '.') return false;
-  for (std::size_t i = 1; i < extension.size(); ++i) {
-    if (!std::isalnum(static_cast<unsigned char>(extension[i]))) return false;
-  }
-  return true;
+// The extensions a server may give a document, lower-cased: the content-type
+// table's own and the usual office, image, audio and video ones. A name the
+// server sends is outside input, and anything else (.exe, .sh, .lnk, .js,
+// .bat ...) would make the lawyer's double click run a program of the
+// server's choosing.
+const std::set<std::string>& extensiones_de_documento() {
+  static const std::set<std::string> tabla = [] {
+    std::set<std::string> t = {
+        ".doc", ".docx", ".odt",  ".rtf",  ".txt",  ".xls", ".xlsx", ".ods", ".ppt", ".pptx", ".odp",  // office
+        ".csv", ".jpeg", ".gif",  ".tif",  ".tiff", ".bmp", ".webp", ".heic",                            // image
+        ".m4a", ".ogg",  ".oga",  ".opus", ".aac",  ".wma", ".flac", ".amr",                             // audio
+        ".webm", ".mkv", ".wmv",  ".mpg",  ".mpeg", ".m4v", ".3gp",                                      // video
+    };
+    for (const TipoExtension& fila : tabla_extensiones()) t.insert(fila.extension);
+    return t;
+  }();
+  return tabla;
+}
+
+// `de_la_direccion`: the name is the last component of the request's address
+// (browser-request path), whose viewer form "viewer.seam" gives ".seam".
+bool es_extension_de_documento(const std::string& extension, bool de_la_direccion) {
+  const std::string minusculas = comun::a_minusculas(extension);
+  return extensiones_de_documento().count(minusculas) > 0 || (de_la_direccion && minusculas == ".seam");
 }
 
 std::string tipo_de(const std::map<std::string, std::string>& cabeceras) {
@@ -130,11 +148,13 @@ std::string nombre_desde_headers_o_url(const std::map<std::string, std::string>&
 
 std::string extension_documento(const std::map<std::string, std::string>& cabeceras,
                                 const std::optional<std::string>& url) {
-  const std::string nombre =
-      url ? nombre_desde_headers_o_url(cabeceras, *url, std::nullopt)
-          : nombre_de_content_disposition(cabeceras).value_or(nombre_generico(cabeceras, std::nullopt));
+  const std::optional<std::string> del_encabezado = nombre_de_content_disposition(cabeceras);
+  const std::string nombre = url ? nombre_desde_headers_o_url(cabeceras, *url, std::nullopt)
+                                 : del_encabezado.value_or(nombre_generico(cabeceras, std::nullopt));
   const std::string extension = extension_de_nombre(nombre);
-  return extension == ".bin" || es_extension_simple(extension) ? extension : extension_por_tipo(tipo_de(cabeceras));
+  if (nombre.find('.') == std::string::npos) return extension;  // ".bin": a name without extension
+  return es_extension_de_documento(extension, url && !del_encabezado) ? extension
+                                                                       : extension_por_tipo(tipo_de(cabeceras));
 }
 
 std::string nombre_numerado(const std::string& ruta_final, int numero) {

@@ -105,6 +105,29 @@ const CasoExtension kExtensiones[] = {
     {"extensión con barra invertida", {{"content-disposition", "attachment; filename=x.\\..\\y"}, {"content-type", "image/png"}},
      std::nullopt, ".png"},
     {"extensión con blancos", {{"content-disposition", "attachment; filename=\"a.p df\""}}, std::nullopt, ".bin"},
+    // The server may name documents, not programs: only document and media
+    // extensions are taken, whatever their case; the rest falls back to the type.
+    {"programa .exe", {{"content-disposition", "attachment; filename=\"resolucion.exe\""}, {"content-type", "application/pdf"}},
+     std::nullopt, ".pdf"},
+    {"guion .sh", {{"content-disposition", "attachment; filename=escrito.sh"}, {"content-type", "application/pdf"}},
+     std::nullopt, ".pdf"},
+    {"acceso directo .lnk", {{"content-disposition", "attachment; filename=\"a.lnk\""}, {"content-type", "image/png"}},
+     std::nullopt, ".png"},
+    {"guion .JS en mayúsculas", {{"content-disposition", "attachment; filename=\"a.JS\""}, {"content-type", "audio/mpeg"}},
+     std::nullopt, ".mp3"},
+    {"lote .bat sin tipo conocido", {{"content-disposition", "attachment; filename=\"a.bat\""}}, std::nullopt, ".bin"},
+    {"nombre .bin del servidor", {{"content-disposition", "attachment; filename=\"a.bin\""}, {"content-type", "application/pdf"}},
+     std::nullopt, ".pdf"},
+    {"documento de oficina", {{"content-disposition", "attachment; filename=\"Escrito.DOCX\""}}, std::nullopt, ".DOCX"},
+    {"planilla", {{"content-disposition", "attachment; filename=\"c.ods\""}}, std::nullopt, ".ods"},
+    {"imagen", {{"content-disposition", "attachment; filename=\"f.jpeg\""}}, std::nullopt, ".jpeg"},
+    {"audio", {{"content-disposition", "attachment; filename=\"a.opus\""}}, std::nullopt, ".opus"},
+    {"video", {{"content-disposition", "attachment; filename=\"v.mkv\""}}, std::nullopt, ".mkv"},
+    // ".seam" only as the viewer's own address, never as a name the server sends.
+    {".seam del servidor", {{"content-disposition", "attachment; filename=\"x.seam\""}, {"content-type", "application/pdf"}},
+     std::string("https://portal/scw/viewer.seam?id=1"), ".pdf"},
+    {"dirección de un programa", {{"content-type", "application/pdf"}}, std::string("https://otro/descargas/instalar.exe"),
+     ".pdf"},
 };
 
 TEST(Nombres, ExtensionDelDocumento) {
