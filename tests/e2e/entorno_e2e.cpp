@@ -2,9 +2,11 @@
 
 #include "entorno_e2e.h"
 
+#include <filesystem>
 #include <memory>
 
 #include "comun/ajustes.h"
+#include "comun/archivos.h"
 #include "comun/texto.h"
 
 namespace e2e {
@@ -44,6 +46,24 @@ void usar_escenario(const std::string& nombre) {
   portal().cerrar_sesiones();
   portal().limpiar_solicitudes();
 }
+
+std::set<std::string> archivos_en(const std::string& carpeta) {
+  std::set<std::string> nombres;
+  for (const auto& e : std::filesystem::directory_iterator(comun::ruta(carpeta))) {
+    nombres.insert(comun::texto_de_ruta(e.path().filename()));
+  }
+  return nombres;
+}
+
+std::set<std::string> documentos_en(const std::string& carpeta) {
+  std::set<std::string> nombres;
+  for (const std::string& n : archivos_en(carpeta)) {
+    if (n[0] != '.' && !comun::termina_con(n, ".txt")) nombres.insert(n);
+  }
+  return nombres;
+}
+
+std::string leer_si_existe(const std::string& ruta) { return comun::existe(ruta) ? comun::leer_archivo(ruta) : ""; }
 
 ::testing::AssertionResult contiene_en_orden(const std::vector<std::string>& lineas,
                                              const std::vector<std::string>& esperadas) {

@@ -4,6 +4,7 @@
 // scenario it needs.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,15 @@ portal_simulado::Portal& portal();
 // Replaces the portal's whole scenario by a fixture, forgets the requests seen
 // and ends every session.
 void usar_escenario(const std::string& nombre);
+
+// The documents in a folder, as a lawyer sees them: no pending logs, no hidden files.
+std::set<std::string> documentos_en(const std::string& carpeta);
+
+// Every file of the folder, hidden ones (documents in progress) included.
+std::set<std::string> archivos_en(const std::string& carpeta);
+
+// The file's content, or empty text when there is no such file.
+std::string leer_si_existe(const std::string& ruta);
 
 // True when `esperadas` appear among `lineas` in this order (others may stand between).
 ::testing::AssertionResult contiene_en_orden(const std::vector<std::string>& lineas,
