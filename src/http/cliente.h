@@ -45,8 +45,6 @@ struct CookieConAlcance {
 
 struct Solicitud {
   std::string url;
-  // Name to value, sent to every host (the plain cookie map of the downloads).
-  std::map<std::string, std::string> cookies_cualquier_host;
   // Sent by domain, path and secure flag, as the browser does, over redirects
   // too: a redirect to another host carries none of them.
   std::vector<CookieConAlcance> cookies_con_alcance;

@@ -64,11 +64,6 @@ void SesionCurl::poner_cookies(const Solicitud& s) {
   // redirect chain travel on, by their scope, as in a browser. Nothing is
   // read from or written to disk.
   poner(c, CURLOPT_COOKIEFILE, "");
-  // CURLOPT_COOKIE goes with every request of the transfer, also after a
-  // redirect to another host; a Cookie header of our own would be dropped there.
-  if (!s.cookies_cualquier_host.empty()) {
-    poner(c, CURLOPT_COOKIE, cookie_cualquier_host(s.cookies_cualquier_host).c_str());
-  }
   for (const CookieConAlcance& cookie : s.cookies_con_alcance) {
     poner(c, CURLOPT_COOKIELIST, linea_netscape(cookie).c_str());
   }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "comun/json.h"
+#include "http/cliente.h"
 #include "navegador/navegador.h"
 #include "tramelio/pool_descargas.h"
 
@@ -74,7 +75,11 @@ std::string asegurar_nombre_unico(const std::string& ruta_final);
 
 // ---- Fetching and the pending log ----------------------------------------------
 
-using MapaCookies = std::map<std::string, std::string>;
+// The browser's cookies with their scope (domain, path, secure flag), so that
+// each goes only where the browser would send it, over redirects too: a
+// document that redirects to another host, or a row that links one there,
+// never receives the portal's session cookies.
+using MapaCookies = std::vector<http::CookieConAlcance>;
 
 inline constexpr const char* kPendientesMultimedia = "pendientes_multimedia.txt";
 inline constexpr const char* kPendientesSeguimiento = "pendientes_seguimiento.txt";

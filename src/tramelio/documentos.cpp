@@ -65,7 +65,7 @@ bool descargar_archivo_http(const std::string& href_descargar, const std::string
   try {
     http::Solicitud s;
     s.url = href_descargar;
-    s.cookies_cualquier_host = cookies_dict;
+    s.cookies_con_alcance = cookies_dict;
     s.tiempo_conexion = http::Milisegundos(timeout_s * 1000LL);
     s.tiempo_sin_datos = http::Milisegundos(timeout_s * 1000LL);
     s.tiempo_total = tiempo_maximo_documento();
@@ -142,10 +142,12 @@ bool descargar_archivo_desde_href(navegador::Pagina& page, const std::string& hr
   }
 }
 
+// Chrome gives a host-only cookie's domain without a leading dot and a domain
+// cookie's with one, which is the form the HTTP client takes.
 MapaCookies construir_cookies_para_http(navegador::Contexto& context) {
-  MapaCookies mapa;
-  for (const navegador::Cookie& c : context.cookies()) mapa[c.nombre] = c.valor;
-  return mapa;
+  MapaCookies cookies;
+  for (const navegador::Cookie& c : context.cookies()) cookies.push_back({c.nombre, c.valor, c.dominio, c.ruta, c.segura});
+  return cookies;
 }
 
 }  // namespace tramelio

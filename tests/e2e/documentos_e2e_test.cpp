@@ -1,11 +1,12 @@
 // The document fetch of a whole download on real Chromium against the
 // simulated portal: documents that share a name, answers that never end or
-// pass the ceilings, and names and row texts chosen by a hostile server; then
-// the browser-request path.
+// pass the ceilings, names and row texts chosen by a hostile server, and the
+// session cookies kept away from other hosts; then the browser-request path.
 #include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "entorno_e2e.h"
 #include "portal_simulado/documentos.h"
 #include "soporte/guion.h"
+#include "soporte/servidor_http.h"
 #include "tramelio/acceso.h"
 #include "tramelio/descarga.h"
 
@@ -164,6 +166,55 @@ TEST_F(Documentos, ElServidorNoEligeProgramasNiCaracteresDeControl) {
   EXPECT_NE(salida.find("Informe\u241b[2J\u241b[31m pericial\u2407"), std::string::npos) << salida;
   EXPECT_NE(salida.find("Foto del lugar <U+202E>gpj.exe"), std::string::npos);
   EXPECT_NE(salida.find("DESPACHO<U+009B>"), std::string::npos);
+}
+
+// A server on another loopback address that serves a PDF and keeps the Cookie
+// header of every request it gets.
+class Espia {
+ public:
+  Espia() {
+    for (const char* ruta : {"/espia/redirigido.pdf", "/espia/enlazado.pdf"}) {
+      servidor_.rutas().Get(ruta, [this, ruta](const httplib::Request& req, httplib::Response& res) {
+        std::lock_guard<std::mutex> lock(m_);
+        cookies_.push_back(req.get_header_value("Cookie"));
+        res.set_content(contenido(ruta), "application/pdf");
+      });
+    }
+    servidor_.iniciar();
+  }
+  std::string url(const std::string& ruta) const { return servidor_.url(ruta); }
+  static std::string contenido(const std::string& ruta) { return "%PDF-1.4\n% servido por otro host: " + ruta + "\n"; }
+  std::vector<std::string> cookies() const {
+    std::lock_guard<std::mutex> lock(m_);
+    return cookies_;
+  }
+
+ private:
+  pruebas::ServidorHttp servidor_{"127.0.0.2"};
+  mutable std::mutex m_;
+  std::vector<std::string> cookies_;
+};
+
+TEST_F(Documentos, NingunaCookieDelPortalLlegaAOtroHost) {
+  e2e::usar_escenario("documentos_otro_host");
+  Espia espia;
+  e2e::portal().modificar_escenario([&](portal_simulado::Escenario& e) {
+    e.documentos.at("6400002").redirigir_a = espia.url("/espia/redirigido.pdf");
+    e.expedientes.at("principal").actuaciones.at(2).href_descargar = espia.url("/espia/enlazado.pdf");
+  });
+  pruebas::Guion guion({});
+  const Registro r = descargar()["resumen_descarga"];
+  EXPECT_EQ(r["multimedia_descargados"], 3) << guion.salida();
+  // Both documents reached the other host, and not one portal cookie with them.
+  EXPECT_EQ(espia.cookies(), (std::vector<std::string>(2, ""))) << guion.salida();
+  const std::string carpeta = carpeta_causa();
+  EXPECT_EQ(comun::leer_archivo(comun::unir_ruta(carpeta, "2025-03-09 Documento Que Redirige A Otro Host.pdf")),
+            Espia::contenido("/espia/redirigido.pdf"));
+  EXPECT_EQ(comun::leer_archivo(comun::unir_ruta(carpeta, "2025-03-08 Documento Enlazado En Otro Host.pdf")),
+            Espia::contenido("/espia/enlazado.pdf"));
+  // The portal itself still got its session cookie.
+  EXPECT_EQ(ids_con_el_contenido_de(comun::unir_ruta(carpeta, "2025-03-10 Documento Del Portal.pdf")),
+            std::set<std::string>{"6400001"});
 }
 
 // The browser-request path, with the HTTP client as its fallback.

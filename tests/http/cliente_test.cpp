@@ -175,14 +175,6 @@ TEST_F(ClienteHttp, RedireccionSeguidaConCabecerasSoloDeLaRespuestaFinal) {
   EXPECT_EQ(r.valores.at("location"), "/final");
 }
 
-TEST_F(ClienteHttp, CookiesParaCualquierHostSiguenTrasRedireccionAOtroHost) {
-  http::Solicitud s = solicitud(url("/a-otro-host"));
-  s.cookies_cualquier_host = {{"sesion", "abc123"}, {"JSESSIONID", "x.y"}};
-  const http::Respuesta r = http::obtener(s);
-  EXPECT_EQ(r.url, otro_.url("/eco"));
-  EXPECT_EQ(r.cuerpo, "JSESSIONID=x.y; sesion=abc123");
-}
-
 // A redirect to another host carries none of the first host's cookies, as in a browser.
 TEST_F(ClienteHttp, CookiesConAlcanceNoSiguenUnaRedireccionAOtroHost) {
   http::Solicitud s = solicitud(url("/a-otro-host"));

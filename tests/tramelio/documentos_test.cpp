@@ -113,7 +113,7 @@ class Documentos : public ::testing::Test {
   }
 
   bool bajar(const std::string& id, const std::string& fila = kFila,
-             const tramelio::MapaCookies& cookies = {{"JSESSIONID", "abc"}}) {
+             const tramelio::MapaCookies& cookies = {{"JSESSIONID", "abc", "127.0.0.1"}}) {
     return tramelio::descargar_archivo_http(url(id), fila, carpeta_, pendientes_, cookies, 7, 5);
   }
   static std::string url(const std::string& id) { return servidor_->url("/scw/viewer.seam?id=" + id + "&download=true"); }
@@ -168,7 +168,8 @@ TEST_F(Documentos, UnaFallaDejaPendienteYNingunArchivoConNombreFinal) {
     SCOPED_TRACE(c.etiqueta);
     SetUp();
     pruebas::Guion guion({});
-    EXPECT_FALSE(bajar(c.id, kFila, c.con_cookie ? tramelio::MapaCookies{{"JSESSIONID", "abc"}} : tramelio::MapaCookies{}));
+    EXPECT_FALSE(
+        bajar(c.id, kFila, c.con_cookie ? tramelio::MapaCookies{{"JSESSIONID", "abc", "127.0.0.1"}} : tramelio::MapaCookies{}));
     const std::string log = pendientes();
     EXPECT_NE(log.find(std::string(80, '=') + "\nFila: 7\n" + c.motivo), std::string::npos) << log;
     EXPECT_NE(log.find("Texto fila: " + kFila + "\nLink descarga: " + url(c.id) + "\n\n"), std::string::npos) << log;
