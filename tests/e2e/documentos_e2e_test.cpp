@@ -222,26 +222,19 @@ class FetchNavegador : public ::testing::Test {
  protected:
   void SetUp() override {
     e2e::usar_escenario("documentos_sin_limite");
-    sesion_ = std::make_unique<tramelio::SesionPortal>(tramelio::abrir_portal());
-    tramelio::ingresar_al_portal(*sesion_, {"demo", "demo"});
-    consulta_ = std::make_unique<navegador::Pagina>(tramelio::abrir_consultas_en_nueva_pestana(sesion_->pagina));
-    carpeta_ = vaciar_carpeta_causa();
-    log_ = comun::unir_ruta(carpeta_, tramelio::kPendientesSeguimiento);
-  }
-  void TearDown() override { sesion_->navegador->cerrar(); }
-
-  bool bajar(const std::string& id) {
-    return tramelio::descargar_archivo_desde_href(*consulta_, e2e::portal().url_descarga(id), kFila, carpeta_, log_, 3,
-                                                  30000);
+    consulta_ = std::make_unique<e2e::ConsultaAbierta>();
   }
 
   // One row text for every document: they all get one name.
-  const std::string kFila = "01/01/2025\nDetalle:\nDoc";
+  bool bajar(const std::string& id) {
+    return tramelio::descargar_archivo_desde_href(*consulta_->pagina, e2e::portal().url_descarga(id),
+                                                  "01/01/2025\nDetalle:\nDoc", carpeta_, log_, 3, 30000);
+  }
+
   pruebas::Guion guion_{{}};
-  std::unique_ptr<tramelio::SesionPortal> sesion_;
-  std::unique_ptr<navegador::Pagina> consulta_;
-  std::string carpeta_;
-  std::string log_;
+  std::unique_ptr<e2e::ConsultaAbierta> consulta_;
+  const std::string carpeta_ = vaciar_carpeta_causa();
+  const std::string log_ = comun::unir_ruta(carpeta_, tramelio::kPendientesSeguimiento);
 };
 
 TEST_F(FetchNavegador, OtroDocumentoConElMismoNombreVaAlNombreNumerado) {

@@ -47,6 +47,13 @@ void usar_escenario(const std::string& nombre) {
   portal().limpiar_solicitudes();
 }
 
+ConsultaAbierta::ConsultaAbierta() : sesion(std::make_unique<tramelio::SesionPortal>(tramelio::abrir_portal())) {
+  tramelio::ingresar_al_portal(*sesion, {"demo", "demo"});
+  pagina = std::make_unique<navegador::Pagina>(tramelio::abrir_consultas_en_nueva_pestana(sesion->pagina));
+}
+
+ConsultaAbierta::~ConsultaAbierta() { sesion->navegador->cerrar(); }
+
 std::set<std::string> archivos_en(const std::string& carpeta) {
   std::set<std::string> nombres;
   for (const auto& e : std::filesystem::directory_iterator(comun::ruta(carpeta))) {
