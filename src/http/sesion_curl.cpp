@@ -1,5 +1,7 @@
 #include "http/sesion_curl.h"
 
+#include <algorithm>
+#include <limits>
 #include <mutex>
 
 #include "http/cookies.h"
@@ -17,6 +19,12 @@ void iniciar_curl_una_vez() {
   std::call_once(una_vez, [] {
     if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) throw Error("No se pudo iniciar libcurl");
   });
+}
+
+// curl takes milliseconds as a long, 32 bits on Windows (about 24 days): a
+// longer limit is as good as none and must not wrap around.
+long en_ms_de_curl(Milisegundos tiempo) {
+  return static_cast<long>(std::min<long long>(tiempo.count(), std::numeric_limits<long>::max()));
 }
 
 template <typename T>
@@ -48,8 +56,8 @@ SesionCurl::SesionCurl(const Solicitud& solicitud) {
 
 void SesionCurl::poner_limites(const Solicitud& s) {
   CURL* c = curl_.get();
-  poner(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(s.tiempo_conexion.count()));
-  poner(c, CURLOPT_TIMEOUT_MS, static_cast<long>(s.tiempo_total.count()));
+  poner(c, CURLOPT_CONNECTTIMEOUT_MS, en_ms_de_curl(s.tiempo_conexion));
+  poner(c, CURLOPT_TIMEOUT_MS, en_ms_de_curl(s.tiempo_total));
   // A declared length above the ceiling fails here, before the body; a body
   // without one is counted as it arrives (this curl does not count it).
   if (s.tamano_maximo > 0) poner(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(s.tamano_maximo));
