@@ -27,6 +27,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -203,9 +204,11 @@ class Contexto {
 
   // A GET outside the page that carries the context's cookies by their
   // domains and paths (and the browser's user agent), follows redirects and
-  // reads the whole body within `tiempo`. Any status is an answer; throws
-  // TiempoAgotado, or Error on a network failure.
-  RespuestaHttp get(const std::string& url, Milisegundos tiempo = kTiempoAccion);
+  // reads the whole body within `tiempo`. The body lives in memory, so a
+  // caller that fetches what it does not control gives `tamano_maximo` (bytes;
+  // 0 = no limit): a longer body fails with Error at once. Any status is an
+  // answer; throws TiempoAgotado, or Error on a network failure.
+  RespuestaHttp get(const std::string& url, Milisegundos tiempo = kTiempoAccion, std::uint64_t tamano_maximo = 0);
 
   void cerrar();
 
