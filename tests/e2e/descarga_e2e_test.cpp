@@ -60,16 +60,6 @@ std::string carpeta_causa(const std::string& referencia = "") {
   return tramelio::obtener_o_crear_carpeta_causa("CCC", "16351", "2025", referencia);
 }
 
-// The documents in the folder (what a lawyer sees: no logs, no hidden files).
-std::set<std::string> documentos_en(const std::string& carpeta) {
-  std::set<std::string> nombres;
-  for (const auto& e : fs::directory_iterator(comun::ruta(carpeta))) {
-    const std::string n = comun::texto_de_ruta(e.path().filename());
-    if (n[0] != '.' && !comun::termina_con(n, ".txt")) nombres.insert(n);
-  }
-  return nombres;
-}
-
 std::set<std::string> nombres_demo() {
   std::set<std::string> n;
   for (const auto& [nombre, id] : kDocumentosDemo) n.insert(nombre);
@@ -78,7 +68,7 @@ std::set<std::string> nombres_demo() {
 
 // Every document of the demo under its name, with the portal's bytes.
 void esperar_todos_los_documentos(const std::string& carpeta) {
-  EXPECT_EQ(documentos_en(carpeta), nombres_demo());
+  EXPECT_EQ(e2e::documentos_en(carpeta), nombres_demo());
   const portal_simulado::Escenario e = e2e::portal().escenario();
   for (const auto& [nombre, id] : kDocumentosDemo) {
     const std::string ruta = comun::unir_ruta(carpeta, nombre);
@@ -89,8 +79,7 @@ void esperar_todos_los_documentos(const std::string& carpeta) {
 }
 
 std::string pendientes(const std::string& carpeta) {
-  const std::string ruta = comun::unir_ruta(carpeta, tramelio::kPendientesMultimedia);
-  return comun::existe(ruta) ? comun::leer_archivo(ruta) : "";
+  return e2e::leer_si_existe(comun::unir_ruta(carpeta, tramelio::kPendientesMultimedia));
 }
 
 Registro descargar(bool excluir_cedulas = false, const std::string& referencia = "") {
@@ -160,7 +149,7 @@ void esperar_expediente_completo(const std::string& carpeta) {
   const std::map<std::string, DocumentoEsperado> esperados = documentos_del_expediente();
   std::set<std::string> nombres;
   for (const auto& [nombre, doc] : esperados) nombres.insert(nombre);
-  EXPECT_EQ(documentos_en(carpeta), nombres);
+  EXPECT_EQ(e2e::documentos_en(carpeta), nombres);
   const portal_simulado::Escenario e = e2e::portal().escenario();
   for (const auto& [nombre, doc] : esperados) {
     const std::string ruta = comun::unir_ruta(carpeta, nombre);
@@ -532,7 +521,7 @@ TEST_P(SesionPerdida, FallaConSuMensajeYConservaElCheckpoint) {
   EXPECT_EQ((*cp)["jurisdiccion"], "CCC");
   // The documents already handed over still finish; none is stored as a sign-on page.
   tramelio::esperar_descargas_en_segundo_plano();
-  for (const std::string& nombre : documentos_en(carpeta_causa())) {
+  for (const std::string& nombre : e2e::documentos_en(carpeta_causa())) {
     EXPECT_EQ(nombres_demo().count(nombre), 1u) << nombre;
   }
 }
@@ -558,15 +547,16 @@ TEST_F(Descarga, ExcluirCedulasSinAcento) {
   e2e::usar_escenario("actuaciones_variadas");
   pruebas::Guion guion({});
   const Registro r = descargar(true)["resumen_descarga"];
-  const std::set<std::string> docs = documentos_en(carpeta_causa());
+  const std::set<std::string> docs = e2e::documentos_en(carpeta_causa());
   EXPECT_EQ(docs.count("2025-02-27 Notificación A La Querella.pdf"), 0u);  // CEDULA ELECTRONICA
   EXPECT_EQ(docs.count("2025-02-26 Notificación A La Defensa.pdf"), 1u);   // CÉDULA, with its accent
   EXPECT_TRUE(e2e::contiene_en_orden(guion.lineas(), {"  - Es una cédula. La salteo por elección del usuario."}));
   // The same "Descargar" address in two rows is handed over once.
   EXPECT_TRUE(e2e::contiene_en_orden(guion.lineas(), {"  - Ya procesado en esta página, lo salteo"}));
   EXPECT_EQ(e2e::portal().descargas_de("6000001"), 1);
-  // Same day, same description, another signatory: one name, the second finds it.
+  // Same day, same description, another signatory: two documents, both kept.
   EXPECT_EQ(docs.count("2025-03-05 Autos A Sentencia.pdf"), 1u);
+  EXPECT_EQ(docs.count("2025-03-05 Autos A Sentencia_1.pdf"), 1u);
   EXPECT_EQ(r["multimedia_descargados"], r["multimedia_encolados"]);
 }
 
@@ -581,7 +571,7 @@ TEST_F(Descarga, DocumentosQueFallanQuedanPendientes) {
   EXPECT_NE(log.find("Link descarga: " + e2e::portal().url_descarga("7000404") + "\n"), std::string::npos) << log;
   EXPECT_GT(r["errores"].get<int>(), 3);
   EXPECT_EQ(r["multimedia_encolados"].get<int>(), r["multimedia_descargados"].get<int>() + r["errores"].get<int>());
-  for (const std::string& nombre : documentos_en(carpeta_causa())) {
+  for (const std::string& nombre : e2e::documentos_en(carpeta_causa())) {
     EXPECT_EQ(nombre.find("404"), std::string::npos) << nombre;
   }
 }
@@ -591,32 +581,26 @@ class FetchNavegador : public ::testing::Test {
  protected:
   void SetUp() override {
     e2e::usar_escenario("documentos_estados");
-    sesion_ = std::make_unique<tramelio::SesionPortal>(tramelio::abrir_portal());
-    tramelio::ingresar_al_portal(*sesion_, {"demo", "demo"});
-    consulta_ = std::make_unique<navegador::Pagina>(tramelio::abrir_consultas_en_nueva_pestana(sesion_->pagina));
-    carpeta_ = carpeta_causa();
-    log_ = comun::unir_ruta(carpeta_, tramelio::kPendientesSeguimiento);
+    consulta_ = std::make_unique<e2e::ConsultaAbierta>();
   }
-  void TearDown() override { sesion_->navegador->cerrar(); }
 
   bool bajar(const std::string& id) {
-    return tramelio::descargar_archivo_desde_href(*consulta_, e2e::portal().url_descarga(id), "01/01/2025\nDetalle:\nDoc " + id,
-                                                  carpeta_, log_, 3, 30000);
+    return tramelio::descargar_archivo_desde_href(*consulta_->pagina, e2e::portal().url_descarga(id),
+                                                  "01/01/2025\nDetalle:\nDoc " + id, carpeta_, log_, 3, 30000);
   }
-  std::string log() const { return comun::existe(log_) ? comun::leer_archivo(log_) : ""; }
+  std::string log() const { return e2e::leer_si_existe(log_); }
 
   pruebas::Guion guion_{{}};
-  std::unique_ptr<tramelio::SesionPortal> sesion_;
-  std::unique_ptr<navegador::Pagina> consulta_;
-  std::string carpeta_;
-  std::string log_;
+  std::unique_ptr<e2e::ConsultaAbierta> consulta_;
+  const std::string carpeta_ = carpeta_causa();
+  const std::string log_ = comun::unir_ruta(carpeta_, tramelio::kPendientesSeguimiento);
 };
 
 TEST_F(FetchNavegador, EstadosYExtensiones) {
   EXPECT_FALSE(bajar("7000404"));
   EXPECT_NE(log().find("Fila: 3\nMotivo: Status HTTP 404\n"), std::string::npos) << log();
   EXPECT_TRUE(bajar("7000206"));  // any 2xx is an answer on this path
-  const std::set<std::string> docs = documentos_en(carpeta_);
+  const std::set<std::string> docs = e2e::documentos_en(carpeta_);
   EXPECT_EQ(docs.count("2025-01-01 Doc 7000206.pdf"), 1u) << guion_.salida();
   EXPECT_EQ(log().find("7000206"), std::string::npos);
 }
@@ -627,7 +611,7 @@ TEST_F(FetchNavegador, SinSesionNoGuardaLaPaginaDeIngreso) {
   // One entry per attempt: the HTTP client's, then the browser's.
   EXPECT_NE(log().find("Motivo: Error al descargar en paralelo: "), std::string::npos) << log();
   EXPECT_NE(log().find("Motivo: Error al descargar: "), std::string::npos) << log();
-  EXPECT_TRUE(documentos_en(carpeta_).empty());
+  EXPECT_TRUE(e2e::documentos_en(carpeta_).empty());
 }
 
 }  // namespace
