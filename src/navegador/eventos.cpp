@@ -130,7 +130,9 @@ void NavegadorImpl::al_adjuntar(const Json& p) {
   // the one that reads them).
   enviar({"Page.enable", Json::object(), sesion});
   enviar({"Page.setLifecycleEventsEnabled", {{"enabled", true}}, sesion});
-  enviar({"Network.enable", Json::object(), sesion});
+  // The network events tell when a page is idle; the bodies Chrome would
+  // keep for Network.getResponseBody are never asked for, so none are kept.
+  enviar({"Network.enable", {{"maxTotalBufferSize", 0}, {"maxResourceBufferSize", 0}, {"maxPostDataSize", 0}}, sesion});
   enviar({"Page.addScriptToEvaluateOnNewDocument", {{"source", script_pagina()}}, sesion});
   enviar({"Runtime.runIfWaitingForDebugger", Json::object(), sesion});
 }
