@@ -95,8 +95,9 @@ void NavegadorImpl::cerrar() {
 std::unique_ptr<Navegador> Navegador::lanzar(const OpcionesLanzamiento& opciones) {
   const std::string ejecutable = encontrar_chrome(opciones.ejecutable);
   detalle::PerfilTemporal perfil;
-  auto iniciado = detalle::iniciar_chrome(
-      ejecutable, detalle::argumentos_chrome(opciones, perfil.ruta(), detalle::es_superusuario()));
+  auto iniciado =
+      detalle::iniciar_chrome(ejecutable, detalle::argumentos_chrome(opciones, perfil.ruta(), detalle::es_superusuario()),
+                              detalle::entorno_chrome(opciones, perfil.ruta()));
 
   auto impl = std::make_shared<detalle::NavegadorImpl>();
   impl->pid = iniciado.proceso->pid();

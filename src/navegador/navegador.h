@@ -108,6 +108,9 @@ struct OpcionesLanzamiento {
   std::string ejecutable;
   // Added after the library's own flags (for instance the window arguments).
   std::vector<std::string> argumentos;
+  // Environment variables Chrome must not inherit: every one whose name
+  // starts with one of these (ignoring case on Windows, as the system does).
+  std::vector<std::string> sin_variables_con_prefijo;
   bool headless = false;
   Milisegundos tiempo_arranque{30000};
 };

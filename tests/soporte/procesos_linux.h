@@ -1,0 +1,17 @@
+// What /proc tells about running processes: a process tree and the
+// environment each process was started with.
+#pragma once
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace pruebas {
+
+// The process and every process below it.
+std::set<int> arbol_de_procesos(int raiz);
+
+// The "NAME=value" entries of the environment the process started with.
+std::vector<std::string> entorno_de_proceso(int pid);
+
+}  // namespace pruebas
