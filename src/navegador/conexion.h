@@ -5,10 +5,10 @@
 // Chrome sends, completes the pending call an answer belongs to and runs the
 // event handler (which must not wait for answers: it runs on the only thread
 // that reads them; it may send commands without waiting; what it throws fails
-// the calls waiting on the event's session, never the connection). Any other thread
-// may call; each caller blocks on its own pending entry until its answer, its
-// deadline, or the end of the connection. Writes are serialised by the
-// transport, whoever makes them.
+// the calls waiting on the event's session, never the connection). Any other
+// thread may call; each caller blocks on its own pending entry until its
+// answer, its deadline, or the end of the connection. Writes are serialised
+// by the transport, whoever makes them.
 #pragma once
 
 #include <condition_variable>
