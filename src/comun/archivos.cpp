@@ -34,18 +34,18 @@ std::string frase_operacion(OperacionArchivo operacion) {
   return "No pude usar ";
 }
 
-std::string mensaje_archivo(OperacionArchivo operacion, const fs::path& ruta, const std::error_code& codigo,
-                            const std::string& causa) {
-  return frase_operacion(operacion) + texto_de_ruta(ruta) + ": " +
-         (causa.empty() ? explicar_error_sistema(codigo) : causa) + ".";
+std::string mensaje_archivo(OperacionArchivo operacion, const fs::path& ruta, const std::string& causa) {
+  return frase_operacion(operacion) + texto_de_ruta(ruta) + ": " + causa + ".";
 }
 
 }  // namespace
 
 ErrorArchivo::ErrorArchivo(OperacionArchivo operacion, const fs::path& ruta, std::error_code codigo,
                            const std::string& causa)
-    : fs::filesystem_error(mensaje_archivo(operacion, ruta, codigo, causa), ruta, codigo),
-      mensaje_(mensaje_archivo(operacion, ruta, codigo, causa)) {}
+    // The base's own text is never shown: what() is overridden.
+    : fs::filesystem_error("", ruta, codigo),
+      causa_(causa.empty() ? explicar_error_sistema(codigo) : causa),
+      mensaje_(mensaje_archivo(operacion, ruta, causa_.what())) {}
 
 std::string explicar_error_sistema(const std::error_code& codigo) {
   if (const char* propio = plataforma::explicar_error_propio(codigo)) return propio;

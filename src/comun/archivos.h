@@ -32,11 +32,15 @@ class ErrorArchivo : public std::filesystem::filesystem_error {
   ErrorArchivo(OperacionArchivo operacion, const std::filesystem::path& ruta, std::error_code codigo,
                const std::string& causa = "");
   const char* what() const noexcept override { return mensaje_.what(); }
+  // Why, alone ("no hay espacio en el disco").
+  const char* causa() const noexcept { return causa_.what(); }
   // The system's own text of the code, for a technical log.
   std::string detalle_tecnico() const { return code().message(); }
 
  private:
-  std::runtime_error mensaje_;  // copies without throwing, unlike a std::string
+  // They copy without throwing, unlike a std::string.
+  std::runtime_error causa_;
+  std::runtime_error mensaje_;
 };
 
 // What a system error code means, in Spanish, lower case and without a final

@@ -30,6 +30,24 @@ class ErrorTramelio : public std::runtime_error {
 // when they are missing; an existing file is never touched.
 void asegurar_estructura();
 
+// The engine's JSON state files whose owners read them back.
+enum class ArchivoEstado { lista_seguimiento, checkpoint, cedulas_descargadas };
+
+// A state file that cannot be read, is not JSON, or holds something else than
+// its owner keeps there. The message names the file, says what became of it
+// and how to get going again; the file itself is never touched.
+class ArchivoEstadoIlegible : public ErrorTramelio {
+ public:
+  using ErrorTramelio::ErrorTramelio;
+};
+
+// Reads and parses a state file; throws ArchivoEstadoIlegible.
+comun::Registro leer_archivo_estado(ArchivoEstado archivo);
+
+// Throws ArchivoEstadoIlegible for a file that is JSON but not what its owner
+// expects; `problema` says what is wrong ("no contiene una lista de causas").
+[[noreturn]] void rechazar_archivo_estado(ArchivoEstado archivo, const std::string& problema);
+
 // ---- Running mode --------------------------------------------------------
 
 // Set by the desktop for the duration of a task.
