@@ -86,7 +86,13 @@ void NavegadorImpl::cerrar() {
     descargas.clear();
     cv.notify_all();
   }
+  if (!perfil.empty()) borrar_perfil(perfil);
+  al_interrumpir.reset();
   proceso.reset();
+}
+
+void NavegadorImpl::terminar_por_interrupcion() {
+  if (proceso) proceso->matar_sin_esperar();
   if (!perfil.empty()) borrar_perfil(perfil);
 }
 
@@ -104,6 +110,7 @@ std::unique_ptr<Navegador> Navegador::lanzar(const OpcionesLanzamiento& opciones
   impl->proceso = std::move(iniciado.proceso);
   impl->perfil = perfil.soltar();
   detalle::NavegadorImpl* crudo = impl.get();
+  impl->al_interrumpir = std::make_unique<comun::LimpiezaAlInterrumpir>([crudo] { crudo->terminar_por_interrupcion(); });
   impl->conexion = std::make_unique<detalle::Conexion>(
       std::make_unique<detalle::TransporteMarcos>(std::move(iniciado.canal)),
       [crudo](const Json& evento) { crudo->al_evento(evento); }, [crudo] { crudo->al_desconectar(); });
