@@ -85,14 +85,23 @@ DatosCausa pedir_datos_causa();
 bool es_respuesta_si(const std::string& respuesta);
 
 // ---- Remembered credentials ---------------------------------------------
+//
+// The token's key lives in the system's secret store (made at the first
+// save) where there is one; the derived key serves where there is none and
+// for files made before. The store is reached only from the program's main
+// thread (comun/almacen_secretos.h); elsewhere the derived key is used.
 
 void guardar_credenciales_en_env(const std::string& usuario, const std::string& contrasena);
+// The key derived from the home folder, the platform identifier and the label.
 std::string obtener_clave_credenciales();
+// Seals under the stored key (making it when the store has none), else under the derived one.
 std::string encriptar_credenciales(const comun::Registro& data);
+// Opens a token made under either key.
 comun::Registro desencriptar_credenciales(const std::string& contenido);
 
-// The cache's pair when the file exists, opens under the derived key and
-// holds a non-empty user and password; nothing otherwise.
+// The cache's pair when the file exists, opens and holds a non-empty user and
+// password; nothing otherwise. A file that opened only with the derived key
+// is sealed again under the stored one, when there is a store.
 std::optional<Credenciales> cargar_credenciales_guardadas();
 
 // ---- Browser launch and portal login -------------------------------------
