@@ -97,7 +97,8 @@ TEST(Json, UnArchivoQueNoEsJsonSeNombraSinRepetirSuContenido) {
     std::string contenido;
     std::string detalle;
   } kCasos[] = {
-      {"basura en la segunda línea", "[\n  {\"clave\": secreto-del-archivo}\n]", "no es JSON válido (línea 2, columna 13)"},
+      {"basura en la segunda línea", "[\n  {\"clave\": secreto-del-archivo}\n]",
+       "no es JSON válido (línea 2, columna 13)"},
       {"cortado a la mitad", "[{\"numero\": \"16351\"", "no es JSON válido (línea 1, columna 20)"},
       {"acentos antes del error", "[\"Peña\", x]", "no es JSON válido (línea 1, columna 10)"},
       {"vacío", "", "está vacío"},

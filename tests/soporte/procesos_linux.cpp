@@ -17,6 +17,17 @@ std::string leer(const fs::path& p) {
   return s.str();
 }
 
+// The pieces of a /proc file that holds NUL-terminated strings.
+std::vector<std::string> separados_por_nul(const fs::path& p) {
+  std::vector<std::string> piezas;
+  const std::string todo = leer(p);
+  std::size_t desde = 0;
+  for (std::size_t fin; (fin = todo.find('\0', desde)) != std::string::npos; desde = fin + 1) {
+    piezas.push_back(todo.substr(desde, fin - desde));
+  }
+  return piezas;
+}
+
 }  // namespace
 
 std::set<int> arbol_de_procesos(int raiz) {
@@ -43,14 +54,12 @@ std::set<int> arbol_de_procesos(int raiz) {
   return arbol;
 }
 
+std::vector<std::string> argumentos_de_proceso(int pid) {
+  return separados_por_nul("/proc/" + std::to_string(pid) + "/cmdline");
+}
+
 std::vector<std::string> entorno_de_proceso(int pid) {
-  std::vector<std::string> entradas;
-  const std::string todo = leer("/proc/" + std::to_string(pid) + "/environ");
-  std::size_t desde = 0;
-  for (std::size_t fin; (fin = todo.find('\0', desde)) != std::string::npos; desde = fin + 1) {
-    entradas.push_back(todo.substr(desde, fin - desde));
-  }
-  return entradas;
+  return separados_por_nul("/proc/" + std::to_string(pid) + "/environ");
 }
 
 }  // namespace pruebas

@@ -165,8 +165,12 @@ TEST_F(ListaSeguimiento, UnaListaIlegibleSeNombraYNuncaSeSobrescribe) {
   } kOperaciones[] = {
       {"cargar", [] { tramelio::cargar_lista_seguimiento(); }},
       {"normalizar", [] { tramelio::normalizar_lista_seguimiento(); }},
-      {"agregar", [] { tramelio::agregar_causa_lista_seguimiento({.jurisdiccion = "CCC", .numero = "1", .anio = "2025"}); }},
-      {"actualizar", [] { tramelio::actualizar_causa_en_lista(Registro{{"jurisdiccion", "CCC"}}); }},
+      {"agregar",
+       [] { tramelio::agregar_causa_lista_seguimiento({.jurisdiccion = "CCC", .numero = "1", .anio = "2025"}); }},
+      {"actualizar",
+       [] {
+         tramelio::actualizar_causa_en_lista(Registro{{"jurisdiccion", "CCC"}});
+       }},
   };
   pruebas::Guion silencio({});
   for (const auto& a : kArchivos) {

@@ -33,16 +33,6 @@ std::string leer(const fs::path& p) {
   return s.str();
 }
 
-std::vector<std::string> argumentos_de(int pid) {
-  std::vector<std::string> args;
-  const std::string todo = leer("/proc/" + std::to_string(pid) + "/cmdline");
-  std::size_t desde = 0;
-  for (std::size_t fin; (fin = todo.find('\0', desde)) != std::string::npos; desde = fin + 1) {
-    args.push_back(todo.substr(desde, fin - desde));
-  }
-  return args;
-}
-
 bool vivo(int pid) {
   const std::string stat = leer("/proc/" + std::to_string(pid) + "/stat");
   const auto cierre = stat.rfind(')');
@@ -76,7 +66,7 @@ std::set<std::string> inodos_escuchando() {
 }
 
 std::string perfil_de(int pid) {
-  for (const auto& a : argumentos_de(pid)) {
+  for (const auto& a : pruebas::argumentos_de_proceso(pid)) {
     if (a.rfind("--user-data-dir=", 0) == 0) return a.substr(16);
   }
   return "";
@@ -153,7 +143,8 @@ class CarpetaDePrueba {
   // Everything inside, as paths relative to the folder.
   std::vector<std::string> contenido() const {
     std::vector<std::string> dentro;
-    for (const auto& e : fs::recursive_directory_iterator(ruta_)) dentro.push_back(fs::relative(e.path(), ruta_).string());
+    for (const auto& e : fs::recursive_directory_iterator(ruta_))
+      dentro.push_back(fs::relative(e.path(), ruta_).string());
     return dentro;
   }
 
@@ -224,7 +215,7 @@ TEST(Lanzamiento, SinPuertoTcpConPerfilTemporalQueSeBorraAlCerrar) {
   auto pagina = navegador->nuevo_contexto().nueva_pagina();
   pagina.ir_a(sitio->url("/"));
 
-  const auto args = argumentos_de(pid);
+  const auto args = pruebas::argumentos_de_proceso(pid);
   EXPECT_NE(std::find(args.begin(), args.end(), "--remote-debugging-pipe"), args.end());
   for (const auto& a : args) EXPECT_EQ(a.find("--remote-debugging-port"), std::string::npos) << a;
 
