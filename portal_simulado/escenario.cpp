@@ -155,7 +155,9 @@ Paginacion leer_paginacion(Lector l) {
   x.posicion = l.opcion("posicion", x.posicion,
                         {{"abajo", Posicion::abajo}, {"arriba", Posicion::arriba}, {"ambas", Posicion::ambas}});
   x.en_ultima = l.opcion("en_ultima", x.en_ultima,
-                         {{"oculta", EnUltima::oculta}, {"deshabilitada", EnUltima::deshabilitada}});
+                         {{"oculta", EnUltima::oculta},
+                          {"deshabilitada", EnUltima::deshabilitada},
+                          {"inerte", EnUltima::inerte}});
   x.mecanica = l.opcion("mecanica", x.mecanica, {{"enlaces", Mecanica::enlaces}, {"js", Mecanica::js}});
   x.demora_ms = static_cast<int>(l.entero("demora_ms", x.demora_ms));
   l.terminar();
@@ -192,6 +194,10 @@ Documento leer_documento(Lector l, const std::string& id) {
   x.cortar_en = l.tamano_opcional("cortar_en");
   x.demora_inicial_ms = static_cast<int>(l.entero("demora_inicial_ms", x.demora_inicial_ms));
   x.bytes_por_segundo = l.tamano("bytes_por_segundo", x.bytes_por_segundo);
+  x.sin_fin = l.booleano("sin_fin", x.sin_fin);
+  x.vacio = l.booleano("vacio", x.vacio);
+  x.goteo_cabeceras_ms = static_cast<int>(l.entero("goteo_cabeceras_ms", x.goteo_cabeceras_ms));
+  x.redirigir_a = l.texto("redirigir_a");
   x.titulo = l.texto("titulo");
   l.terminar();
   return x;
@@ -282,6 +288,7 @@ Actuacion leer_actuacion(Lector l, const std::string& id_defecto, std::map<std::
   x.documento = leer_documento_de_actuacion(l, id_defecto, documentos);
   x.ver = l.booleano("ver", x.ver);
   x.descargar = l.booleano("descargar", x.descargar);
+  x.href_descargar = l.texto("href_descargar");
   l.terminar();
   return x;
 }

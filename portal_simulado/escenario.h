@@ -152,6 +152,7 @@ struct Actuacion {
   std::string documento;    // document id; empty = a row without links
   bool ver = true;          // a "Ver" link
   bool descargar = true;    // a "Descargar" link
+  std::string href_descargar;  // the "Descargar" link's own address (elsewhere); empty = the viewer's
 };
 
 enum class Flecha {
@@ -170,6 +171,7 @@ enum class Posicion { abajo, arriba, ambas };
 enum class EnUltima {
   oculta,         // not rendered
   deshabilitada,  // rendered, marked disabled, does nothing when clicked
+  inerte,         // rendered like a live arrow (no disabled mark) that does nothing when clicked
 };
 
 enum class Mecanica {
@@ -221,6 +223,10 @@ struct Documento {
   std::optional<std::uint64_t> cortar_en;  // the transfer breaks off after this many bytes
   int demora_inicial_ms = 0;     // wait before answering
   std::uint64_t bytes_por_segundo = 0;  // throttled body; 0 = as fast as possible
+  bool sin_fin = false;          // a body without a declared length that never ends
+  bool vacio = false;            // 200 with an empty body
+  int goteo_cabeceras_ms = 0;    // > 0: the headers come one byte every this many ms, and never end
+  std::string redirigir_a;       // an absolute address the answer redirects to (302)
   std::string titulo;            // text printed inside a PDF
 };
 

@@ -46,6 +46,9 @@ class Estado {
 
   void fijar_base(std::string base) { base_ = std::move(base); }
   const std::string& base() const { return base_; }
+  // Where the answers whose headers trickle are served (goteo_cabeceras.h).
+  void fijar_base_goteo(std::string base) { base_goteo_ = std::move(base); }
+  std::string url_goteo_cabeceras(int ms) const { return base_goteo_ + "/goteo?ms=" + std::to_string(ms); }
   std::string url_login() const;
 
   Sesiones& sesiones() { return sesiones_; }
@@ -69,6 +72,7 @@ class Estado {
   Escenario escenario_;
   int perdidas_jugadas_ = 0;  // under mutex_escenario_ (exclusive)
   std::string base_;
+  std::string base_goteo_;
   Sesiones sesiones_;
   mutable std::mutex mutex_registro_;
   std::condition_variable aviso_registro_;

@@ -33,7 +33,8 @@ std::string enlaces_actuacion(const Actuacion& a) {
   const std::string id = codificar_url(a.documento);
   std::string html;
   if (a.ver) html += "<a href=\"viewer.seam?id=" + id + "&amp;tipoDoc=actuacion\" target=\"_blank\">Ver</a> ";
-  if (a.descargar) html += "<a href=\"" + escapar(Portal::href_descarga(a.documento)) + "\">Descargar</a>";
+  const std::string descarga = a.href_descargar.empty() ? Portal::href_descarga(a.documento) : a.href_descargar;
+  if (a.descargar) html += "<a href=\"" + escapar(descarga) + "\">Descargar</a>";
   return html;
 }
 

@@ -78,7 +78,8 @@ std::string flecha_hacia(const Paginacion& p, const std::string& expediente, boo
   Control c = flecha(p.flecha, adelante);
   if (destino < 1 || destino > total) {
     if (p.en_ultima == EnUltima::oculta) return "";
-    c.deshabilitado = true;
+    // An inert arrow keeps destino 0: it goes nowhere, with no mark that says so.
+    c.deshabilitado = p.en_ultima == EnUltima::deshabilitada;
   } else {
     c.destino = destino;
   }

@@ -6,6 +6,7 @@
 #include <httplib.h>
 
 #include "portal_simulado/estado.h"
+#include "portal_simulado/goteo_cabeceras.h"
 #include "portal_simulado/html.h"
 #include "portal_simulado/rutas.h"
 
@@ -28,8 +29,9 @@ constexpr std::chrono::seconds kEsperaArranque{10};
 }  // namespace
 
 struct Portal::Impl {
-  explicit Impl(Escenario escenario) : estado(std::move(escenario)) {}
+  explicit Impl(Escenario escenario) : estado(std::move(escenario)), goteo(estado) {}
   detalle::Estado estado;
+  detalle::GoteoCabeceras goteo;
   httplib::Server servidor;
   std::thread hilo;
   int puerto = 0;
@@ -56,6 +58,8 @@ void Portal::iniciar(int puerto) {
   }
   impl_->puerto = elegido;
   impl_->estado.fijar_base("http://" + std::string(kAnfitrion) + ":" + std::to_string(elegido));
+  impl_->goteo.iniciar();
+  impl_->estado.fijar_base_goteo(impl_->goteo.base());
   impl_->hilo = std::thread([this] { impl_->servidor.listen_after_bind(); });
   impl_->iniciado = true;
   // stop() before the accept loop has started would be lost, so wait for it.
@@ -70,6 +74,7 @@ void Portal::detener() {
   impl_->estado.detener();
   impl_->servidor.stop();
   impl_->hilo.join();
+  impl_->goteo.detener();
 }
 
 int Portal::puerto() const { return impl_->puerto; }

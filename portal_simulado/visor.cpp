@@ -1,6 +1,7 @@
 // The document viewer (viewer.seam): documents behind the session cookie,
 // streamed from their generator in pieces, with the failures a real
-// transfer can have (error statuses, partial answers, slow or cut bodies).
+// transfer can have (error statuses, partial answers, slow, cut, empty or
+// endless bodies, headers that never end, redirects elsewhere).
 #include <algorithm>
 #include <memory>
 
@@ -47,8 +48,25 @@ void cuerpo_en_flujo(Peticion& p, const Documento& d) {
       });
 }
 
+// A body without a declared length that never ends: the document's bytes over
+// and over, until the client leaves or the portal stops.
+void cuerpo_sin_fin(Peticion& p, const Documento& d) {
+  auto contenido = std::make_shared<ContenidoDocumento>(d);
+  auto pieza = std::make_shared<std::vector<char>>(kPieza);
+  const Estado& estado = p.estado;
+  p.res.set_chunked_content_provider(d.tipo, [contenido, pieza, &estado](std::size_t desde, httplib::DataSink& sink) {
+    if (estado.deteniendo() || contenido->tamano() == 0) return false;
+    const std::uint64_t en = desde % contenido->tamano();
+    const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(kPieza, contenido->tamano() - en));
+    contenido->copiar(en, pieza->data(), n);
+    return sink.write(pieza->data(), n);
+  });
+}
+
 void servir(Peticion& p, const Documento& d, bool descarga) {
   if (!p.estado.dormir(std::chrono::milliseconds(d.demora_inicial_ms))) return;
+  if (!d.redirigir_a.empty()) return p.redirigir(d.redirigir_a);
+  if (d.goteo_cabeceras_ms > 0) return p.redirigir(p.estado.url_goteo_cabeceras(d.goteo_cabeceras_ms));
   if (d.status >= 400) {
     return p.html(pagina_html("Error", "<div class=\"contenido\"><div class=\"caja\"><h3>No se pudo obtener el "
                                        "documento (" + std::to_string(d.status) + ").</h3></div></div>"),
@@ -60,6 +78,8 @@ void servir(Peticion& p, const Documento& d, bool descarga) {
     const std::uint64_t tamano = ContenidoDocumento(d).tamano();
     p.res.set_header("Content-Range", "bytes 0-" + std::to_string(tamano - 1) + "/" + std::to_string(tamano));
   }
+  if (d.vacio) return p.res.set_content("", d.tipo);
+  if (d.sin_fin) return cuerpo_sin_fin(p, d);
   cuerpo_en_flujo(p, d);
 }
 

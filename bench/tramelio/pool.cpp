@@ -71,10 +71,10 @@ tramelio::MapaCookies iniciar_sesion() {
   return cookies;
 }
 
-// The map as one Cookie header value, as the HTTP client sends it.
+// The cookies as one Cookie header value (all of them are the portal's).
 std::string cabecera_cookie(const tramelio::MapaCookies& cookies) {
   std::string texto;
-  for (const auto& [nombre, valor] : cookies) texto += (texto.empty() ? "" : "; ") + nombre + "=" + valor;
+  for (const auto& c : cookies) texto += (texto.empty() ? "" : "; ") + c.nombre + "=" + c.valor;
   return texto;
 }
 

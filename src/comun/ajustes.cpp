@@ -42,6 +42,18 @@ double escala(const char* nombre) {
   }
 }
 
+// A whole positive number; anything else (unset, empty, 0, text) gives the default.
+std::uint64_t positivo(const char* nombre, std::uint64_t defecto) {
+  const std::string texto = variable_entorno(nombre);
+  if (texto.empty() || texto.find_first_not_of("0123456789") != std::string::npos) return defecto;
+  try {
+    const std::uint64_t valor = std::stoull(texto);
+    return valor > 0 ? valor : defecto;
+  } catch (const std::exception&) {
+    return defecto;  // out of range
+  }
+}
+
 }  // namespace
 
 #ifdef _WIN32
@@ -95,6 +107,8 @@ Ajustes leer_ajustes() {
   a.chrome = variable_entorno("QUELVO_CHROME");
   a.headless = variable_entorno("QUELVO_HEADLESS") == "1";
   a.escala_esperas = escala("QUELVO_ESCALA_ESPERAS");
+  a.tamano_maximo_documento = positivo("QUELVO_TAMANO_MAXIMO_DOCUMENTO", a.tamano_maximo_documento);
+  a.tiempo_maximo_documento_s = positivo("QUELVO_TIEMPO_MAXIMO_DOCUMENTO", a.tiempo_maximo_documento_s);
   return a;
 }
 

@@ -2,6 +2,7 @@
 // (listed in the README). Read once, on first use.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace comun {
@@ -13,6 +14,15 @@ struct Ajustes {
   std::string chrome;                 // QUELVO_CHROME: path of the browser; empty = look it up
   bool headless = false;              // QUELVO_HEADLESS: 1 = no window
   double escala_esperas = 1.0;        // QUELVO_ESCALA_ESPERAS: factor on every fixed pause
+  // A ceiling per document keeps an endless or hostile answer from filling the
+  // disk or holding a download thread for ever. Both are generous: the portal
+  // serves recordings of whole hearings, and a day-long hearing filmed at a
+  // modest 2.5 Mbit/s is about 8 GiB; 2 hours move 8 GiB at about 10 Mbit/s.
+  // A document past either goes to the pending log, to be fetched by hand.
+  // QUELVO_TAMANO_MAXIMO_DOCUMENTO: bytes one downloaded document may have.
+  std::uint64_t tamano_maximo_documento = 8ULL << 30;
+  // QUELVO_TIEMPO_MAXIMO_DOCUMENTO: seconds one document's fetch may take, headers and body.
+  std::uint64_t tiempo_maximo_documento_s = 2 * 60 * 60;
 };
 
 const Ajustes& ajustes();

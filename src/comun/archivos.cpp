@@ -1,8 +1,10 @@
 #include "comun/archivos.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -200,6 +202,27 @@ bool crear_archivo_si_no_existe(std::string_view ruta_utf8, std::string_view con
 
 bool mover_sin_reemplazar(std::string_view origen, std::string_view destino) {
   return plataforma::mover_si_libre(ruta(origen), ruta(destino));
+}
+
+bool mismo_contenido(std::string_view a, std::string_view b) {
+  // Pieces of this size: few reads for large recordings, little memory.
+  constexpr std::size_t kPieza = 256 * 1024;
+  std::error_code ec_a;
+  std::error_code ec_b;
+  const auto tamano_a = fs::file_size(ruta(a), ec_a);
+  const auto tamano_b = fs::file_size(ruta(b), ec_b);
+  if (ec_a || ec_b || tamano_a != tamano_b) return false;
+  std::ifstream en_a(ruta(a), std::ios::binary);
+  std::ifstream en_b(ruta(b), std::ios::binary);
+  std::string pieza_a(kPieza, '\0');
+  std::string pieza_b(kPieza, '\0');
+  for (std::uintmax_t resta = tamano_a; resta > 0;) {
+    const auto n = static_cast<std::streamsize>(std::min<std::uintmax_t>(resta, kPieza));
+    if (!en_a.read(pieza_a.data(), n) || !en_b.read(pieza_b.data(), n)) return false;
+    if (pieza_a.compare(0, static_cast<std::size_t>(n), pieza_b, 0, static_cast<std::size_t>(n)) != 0) return false;
+    resta -= static_cast<std::uintmax_t>(n);
+  }
+  return true;
 }
 
 void agregar_a_archivo(std::string_view ruta_utf8, std::string_view contenido) {

@@ -75,6 +75,11 @@ bool crear_archivo_si_no_existe(std::string_view ruta_utf8, std::string_view con
 // the final name is taken.
 bool mover_sin_reemplazar(std::string_view origen, std::string_view destino);
 
+// Whether two files hold the same bytes: sizes first, then the contents piece
+// by piece, so that files of any size are compared without holding them.
+// False when either cannot be read.
+bool mismo_contenido(std::string_view a, std::string_view b);
+
 // Appends the bytes in one write while holding an exclusive lock on the file,
 // so that appends of several threads or processes never interleave.
 void agregar_a_archivo(std::string_view ruta_utf8, std::string_view contenido);

@@ -1,6 +1,8 @@
 #include "comun/json.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "comun/archivos.h"
 
@@ -98,9 +100,25 @@ std::string texto_de(const Registro& registro, std::string_view clave, std::stri
   return v && v->is_string() ? v->get<std::string>() : std::string(defecto);
 }
 
+std::optional<std::int64_t> entero_exacto(const Registro& valor) {
+  if (valor.is_number_unsigned()) {
+    const auto n = valor.get<std::uint64_t>();
+    if (n > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
+    return static_cast<std::int64_t>(n);
+  }
+  if (valor.is_number_integer()) return valor.get<std::int64_t>();
+  if (!valor.is_number_float()) return std::nullopt;
+  // A float converts only when it is a whole number inside the range: any
+  // other conversion is undefined (1e300) or silently wrong (2.7).
+  const double d = valor.get<double>();
+  constexpr double kLimite = 9223372036854775808.0;  // 2^63, exact as a double
+  if (!std::isfinite(d) || d != std::trunc(d) || d < -kLimite || d >= kLimite) return std::nullopt;
+  return static_cast<std::int64_t>(d);
+}
+
 std::int64_t entero_de(const Registro& registro, std::string_view clave, std::int64_t defecto) {
   const Registro* v = campo(registro, clave);
-  return v && v->is_number() ? v->get<std::int64_t>() : defecto;
+  return v ? entero_exacto(*v).value_or(defecto) : defecto;
 }
 
 bool booleano_de(const Registro& registro, std::string_view clave, bool defecto) {

@@ -55,7 +55,12 @@ Registro leer_json(std::string_view ruta_utf8);
 // Writes the state-file text whole and atomically.
 void guardar_json(std::string_view ruta_utf8, const Registro& valor);
 
-// Tolerant accessors: a missing key, null or a value of another type gives the default.
+// The value as a 64-bit integer: an integer in range, or a float that is a
+// whole number in range; nothing for anything else (text, 2.5, 1e300, 2^64).
+std::optional<std::int64_t> entero_exacto(const Registro& valor);
+
+// Tolerant accessors: a missing key, null or a value of another type gives the
+// default; so does a number that is no integer or does not fit (entero_exacto).
 std::string texto_de(const Registro& registro, std::string_view clave, std::string_view defecto = "");
 std::int64_t entero_de(const Registro& registro, std::string_view clave, std::int64_t defecto = 0);
 bool booleano_de(const Registro& registro, std::string_view clave, bool defecto = false);

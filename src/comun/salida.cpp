@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "comun/consola.h"
+#include "comun/texto.h"
 
 namespace comun {
 namespace {
@@ -70,8 +71,10 @@ Entrada reemplazar(Entrada& destino, Entrada nueva) {
 
 }  // namespace
 
+// Lines carry the portal's texts (rows, links, addresses): whatever control or
+// direction characters they hold are shown, never sent to the terminal as such.
 void imprimir(std::string_view linea) {
-  std::string pieza(linea);
+  std::string pieza = texto_visible(linea);
   pieza += '\n';
   escribir(pieza);
 }

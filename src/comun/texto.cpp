@@ -34,6 +34,27 @@ std::u32string a_ucs4(std::string_view texto) {
   return std::u32string(lista.begin(), lista.end());
 }
 
+// Where the control pictures block starts: U+2400 pictures NUL, U+2401 SOH...
+constexpr char32_t kImagenesDeControl = 0x2400;
+constexpr char32_t kImagenDeBorrar = 0x2421;  // DEL has its picture after the 32 of C0
+
+bool es_direccional(char32_t c) {
+  return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+bool es_control_o_direccional(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F) || es_direccional(c); }
+
+std::string codigo_visible(char32_t c) {
+  return "<U+" + QString::number(static_cast<uint>(c), 16).toUpper().rightJustified(4, u'0').toStdString() + ">";
+}
+
+std::u32string visible(char32_t c) {
+  if (c < 0x20) return {kImagenesDeControl + c};
+  if (c == 0x7F) return {kImagenDeBorrar};
+  const std::string codigo = codigo_visible(c);
+  return std::u32string(codigo.begin(), codigo.end());
+}
+
 }  // namespace
 
 std::string a_mayusculas(std::string_view texto) { return s(q(texto).toUpper()); }
@@ -92,6 +113,30 @@ std::string titulo(std::string_view texto) {
     anterior_es_letra = es_letra;
   }
   return s(desde_ucs4(cps));
+}
+
+std::string quitar_controles(std::string_view texto) {
+  const std::u32string cps = a_ucs4(texto);
+  std::u32string limpio;
+  for (char32_t c : cps) {
+    if (!es_control_o_direccional(c) || QChar::isSpace(c)) limpio.push_back(c);
+  }
+  return limpio.size() == cps.size() ? std::string(texto) : s(desde_ucs4(limpio));
+}
+
+std::string texto_visible(std::string_view texto) {
+  const std::u32string cps = a_ucs4(texto);
+  std::u32string resultado;
+  bool cambio = false;
+  for (char32_t c : cps) {
+    if (!es_control_o_direccional(c) || c == U'\n' || c == U'\t') {
+      resultado.push_back(c);
+      continue;
+    }
+    resultado += visible(c);
+    cambio = true;
+  }
+  return cambio ? s(desde_ucs4(resultado)) : std::string(texto);
 }
 
 bool contiene(std::string_view texto, std::string_view parte) {

@@ -40,6 +40,22 @@ std::vector<std::string> separar_lineas(std::string_view texto);
 // Upper-cases a letter that starts the text or follows a non-letter, lower-cases the rest.
 std::string titulo(std::string_view texto);
 
+// Control characters (C0, DEL, C1) and the invisible direction marks,
+// embeddings, overrides and isolates (U+061C, U+200E, U+200F, U+202A-U+202E,
+// U+2066-U+2069) come from outside in row texts and links: they are invalid
+// in Windows file names, drive a terminal, or make a text show as something
+// else (U+202E before "gpj.exe" shows it as "exe.jpg").
+//
+// Removes them, except those that are white space (tab, line ends, U+0085),
+// which a caller's white-space rule turns into blanks.
+std::string quitar_controles(std::string_view texto);
+
+// Shows them harmlessly: line feeds and tabs stay; other C0 controls and DEL
+// become their Unicode control pictures ("␛" for ESC); C1 controls and
+// direction characters a visible code ("<U+202E>"). A text without any comes
+// back byte for byte.
+std::string texto_visible(std::string_view texto);
+
 bool contiene(std::string_view texto, std::string_view parte);
 bool empieza_con(std::string_view texto, std::string_view prefijo);
 bool termina_con(std::string_view texto, std::string_view sufijo);

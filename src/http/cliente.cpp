@@ -16,19 +16,33 @@ using RelojMonotono = std::chrono::steady_clock;
 // transfer is aborted, and the caller gets it after curl has returned.
 struct Flujo {
   Flujo(const detalle::SesionCurl& s, const std::function<bool(const Cabeceras&)>& cabeceras,
-        const std::function<void(std::string_view)>& cuerpo, Milisegundos limite)
-      : sesion(s), al_tener_cabeceras(cabeceras), al_recibir(cuerpo), limite_sin_datos(limite) {}
+        const std::function<void(std::string_view)>& cuerpo, const Solicitud& solicitud)
+      : sesion(s),
+        al_tener_cabeceras(cabeceras),
+        al_recibir(cuerpo),
+        limite_sin_datos(solicitud.tiempo_sin_datos),
+        tamano_maximo(solicitud.tamano_maximo) {}
 
   const detalle::SesionCurl& sesion;
   const std::function<bool(const Cabeceras&)>& al_tener_cabeceras;
   const std::function<void(std::string_view)>& al_recibir;
   Milisegundos limite_sin_datos;
+  std::uint64_t tamano_maximo;
+  std::uint64_t recibidos = 0;
   RelojMonotono::time_point ultimo_dato = RelojMonotono::now();
   detalle::LectorCabeceras lector;
   std::optional<Cabeceras> entregadas;
   bool detenido = false;
   bool sin_datos = false;
+  bool excedido = false;
   std::exception_ptr error;
+
+  // A piece that would take the body past the ceiling is refused whole.
+  bool cabe(std::size_t n) {
+    if (tamano_maximo > 0 && n > tamano_maximo - recibidos) return false;
+    recibidos += n;
+    return true;
+  }
 
   // Hands the final answer's headers over once; false when the caller wants no body.
   bool entregar_cabeceras() {
@@ -68,6 +82,10 @@ std::size_t al_llegar_cuerpo(char* datos, std::size_t, std::size_t n, void* usua
       flujo.detenido = true;
       return kAbortar;
     }
+    if (!flujo.cabe(n)) {
+      flujo.excedido = true;
+      return kAbortar;
+    }
     if (n > 0) flujo.al_recibir(std::string_view(datos, n));
     return n;
   } catch (...) {
@@ -88,7 +106,7 @@ int al_avanzar(void* usuario, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 Cabeceras obtener_en_flujo(const Solicitud& solicitud, const std::function<bool(const Cabeceras&)>& al_tener_cabeceras,
                            const std::function<void(std::string_view)>& al_recibir) {
   detalle::SesionCurl sesion(solicitud);
-  Flujo flujo(sesion, al_tener_cabeceras, al_recibir, solicitud.tiempo_sin_datos);
+  Flujo flujo(sesion, al_tener_cabeceras, al_recibir, solicitud);
   sesion.poner_funcion_cabeceras(al_llegar_cabecera, &flujo);
   sesion.poner_funcion_cuerpo(al_llegar_cuerpo, &flujo);
   sesion.poner_funcion_progreso(al_avanzar, &flujo);
@@ -96,6 +114,11 @@ Cabeceras obtener_en_flujo(const Solicitud& solicitud, const std::function<bool(
   const CURLcode codigo = sesion.ejecutar();
   if (flujo.error) std::rethrow_exception(flujo.error);
   if (flujo.detenido) return *flujo.entregadas;
+  // curl itself refuses a declared length above the ceiling, before the body.
+  if (flujo.excedido || codigo == CURLE_FILESIZE_EXCEEDED) {
+    throw TamanoExcedido("La respuesta supera el tamaño máximo permitido de " +
+                         std::to_string(solicitud.tamano_maximo) + " bytes");
+  }
   if (flujo.sin_datos) {
     throw TiempoAgotado("Se agotó el tiempo de la solicitud HTTP: no llegó ningún dato en " +
                         std::to_string(solicitud.tiempo_sin_datos.count()) + " ms");

@@ -1,5 +1,5 @@
-// The HTTP client, on libcurl: GET with cookies, redirects and time-outs,
-// either into memory or streamed to the caller in pieces.
+// The HTTP client, on libcurl: GET with cookies, redirects, time-outs and a
+// size ceiling, either into memory or streamed to the caller in pieces.
 //
 // Threads: every call uses an easy handle of its own, so calls can run on any
 // thread at once (the download pool runs three). libcurl's global set-up is
@@ -7,6 +7,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <stdexcept>
@@ -25,6 +26,11 @@ class TiempoAgotado : public Error {
  public:
   using Error::Error;
 };
+// The answer's body is larger than the request allows.
+class TamanoExcedido : public Error {
+ public:
+  using Error::Error;
+};
 
 using Milisegundos = std::chrono::milliseconds;
 
@@ -39,9 +45,8 @@ struct CookieConAlcance {
 
 struct Solicitud {
   std::string url;
-  // Name to value, sent to every host (the plain cookie map of the downloads).
-  std::map<std::string, std::string> cookies_cualquier_host;
-  // Sent by domain and path, as the browser does.
+  // Sent by domain, path and secure flag, as the browser does, over redirects
+  // too: a redirect to another host carries none of them.
   std::vector<CookieConAlcance> cookies_con_alcance;
   std::map<std::string, std::string> cabeceras;
   bool seguir_redirecciones = true;
@@ -52,8 +57,12 @@ struct Solicitud {
   // a second of the limit, since curl reports progress about once a second
   // while nothing arrives.
   Milisegundos tiempo_sin_datos{30000};
-  // The whole transfer must end within this (0 = no limit).
+  // The whole transfer, headers included, must end within this (0 = no limit).
   Milisegundos tiempo_total{0};
+  // The final answer's body may not exceed this many bytes (0 = no limit): a
+  // declared length above it fails before any byte of the body, a body that
+  // grows past it is cut at once. Either way TamanoExcedido.
+  std::uint64_t tamano_maximo = 0;
 };
 
 struct Cabeceras {
@@ -68,7 +77,7 @@ struct Respuesta : Cabeceras {
 };
 
 // Reads the whole answer into memory. Any status is an answer; throws
-// TiempoAgotado or Error on a network failure.
+// TiempoAgotado, TamanoExcedido or Error on a network failure.
 Respuesta obtener(const Solicitud& solicitud);
 
 // Streams the answer. `al_tener_cabeceras` is called once, with the final

@@ -12,17 +12,6 @@ void validar_texto_de_cabecera(const std::string& texto, bool tab_prohibido) {
   }
 }
 
-std::string cookie_cualquier_host(const std::map<std::string, std::string>& cookies) {
-  std::vector<std::string> pares;
-  pares.reserve(cookies.size());
-  for (const auto& [nombre, valor] : cookies) {
-    validar_texto_de_cabecera(nombre, false);
-    validar_texto_de_cabecera(valor, false);
-    pares.push_back(nombre + "=" + valor);
-  }
-  return comun::unir(pares, "; ");
-}
-
 std::string linea_netscape(const CookieConAlcance& c) {
   for (const std::string* campo : {&c.nombre, &c.valor, &c.dominio, &c.ruta}) validar_texto_de_cabecera(*campo, true);
   const bool con_subdominios = comun::empieza_con(c.dominio, ".");

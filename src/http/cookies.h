@@ -1,16 +1,11 @@
-// The two cookie forms of a request, as libcurl takes them.
+// A request's cookies as libcurl takes them.
 #pragma once
 
-#include <map>
 #include <string>
-#include <vector>
 
 #include "http/cliente.h"
 
 namespace http::detalle {
-
-// "name=value; name=value": one Cookie header value for every host.
-std::string cookie_cualquier_host(const std::map<std::string, std::string>& cookies);
 
 // One line of the Netscape cookie-file format for curl's cookie engine: the
 // leading dot of the domain means "subdomains too", expiry 0 a session cookie.

@@ -1,5 +1,7 @@
 #include "http/sesion_curl.h"
 
+#include <algorithm>
+#include <limits>
 #include <mutex>
 
 #include "http/cookies.h"
@@ -17,6 +19,12 @@ void iniciar_curl_una_vez() {
   std::call_once(una_vez, [] {
     if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) throw Error("No se pudo iniciar libcurl");
   });
+}
+
+// curl takes milliseconds as a long, 32 bits on Windows (about 24 days): a
+// longer limit is as good as none and must not wrap around.
+long en_ms_de_curl(Milisegundos tiempo) {
+  return static_cast<long>(std::min<long long>(tiempo.count(), std::numeric_limits<long>::max()));
 }
 
 template <typename T>
@@ -41,15 +49,18 @@ SesionCurl::SesionCurl(const Solicitud& solicitud) {
   poner(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   poner(c, CURLOPT_FOLLOWLOCATION, solicitud.seguir_redirecciones ? 1L : 0L);
   poner(c, CURLOPT_MAXREDIRS, kMaximoRedirecciones);
-  poner_tiempos(solicitud);
+  poner_limites(solicitud);
   poner_cookies(solicitud);
   poner_cabeceras(solicitud);
 }
 
-void SesionCurl::poner_tiempos(const Solicitud& s) {
+void SesionCurl::poner_limites(const Solicitud& s) {
   CURL* c = curl_.get();
-  poner(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(s.tiempo_conexion.count()));
-  poner(c, CURLOPT_TIMEOUT_MS, static_cast<long>(s.tiempo_total.count()));
+  poner(c, CURLOPT_CONNECTTIMEOUT_MS, en_ms_de_curl(s.tiempo_conexion));
+  poner(c, CURLOPT_TIMEOUT_MS, en_ms_de_curl(s.tiempo_total));
+  // A declared length above the ceiling fails here, before the body; a body
+  // without one is counted as it arrives (this curl does not count it).
+  if (s.tamano_maximo > 0) poner(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(s.tamano_maximo));
   // The no-data limit is watched by the transfer itself (poner_funcion_progreso):
   // curl's low-speed rule averages over its last seconds and notices a stall
   // after some data up to five seconds late.
@@ -61,11 +72,6 @@ void SesionCurl::poner_cookies(const Solicitud& s) {
   // redirect chain travel on, by their scope, as in a browser. Nothing is
   // read from or written to disk.
   poner(c, CURLOPT_COOKIEFILE, "");
-  // CURLOPT_COOKIE goes with every request of the transfer, also after a
-  // redirect to another host; a Cookie header of our own would be dropped there.
-  if (!s.cookies_cualquier_host.empty()) {
-    poner(c, CURLOPT_COOKIE, cookie_cualquier_host(s.cookies_cualquier_host).c_str());
-  }
   for (const CookieConAlcance& cookie : s.cookies_con_alcance) {
     poner(c, CURLOPT_COOKIELIST, linea_netscape(cookie).c_str());
   }

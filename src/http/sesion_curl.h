@@ -1,5 +1,5 @@
 // One libcurl easy handle set up for one request: the options every request
-// of the system shares (http and https only, redirects, time-outs, cookies)
+// of the system shares (http and https only, redirects, time-outs, size ceiling, cookies)
 // and the mapping of curl's failures to this layer's errors.
 #pragma once
 
@@ -41,7 +41,7 @@ class SesionCurl {
 
   void poner_cabeceras(const Solicitud& solicitud);
   void poner_cookies(const Solicitud& solicitud);
-  void poner_tiempos(const Solicitud& solicitud);
+  void poner_limites(const Solicitud& solicitud);
 
   std::unique_ptr<CURL, LiberarCurl> curl_;
   std::unique_ptr<curl_slist, LiberarLista> cabeceras_;

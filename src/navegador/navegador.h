@@ -27,6 +27,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -65,6 +66,11 @@ class ErrorScript : public Error {
 };
 // Chrome exited or the pipe closed.
 class NavegadorCerrado : public Error {
+ public:
+  using Error::Error;
+};
+// The process that showed the page ended (the tab crashed): the page can do nothing more.
+class PaginaCaida : public Error {
  public:
   using Error::Error;
 };
@@ -201,9 +207,11 @@ class Contexto {
 
   // A GET outside the page that carries the context's cookies by their
   // domains and paths (and the browser's user agent), follows redirects and
-  // reads the whole body within `tiempo`. Any status is an answer; throws
-  // TiempoAgotado, or Error on a network failure.
-  RespuestaHttp get(const std::string& url, Milisegundos tiempo = kTiempoAccion);
+  // reads the whole body within `tiempo`. The body lives in memory, so a
+  // caller that fetches what it does not control gives `tamano_maximo` (bytes;
+  // 0 = no limit): a longer body fails with Error at once. Any status is an
+  // answer; throws TiempoAgotado, or Error on a network failure.
+  RespuestaHttp get(const std::string& url, Milisegundos tiempo = kTiempoAccion, std::uint64_t tamano_maximo = 0);
 
   void cerrar();
 
@@ -239,6 +247,10 @@ class Pagina {
   Json evaluar(const std::string& expresion);
   // Runs `function(...args) {...}` with the arguments and returns its value as JSON.
   Json evaluar_funcion(const std::string& funcion, const Json& argumentos = Json::array());
+  // The same for a function that only reads the page: when the page changes
+  // document while it runs, it runs again in the new one (within the action
+  // time-out), as locator reads do.
+  Json leer_con_funcion(const std::string& funcion, const Json& argumentos = Json::array());
 
   // Locators (lazy: resolved anew at every action).
   Localizador localizar(const std::string& css);

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <thread>
 
 #include "comun/cripto.h"
 #include "navegador/internos.h"
@@ -66,7 +67,7 @@ void PaginaImpl::enviar(const std::string& metodo, Json parametros) {
 void PaginaImpl::comprobar_abierta() {
   std::lock_guard<std::mutex> bloqueo(nav->m);
   nav->comprobar_conectado();
-  if (caida) throw Error("La página dejó de funcionar: el proceso que la mostraba terminó");
+  if (caida) throw PaginaCaida("La página dejó de funcionar: el proceso que la mostraba terminó");
   if (cerrada) throw Error("La página está cerrada");
 }
 
@@ -190,7 +191,7 @@ void esperar_estado(PaginaImpl& p, Carga estado, const Plazo& plazo, std::uint64
   std::unique_lock<std::mutex> bloqueo(nav.m);
   for (;;) {
     nav.comprobar_conectado();
-    if (p.caida) throw Error("La página dejó de funcionar: el proceso que la mostraba terminó");
+    if (p.caida) throw PaginaCaida("La página dejó de funcionar: el proceso que la mostraba terminó");
     if (p.cerrada) throw Error("La página se cerró mientras esperaba que cargara");
     Instante revisar = plazo.limite();
     const bool asentada = p.pedido_documento.empty() && !p.espera_primer_documento;
@@ -240,9 +241,31 @@ std::string Pagina::html() {
 
 Json Pagina::evaluar(const std::string& expresion) { return detalle::valor_de(*impl_, expresion, kTiempoAccion); }
 
-Json Pagina::evaluar_funcion(const std::string& funcion, const Json& argumentos) {
+namespace {
+
+std::string llamada_de(const std::string& funcion, const Json& argumentos) {
   const Json lista = argumentos.is_array() ? argumentos : Json::array({argumentos});
-  return detalle::valor_de(*impl_, "(" + funcion + ")(..." + lista.dump() + ")", kTiempoAccion);
+  return "(" + funcion + ")(..." + lista.dump() + ")";
+}
+
+}  // namespace
+
+Json Pagina::evaluar_funcion(const std::string& funcion, const Json& argumentos) {
+  return detalle::valor_de(*impl_, llamada_de(funcion, argumentos), kTiempoAccion);
+}
+
+Json Pagina::leer_con_funcion(const std::string& funcion, const Json& argumentos) {
+  const std::string llamada = llamada_de(funcion, argumentos);
+  const detalle::Plazo plazo(kTiempoAccion);
+  for (;;) {
+    try {
+      return detalle::valor_de(*impl_, llamada, plazo.resta());
+    } catch (const detalle::ErrorCdp& e) {
+      if (!detalle::es_carrera_de_navegacion(e) || plazo.vencido()) throw;
+    }
+    // The new document needs a moment before it can run anything.
+    std::this_thread::sleep_for(Milisegundos(10));
+  }
 }
 
 std::string Pagina::imprimir_pdf() {

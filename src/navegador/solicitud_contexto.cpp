@@ -5,7 +5,7 @@
 
 namespace navegador {
 
-RespuestaHttp Contexto::get(const std::string& url, Milisegundos tiempo) {
+RespuestaHttp Contexto::get(const std::string& url, Milisegundos tiempo, std::uint64_t tamano_maximo) {
   http::Solicitud s;
   s.url = url;
   for (const Cookie& c : cookies()) s.cookies_con_alcance.push_back({c.nombre, c.valor, c.dominio, c.ruta, c.segura});
@@ -15,6 +15,7 @@ RespuestaHttp Contexto::get(const std::string& url, Milisegundos tiempo) {
   s.tiempo_conexion = tiempo;
   s.tiempo_sin_datos = tiempo;
   s.tiempo_total = tiempo;
+  s.tamano_maximo = tamano_maximo;
   try {
     http::Respuesta r = http::obtener(s);
     return {r.status, std::move(r.url), std::move(r.valores), std::move(r.cuerpo)};

@@ -78,14 +78,20 @@ std::vector<Actuacion> obtener_actuaciones_visibles(navegador::Pagina& page) {
 }
 
 std::optional<std::string> obtener_primer_href_descarga(navegador::Pagina& page) {
-  for (const navegador::Lectura& link : page.localizar("a").leer_todos({.atributos = {"href"}})) {
-    const std::string href = link.atributo("href");
-    if (comun::contiene(comun::recortar(link.texto), "Descargar") && comun::contiene(href, "viewer.seam") &&
-        comun::contiene(href, "download=true")) {
-      return href;
+  // One script call that stops at the first qualifying link: the pagination
+  // asks for this every 500 ms, and reading every link of the page each time
+  // would cost more the longer the paginator gets.
+  static const char* const kFirmaPagina = R"js(() => {
+    for (const a of document.querySelectorAll('a')) {
+      const texto = a instanceof HTMLElement ? a.innerText : a.textContent;
+      const href = a.getAttribute('href') || '';
+      if (texto.includes('Descargar') && href.includes('viewer.seam') && href.includes('download=true')) return href;
     }
-  }
-  return std::nullopt;
+    return null;
+  })js";
+  const navegador::Json href = page.leer_con_funcion(kFirmaPagina);
+  if (!href.is_string()) return std::nullopt;
+  return href.get<std::string>();
 }
 
 }  // namespace tramelio

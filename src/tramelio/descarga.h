@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "comun/json.h"
+#include "http/cliente.h"
 #include "navegador/navegador.h"
 #include "tramelio/pool_descargas.h"
 
@@ -55,9 +56,10 @@ std::optional<std::string> nombre_de_content_disposition(const std::map<std::str
 
 // The extension of a downloaded document. `url` is given on the browser-request
 // path only (its last path component is then tried before the content type).
-// A name from the server is outside input: only a plain extension (ASCII
-// letters and digits after the dot) is taken from it; anything else falls back
-// to the content-type table, so a header can never steer where a file lands.
+// A name from the server is outside input: only a document or media extension
+// of a fixed list is taken from it (".seam" too, from the viewer's address);
+// anything else falls back to the content-type table, so a server can neither
+// steer where a file lands nor make it a program.
 std::string extension_documento(const std::map<std::string, std::string>& cabeceras,
                                 const std::optional<std::string>& url);
 
@@ -65,12 +67,19 @@ std::string extension_documento(const std::map<std::string, std::string>& cabece
 std::string nombre_desde_headers_o_url(const std::map<std::string, std::string>& cabeceras, const std::string& url,
                                        const std::optional<int>& indice);
 
-bool archivo_ya_existe_sin_duplicar(const std::string& ruta_final);
+// The path with "_{numero}" before its extension ("a.pdf" -> "a_2.pdf"; a name
+// that starts with its only dot has none); `numero` 0 gives the path itself.
+std::string nombre_numerado(const std::string& ruta_final, int numero);
+// The first of the path and its numbered forms at which nothing exists yet.
 std::string asegurar_nombre_unico(const std::string& ruta_final);
 
 // ---- Fetching and the pending log ----------------------------------------------
 
-using MapaCookies = std::map<std::string, std::string>;
+// The browser's cookies with their scope (domain, path, secure flag), so that
+// each goes only where the browser would send it, over redirects too: a
+// document that redirects to another host, or a row that links one there,
+// never receives the portal's session cookies.
+using MapaCookies = std::vector<http::CookieConAlcance>;
 
 inline constexpr const char* kPendientesMultimedia = "pendientes_multimedia.txt";
 inline constexpr const char* kPendientesSeguimiento = "pendientes_seguimiento.txt";
@@ -121,8 +130,19 @@ ResultadoPagina descargar_documentos_pagina_actual(navegador::Pagina& page, cons
 
 // The sign-on or public-query address tests of a lost login.
 bool url_indica_sesion_perdida(const std::string& url);
+// True when the portal no longer shows the logged-in case query. A browser
+// that died is no lost login: it fails with the task's error that says so.
 bool sesion_lex_perdida(navegador::Pagina& page);
-bool intentar_avanzar_pagina_actuaciones(navegador::Pagina& page, int pagina_siguiente);
+// Throws that error when `e` says the browser (or the tab) is gone; returns otherwise.
+void fallar_si_navegador_perdido(const navegador::Error& e);
+
+// How a move to the next page ended.
+enum class Avance {
+  avanzo,         // another page shows
+  sin_siguiente,  // no live control leads on (none, or all disabled): the table's end
+  sin_cambio,     // live controls were there and none changed the page
+};
+Avance intentar_avanzar_pagina_actuaciones(navegador::Pagina& page, int pagina_siguiente);
 
 // ---- Whole download with checkpoint --------------------------------------------
 

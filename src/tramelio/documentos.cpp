@@ -1,25 +1,22 @@
 // Fetching one document into the cause folder, and the pending log of the
 // documents that could not be fetched.
 //
-// A document is written under a temporary name and moved to its final name
-// only when complete, without replacing anything: a broken transfer never
-// leaves a file under the final name (whose mere existence would stop the
-// document from ever being fetched again), and of two jobs that compute the
-// same name only the first one's file is kept.
-#include <filesystem>
-#include <fstream>
+// Both fetchers hand the body to a DocumentoEnCurso, which names it (see
+// documento_en_curso.h), and both hold a document to the same ceilings of
+// size and time (settings), so an endless or trickling answer can neither
+// fill the disk nor hold a download for ever.
+#include <algorithm>
 
+#include "comun/ajustes.h"
 #include "comun/archivos.h"
 #include "comun/errores.h"
 #include "comun/salida.h"
 #include "http/cliente.h"
 #include "tramelio/descarga.h"
+#include "tramelio/documento_en_curso.h"
 
 namespace tramelio {
 namespace {
-
-// The body reaches the disk in pieces of this size.
-constexpr std::size_t kTamBloque = 1024 * 1024;
 
 // The portal answered a document request with its sign-on page.
 class SesionPerdidaEnDescarga : public std::runtime_error {
@@ -28,67 +25,17 @@ class SesionPerdidaEnDescarga : public std::runtime_error {
       : std::runtime_error("el portal respondió con la página de ingreso en lugar del documento (" + url + ")") {}
 };
 
-// Writes a document in 1 MiB pieces into its temporary file.
-class ArchivoEnCurso {
- public:
-  explicit ArchivoEnCurso(std::string ruta_final)
-      : final_(std::move(ruta_final)), temporal_(comun::ruta_temporal_para(final_)) {
-    salida_.open(comun::ruta(temporal_), std::ios::binary | std::ios::trunc);
-    if (!salida_) throw std::runtime_error("No se pudo crear " + temporal_);
-    bloque_.reserve(kTamBloque);
-  }
-  ~ArchivoEnCurso() {
-    if (salida_.is_open()) salida_.close();
-    std::error_code ec;
-    if (!movido_) std::filesystem::remove(comun::ruta(temporal_), ec);
-  }
-  ArchivoEnCurso(const ArchivoEnCurso&) = delete;
-  ArchivoEnCurso& operator=(const ArchivoEnCurso&) = delete;
+// Beyond this a deadline means "none" and would only overflow the milliseconds.
+constexpr std::uint64_t kTiempoSinSentidoS = 1'000'000'000;
 
-  void agregar(std::string_view datos) {
-    while (!datos.empty()) {
-      const std::size_t cabe = std::min(kTamBloque - bloque_.size(), datos.size());
-      bloque_.append(datos.substr(0, cabe));
-      datos.remove_prefix(cabe);
-      if (bloque_.size() == kTamBloque) volcar();
-    }
-  }
-
-  // True when the file now stands under its final name; false when another
-  // job got there first.
-  bool terminar() {
-    volcar();
-    salida_.close();
-    if (salida_.fail()) throw std::runtime_error("No se pudo escribir " + temporal_);
-    movido_ = comun::mover_sin_reemplazar(temporal_, final_);
-    return movido_;
-  }
-
- private:
-  void volcar() {
-    if (bloque_.empty()) return;
-    salida_.write(bloque_.data(), static_cast<std::streamsize>(bloque_.size()));
-    if (!salida_) throw std::runtime_error("No se pudo escribir " + temporal_);
-    bloque_.clear();
-  }
-
-  std::string final_;
-  std::string temporal_;
-  std::ofstream salida_;
-  std::string bloque_;
-  bool movido_ = false;
-};
-
-void anunciar_existente(const std::string& ruta) {
-  comun::imprimir("  ↷ Ya existía, no lo vuelvo a descargar: " + ruta);
+http::Milisegundos tiempo_maximo_documento() {
+  const std::uint64_t s = std::min(comun::ajustes().tiempo_maximo_documento_s, kTiempoSinSentidoS);
+  return std::chrono::duration_cast<http::Milisegundos>(std::chrono::seconds(static_cast<std::int64_t>(s)));
 }
 
-void anunciar_guardado(const std::string& ruta, bool movido) {
-  if (movido) {
-    comun::imprimir("  ✅ Guardado en: " + ruta);
-  } else {
-    anunciar_existente(ruta);
-  }
+std::string ruta_documento(const std::string& carpeta, const std::string& texto_fila, const std::string& href,
+                           const std::string& extension) {
+  return comun::unir_ruta(carpeta, construir_nombre_archivo(texto_fila, href, extension));
 }
 
 void fallar_si_volvio_al_ingreso(const std::string& url_final) {
@@ -118,25 +65,23 @@ bool descargar_archivo_http(const std::string& href_descargar, const std::string
   try {
     http::Solicitud s;
     s.url = href_descargar;
-    s.cookies_cualquier_host = cookies_dict;
+    s.cookies_con_alcance = cookies_dict;
     s.tiempo_conexion = http::Milisegundos(timeout_s * 1000LL);
     s.tiempo_sin_datos = http::Milisegundos(timeout_s * 1000LL);
+    s.tiempo_total = tiempo_maximo_documento();
+    s.tamano_maximo = comun::ajustes().tamano_maximo_documento;
 
-    std::string ruta_final;
-    bool existia = false;
-    std::unique_ptr<ArchivoEnCurso> archivo;
+    std::unique_ptr<DocumentoEnCurso> documento;
     const http::Cabeceras cab = http::obtener_en_flujo(
         s,
         [&](const http::Cabeceras& c) {
           if (c.status != 200) return false;
           fallar_si_volvio_al_ingreso(c.url);
-          ruta_final = comun::unir_ruta(
-              carpeta_descargas, construir_nombre_archivo(texto_fila, href_descargar, extension_documento(c.valores, std::nullopt)));
-          existia = archivo_ya_existe_sin_duplicar(ruta_final);
-          if (!existia) archivo = std::make_unique<ArchivoEnCurso>(ruta_final);
-          return !existia;
+          documento = std::make_unique<DocumentoEnCurso>(ruta_documento(
+              carpeta_descargas, texto_fila, href_descargar, extension_documento(c.valores, std::nullopt)));
+          return true;
         },
-        [&](std::string_view datos) { archivo->agregar(datos); });
+        [&](std::string_view datos) { documento->agregar(datos); });
 
     if (cab.status != 200) {
       comun::imprimir("  ❌ Status " + std::to_string(cab.status));
@@ -144,11 +89,7 @@ bool descargar_archivo_http(const std::string& href_descargar, const std::string
                           "Status HTTP " + std::to_string(cab.status));
       return false;
     }
-    if (existia) {
-      anunciar_existente(ruta_final);
-      return true;
-    }
-    anunciar_guardado(ruta_final, archivo->terminar());
+    documento->terminar();
     return true;
   } catch (const std::exception& e) {
     const std::string error = comun::describir_error(e);
@@ -166,7 +107,9 @@ bool descargar_archivo_desde_href(navegador::Pagina& page, const std::string& hr
   comun::imprimir("  → Intentando descargar: " + href_descargar);
   comun::imprimir("  Timeout usado: " + std::to_string(timeout_ms) + " ms");
   try {
-    const navegador::RespuestaHttp r = page.contexto().get(href_descargar, navegador::Milisegundos(timeout_ms));
+    const navegador::RespuestaHttp r =
+        page.contexto().get(href_descargar, std::min(navegador::Milisegundos(timeout_ms), tiempo_maximo_documento()),
+                            comun::ajustes().tamano_maximo_documento);
     if (r.status < 200 || r.status > 299) {
       comun::imprimir("  ❌ Status " + std::to_string(r.status));
       registrar_pendiente(archivo_pendientes, fila_idx, texto_fila, href_descargar,
@@ -174,15 +117,10 @@ bool descargar_archivo_desde_href(navegador::Pagina& page, const std::string& hr
       return false;
     }
     fallar_si_volvio_al_ingreso(r.url);
-    const std::string ruta_final = comun::unir_ruta(
-        carpeta_descargas, construir_nombre_archivo(texto_fila, href_descargar, extension_documento(r.cabeceras, r.url)));
-    if (archivo_ya_existe_sin_duplicar(ruta_final)) {
-      anunciar_existente(ruta_final);
-      return true;
-    }
-    ArchivoEnCurso archivo(ruta_final);
-    archivo.agregar(r.cuerpo);
-    anunciar_guardado(ruta_final, archivo.terminar());
+    DocumentoEnCurso documento(
+        ruta_documento(carpeta_descargas, texto_fila, href_descargar, extension_documento(r.cabeceras, r.url)));
+    documento.agregar(r.cuerpo);
+    documento.terminar();
     return true;
   } catch (const std::exception& primero) {
     const std::string error = comun::describir_error(primero);
@@ -204,10 +142,12 @@ bool descargar_archivo_desde_href(navegador::Pagina& page, const std::string& hr
   }
 }
 
+// Chrome gives a host-only cookie's domain without a leading dot and a domain
+// cookie's with one, which is the form the HTTP client takes.
 MapaCookies construir_cookies_para_http(navegador::Contexto& context) {
-  MapaCookies mapa;
-  for (const navegador::Cookie& c : context.cookies()) mapa[c.nombre] = c.valor;
-  return mapa;
+  MapaCookies cookies;
+  for (const navegador::Cookie& c : context.cookies()) cookies.push_back({c.nombre, c.valor, c.dominio, c.ruta, c.segura});
+  return cookies;
 }
 
 }  // namespace tramelio

@@ -40,15 +40,25 @@ Registro checkpoint_de(const Causa& causa, bool excluir_cedulas, int pagina, con
                   {"fecha", comun::marca_registro()}};
 }
 
-// The page the walk resumes from, when the checkpoint is this cause's.
-std::optional<int> pagina_a_retomar(const Causa& causa) {
+// The page the walk resumes from: only a checkpoint of this very download
+// (the cause, the reference that names its folder, the chosen case file and
+// the notices choice) resumes, and only from a page inside the walk's limit.
+std::optional<int> pagina_a_retomar(const Causa& causa, bool excluir_cedulas, const std::optional<int>& opcion,
+                                    int max_paginas) {
   const std::optional<Registro> cp = cargar_checkpoint();
   if (!cp || comun::texto_de(*cp, "tipo") != kTipoCheckpoint) return std::nullopt;
   if (comun::texto_de(*cp, "jurisdiccion") != causa.jurisdiccion || comun::texto_de(*cp, "numero") != causa.numero ||
-      comun::texto_de(*cp, "anio") != causa.anio) {
+      comun::texto_de(*cp, "anio") != causa.anio || comun::texto_de(*cp, "referencia") != causa.referencia ||
+      comun::booleano_de(*cp, "excluir_cedulas") != excluir_cedulas) {
     return std::nullopt;
   }
-  return static_cast<int>(comun::entero_de(*cp, "pagina_logica", 1));
+  const std::optional<std::int64_t> opcion_guardada =
+      comun::tiene_clave(*cp, "resultado_opcion") ? comun::entero_exacto((*cp)["resultado_opcion"]) : std::nullopt;
+  if (opcion_guardada != (opcion ? std::optional<std::int64_t>(*opcion) : std::nullopt)) return std::nullopt;
+  const std::optional<std::int64_t> pagina =
+      comun::tiene_clave(*cp, "pagina_logica") ? comun::entero_exacto((*cp)["pagina_logica"]) : 1;
+  if (!pagina || *pagina < 1 || *pagina > max_paginas) return std::nullopt;
+  return static_cast<int>(*pagina);
 }
 
 Registro resumen_vacio() {
@@ -129,88 +139,153 @@ void limpiar_checkpoint() {
   }
 }
 
+namespace {
+
+// What the walk shares between its pages.
+struct EstadoRecorrido {
+  navegador::Pagina& page;
+  const Causa& causa;
+  bool excluir_cedulas;
+  std::optional<int> opcion;
+  int max_paginas;
+  // The first page whose documents are handed over: a resumed walk passes
+  // the pages before it (all settled in the run that stopped) without a pass,
+  // the first page shown aside, which is always walked.
+  int desde;
+  std::shared_ptr<const MapaCookies> cookies;
+  PoolDescargas& pool;
+  TrabajosDelRecorrido trabajos;
+  std::set<std::string> firmas_vistas;
+  Registro resumen = resumen_vacio();
+  // False when the limit cut the case file short: the checkpoint then stays.
+  bool completo = true;
+};
+
+bool ya_bajada_antes(const EstadoRecorrido& r, int p) { return p > 1 && p < r.desde; }
+
+void guardar_checkpoint_de_pagina(EstadoRecorrido& r, int p) {
+  const int pendiente = r.trabajos.primera_pagina_sin_asentar(std::max(p, r.desde));
+  guardar_checkpoint(checkpoint_de(r.causa, r.excluir_cedulas, pendiente, r.opcion));
+}
+
+void pasar_pagina(EstadoRecorrido& r, int p) {
+  if (ya_bajada_antes(r, p)) {
+    comun::imprimir("  ↷ Esta página ya se bajó en la descarga anterior. Sigo hasta la página " +
+                    std::to_string(r.desde) + ".");
+    return;
+  }
+  sumar(r.resumen, "paginas_recorridas", 1);
+  const ResultadoPagina pasada =
+      descargar_documentos_pagina_actual(r.page, r.causa, r.excluir_cedulas, &r.pool, r.trabajos.trabajos, r.cookies);
+  r.trabajos.paginas.resize(r.trabajos.trabajos.size(), p);
+  sumar(r.resumen, "archivos_descargados", pasada.descargados);
+  sumar(r.resumen, "multimedia_encolados", pasada.encolados);
+  sumar(r.resumen, "errores", pasada.fallidos);
+}
+
+// Moves on from page p; false when the walk ends here.
+bool avanzar_desde(EstadoRecorrido& r, int p) {
+  if (sesion_lex_perdida(r.page)) throw ErrorTramelio(kSesionPerdidaAntesDeAvanzar);
+  const Avance avance = intentar_avanzar_pagina_actuaciones(r.page, p + 1);
+  // A move that failed because the login went away is no end of the case file.
+  if (avance != Avance::avanzo && sesion_lex_perdida(r.page)) throw ErrorTramelio(kSesionPerdidaEnPagina);
+  if (avance == Avance::sin_siguiente) {
+    comun::imprimir("Es la última página del expediente. El recorrido termina acá.");
+    return false;
+  }
+  if (avance == Avance::sin_cambio) {
+    comun::imprimir("No encontré forma de avanzar. El recorrido se detiene acá.");
+    sumar(r.resumen, "errores", 1);
+    return false;
+  }
+  const std::optional<std::string> nueva = obtener_primer_href_descarga(r.page);
+  if (nueva && r.firmas_vistas.count(*nueva)) {
+    comun::imprimir("Se llegó a una página ya recorrida. Termino para evitar bucle.");
+    return false;
+  }
+  if (p >= r.max_paginas) {
+    comun::imprimir("El expediente tiene más de " + std::to_string(r.max_paginas) +
+                    " páginas: la descarga llegó hasta la " + std::to_string(p) +
+                    " y quedó incompleta. El punto de control queda guardado.");
+    sumar(r.resumen, "errores", 1);
+    r.completo = false;
+    return false;
+  }
+  return true;
+}
+
+void recorrer(EstadoRecorrido& r) {
+  for (int p = 1; p <= r.max_paginas; ++p) {
+    // The pause lets a page settle before it is read; a page only passed
+    // through is not read, and the move that reached it has waited already.
+    if (!ya_bajada_antes(r, p)) comun::esperar_ms(2000);
+    if (sesion_lex_perdida(r.page)) throw ErrorTramelio(kSesionPerdidaEnPagina);
+    comun::imprimir();
+    comun::imprimir("=== Página de actuaciones " + std::to_string(p) + " ===");
+    guardar_checkpoint_de_pagina(r, p);
+
+    const std::optional<std::string> firma = obtener_primer_href_descarga(r.page);
+    comun::imprimir("Firma de página actual: " + texto_firma(firma));
+    if (!firma) {
+      comun::imprimir("No encontré firma de descarga en esta página. Termino recorrido.");
+      return;
+    }
+    if (!r.firmas_vistas.insert(*firma).second) {
+      comun::imprimir("Esta página ya fue recorrida antes. Termino para evitar bucle.");
+      return;
+    }
+    pasar_pagina(r, p);
+    if (!avanzar_desde(r, p)) return;
+  }
+}
+
+void esperar_al_pool(EstadoRecorrido& r) {
+  try {
+    const ConteoDescargas conteo = esperar_descargas_multimedia(r.trabajos.trabajos);
+    sumar(r.resumen, "multimedia_descargados", conteo.descargados);
+    sumar(r.resumen, "errores", conteo.fallidos);
+  } catch (...) {
+    r.pool.cerrar();
+    throw;
+  }
+  r.pool.cerrar();
+}
+
+}  // namespace
+
 Registro descargar_todo_el_expediente(navegador::Pagina& page, const Causa& causa, bool excluir_cedulas,
                                       int max_paginas, const std::optional<int>& resultado_opcion) {
   comun::imprimir("Iniciando descarga de todas las páginas del expediente...");
-  std::set<std::string> firmas_vistas;
-  const std::optional<int> retomada = pagina_a_retomar(causa);
-  int p = 1;
+  const std::optional<int> retomada = pagina_a_retomar(causa, excluir_cedulas, resultado_opcion, max_paginas);
   if (retomada) {
-    p = *retomada;
     comun::imprimir("Se detectó una descarga anterior incompleta.");
-    comun::imprimir("Intentaré retomar desde la página " + std::to_string(p) + ".");
+    comun::imprimir("Intentaré retomar desde la página " + std::to_string(*retomada) + ".");
   }
-  // A resumed walk starts on the first page shown; its first move goes to the
-  // saved page itself, which is walked again, not to the one after it.
-  bool volver_a_la_guardada = p > 1;
-
   // Documents a killed walk was writing are fetched again whole; their halves go.
   comun::borrar_temporales_abandonados(
       obtener_o_crear_carpeta_causa(causa.jurisdiccion, causa.numero, causa.anio, causa.referencia));
 
-  navegador::Contexto contexto = page.contexto();
-  const auto cookies = std::make_shared<const MapaCookies>(construir_cookies_para_http(contexto));
-  TrabajosDelRecorrido recorrido;
-  PoolDescargas pool(kHilosDescarga);
-  Registro resumen = resumen_vacio();
-
-  while (p <= max_paginas) {
-    comun::esperar_ms(2000);
-    if (sesion_lex_perdida(page)) throw ErrorTramelio(kSesionPerdidaEnPagina);
-    comun::imprimir();
-    comun::imprimir("=== Página de actuaciones " + std::to_string(p) + " ===");
-    guardar_checkpoint(checkpoint_de(causa, excluir_cedulas, recorrido.primera_pagina_sin_asentar(p), resultado_opcion));
-
-    const std::optional<std::string> firma = obtener_primer_href_descarga(page);
-    comun::imprimir("Firma de página actual: " + texto_firma(firma));
-    if (!firma) {
-      comun::imprimir("No encontré firma de descarga en esta página. Termino recorrido.");
-      break;
-    }
-    if (!firmas_vistas.insert(*firma).second) {
-      comun::imprimir("Esta página ya fue recorrida antes. Termino para evitar bucle.");
-      break;
-    }
-    sumar(resumen, "paginas_recorridas", 1);
-
-    const ResultadoPagina r =
-        descargar_documentos_pagina_actual(page, causa, excluir_cedulas, &pool, recorrido.trabajos, cookies);
-    recorrido.paginas.resize(recorrido.trabajos.size(), p);
-    sumar(resumen, "archivos_descargados", r.descargados);
-    sumar(resumen, "multimedia_encolados", r.encolados);
-    sumar(resumen, "errores", r.fallidos);
-
-    if (sesion_lex_perdida(page)) throw ErrorTramelio(kSesionPerdidaAntesDeAvanzar);
-    const int destino = volver_a_la_guardada ? p : p + 1;
-    volver_a_la_guardada = false;
-    if (!intentar_avanzar_pagina_actuaciones(page, destino)) {
-      // A move that failed because the login went away is no end of the case file.
-      if (sesion_lex_perdida(page)) throw ErrorTramelio(kSesionPerdidaEnPagina);
-      comun::imprimir("No encontré forma de avanzar. El recorrido se detiene acá.");
-      sumar(resumen, "errores", 1);
-      break;
-    }
-    const std::optional<std::string> nueva = obtener_primer_href_descarga(page);
-    if (nueva && firmas_vistas.count(*nueva)) {
-      comun::imprimir("Se llegó a una página ya recorrida. Termino para evitar bucle.");
-      break;
-    }
-    p = destino;
-  }
-
-  comun::imprimir();
-  comun::imprimir("Recorrido terminado.");
   try {
-    const ConteoDescargas conteo = esperar_descargas_multimedia(recorrido.trabajos);
-    sumar(resumen, "multimedia_descargados", conteo.descargados);
-    sumar(resumen, "errores", conteo.fallidos);
-  } catch (...) {
-    pool.cerrar();
+    navegador::Contexto contexto = page.contexto();
+    PoolDescargas pool(kHilosDescarga);
+    EstadoRecorrido r{page,
+                      causa,
+                      excluir_cedulas,
+                      resultado_opcion,
+                      max_paginas,
+                      retomada.value_or(1),
+                      std::make_shared<const MapaCookies>(construir_cookies_para_http(contexto)),
+                      pool};
+    recorrer(r);
+    comun::imprimir();
+    comun::imprimir("Recorrido terminado.");
+    esperar_al_pool(r);
+    if (r.completo) limpiar_checkpoint();
+    return r.resumen;
+  } catch (const navegador::Error& e) {
+    fallar_si_navegador_perdido(e);
     throw;
   }
-  pool.cerrar();
-  limpiar_checkpoint();
-  return resumen;
 }
 
 ConteoDescargas esperar_descargas_multimedia(std::vector<TrabajoDescarga>& futuros_multimedia) {

@@ -1,6 +1,6 @@
 // Cause folders and document names: the name is the document's identity on
 // disk, so it depends only on the proceeding's date and description.
-#include <cctype>
+#include <set>
 
 #include "comun/archivos.h"
 #include "comun/rutas.h"
@@ -24,12 +24,30 @@ const std::vector<TipoExtension>& tabla_extensiones() {
   return tabla;
 }
 
-bool es_extension_simple(const std::string& extension) {
-  if (extension.size() < 2 || extension[0] != '.') return false;
-  for (std::size_t i = 1; i < extension.size(); ++i) {
-    if (!std::isalnum(static_cast<unsigned char>(extension[i]))) return false;
-  }
-  return true;
+// The extensions a server may give a document, lower-cased: the content-type
+// table's own and the usual office, image, audio and video ones. A name the
+// server sends is outside input, and anything else (.exe, .sh, .lnk, .js,
+// .bat ...) would make the lawyer's double click run a program of the
+// server's choosing.
+const std::set<std::string>& extensiones_de_documento() {
+  static const std::set<std::string> tabla = [] {
+    std::set<std::string> t = {
+        ".doc", ".docx", ".odt",  ".rtf",  ".txt",  ".xls", ".xlsx", ".ods", ".ppt", ".pptx", ".odp",  // office
+        ".csv", ".jpeg", ".gif",  ".tif",  ".tiff", ".bmp", ".webp", ".heic",                            // image
+        ".m4a", ".ogg",  ".oga",  ".opus", ".aac",  ".wma", ".flac", ".amr",                             // audio
+        ".webm", ".mkv", ".wmv",  ".mpg",  ".mpeg", ".m4v", ".3gp",                                      // video
+    };
+    for (const TipoExtension& fila : tabla_extensiones()) t.insert(fila.extension);
+    return t;
+  }();
+  return tabla;
+}
+
+// `de_la_direccion`: the name is the last component of the request's address
+// (browser-request path), whose viewer form "viewer.seam" gives ".seam".
+bool es_extension_de_documento(const std::string& extension, bool de_la_direccion) {
+  const std::string minusculas = comun::a_minusculas(extension);
+  return extensiones_de_documento().count(minusculas) > 0 || (de_la_direccion && minusculas == ".seam");
 }
 
 std::string tipo_de(const std::map<std::string, std::string>& cabeceras) {
@@ -58,7 +76,7 @@ std::string nombre_generico(const std::map<std::string, std::string>& cabeceras,
 
 std::string limpiar_texto_nombre(const std::string& texto, std::size_t max_len) {
   if (texto.empty()) return "SIN_TEXTO";
-  std::string t = comun::recortar(texto);
+  std::string t = comun::recortar(comun::quitar_controles(texto));
   for (char& c : t) {
     if (c == '\n' || c == '\r') c = ' ';
   }
@@ -130,26 +148,29 @@ std::string nombre_desde_headers_o_url(const std::map<std::string, std::string>&
 
 std::string extension_documento(const std::map<std::string, std::string>& cabeceras,
                                 const std::optional<std::string>& url) {
-  const std::string nombre =
-      url ? nombre_desde_headers_o_url(cabeceras, *url, std::nullopt)
-          : nombre_de_content_disposition(cabeceras).value_or(nombre_generico(cabeceras, std::nullopt));
+  const std::optional<std::string> del_encabezado = nombre_de_content_disposition(cabeceras);
+  const std::string nombre = url ? nombre_desde_headers_o_url(cabeceras, *url, std::nullopt)
+                                 : del_encabezado.value_or(nombre_generico(cabeceras, std::nullopt));
   const std::string extension = extension_de_nombre(nombre);
-  return extension == ".bin" || es_extension_simple(extension) ? extension : extension_por_tipo(tipo_de(cabeceras));
+  if (nombre.find('.') == std::string::npos) return extension;  // ".bin": a name without extension
+  return es_extension_de_documento(extension, url && !del_encabezado) ? extension
+                                                                       : extension_por_tipo(tipo_de(cabeceras));
 }
 
-bool archivo_ya_existe_sin_duplicar(const std::string& ruta_final) { return comun::existe(ruta_final); }
-
-std::string asegurar_nombre_unico(const std::string& ruta_final) {
-  if (!comun::existe(ruta_final)) return ruta_final;
+std::string nombre_numerado(const std::string& ruta_final, int numero) {
+  if (numero == 0) return ruta_final;
   const std::filesystem::path p = comun::ruta(ruta_final);
   const std::string nombre = comun::texto_de_ruta(p.filename());
   const auto punto = nombre.rfind('.');
   const bool tiene_extension = punto != std::string::npos && punto > 0;
   const std::string raiz = tiene_extension ? nombre.substr(0, punto) : nombre;
   const std::string extension = tiene_extension ? nombre.substr(punto) : "";
-  const std::string carpeta = comun::texto_de_ruta(p.parent_path());
-  for (int i = 1;; ++i) {
-    const std::string candidata = comun::unir_ruta(carpeta, raiz + "_" + std::to_string(i) + extension);
+  return comun::unir_ruta(comun::texto_de_ruta(p.parent_path()), raiz + "_" + std::to_string(numero) + extension);
+}
+
+std::string asegurar_nombre_unico(const std::string& ruta_final) {
+  for (int numero = 0;; ++numero) {
+    const std::string candidata = nombre_numerado(ruta_final, numero);
     if (!comun::existe(candidata)) return candidata;
   }
 }

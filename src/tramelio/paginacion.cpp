@@ -1,6 +1,7 @@
 // Knowing the login is gone, and moving the proceedings table to its next
 // page. The portal's pagination gives no reliable signal of its own, so a move
 // counts only once the page signature has changed.
+#include <algorithm>
 #include <vector>
 
 #include "comun/salida.h"
@@ -16,6 +17,35 @@ namespace {
 constexpr int kEsperaEntreControlesMs = 500;
 constexpr int kControlesPorCandidato = 20;
 
+const char* const kNavegadorPerdido =
+    "El navegador se cerró o dejó de responder durante la descarga del expediente.";
+
+// Every link and button that could take the table to page `n`, with its
+// position among all of them (the click finds it again by that position).
+// The page sends only these, whatever the size of its paginator: a bar that
+// lists every page number would otherwise cost a read of every number at
+// every move. The test here is a loose one (a broader trim, any case); the
+// exact rules are applied to what comes back.
+const char* const kCandidatosAvance = R"js((n) => {
+  const recortar = (s) => String(s ?? '').replace(/^[\s\u0085]+|[\s\u0085]+$/g, '');
+  const flechas = new Set(['>', '\u203a', '\u00bb']);
+  const salida = [];
+  document.querySelectorAll('a, button').forEach((el, i) => {
+    const texto = recortar(el instanceof HTMLElement ? el.innerText : el.textContent);
+    const a = (nombre) => el.getAttribute(nombre);
+    const href = recortar(a('href'));
+    const clase = recortar(a('class')).toLowerCase();
+    const descriptor = [texto, href, clase, a('title'), a('aria-label')].join(' ').toLowerCase();
+    if (texto === n || flechas.has(texto) || descriptor.includes('siguiente') || descriptor.includes('next') ||
+        (href === '#' && clase.includes('pagination') && texto === '')) {
+      salida.push({i, t: texto, a: {href: a('href'), class: a('class'), title: a('title'),
+        'aria-label': a('aria-label'), 'aria-disabled': a('aria-disabled'), 'aria-current': a('aria-current'),
+        disabled: a('disabled')}});
+    }
+  });
+  return salida;
+})js";
+
 struct Candidato {
   int posicion = 0;
   std::string texto;
@@ -23,16 +53,39 @@ struct Candidato {
   std::string clase;
   std::string titulo;
   std::string aria;
+  // Marked as not usable: a "disabled" class or attribute, aria-disabled,
+  // or marked as the page already shown.
+  bool inactivo = false;
 };
 
-Candidato candidato_de(const navegador::Lectura& l, int posicion) {
-  const auto atributo = [&l](const char* nombre) { return comun::recortar(l.atributo(nombre)); };
-  return {posicion,
-          comun::recortar(l.texto),
-          atributo("href"),
-          comun::a_minusculas(atributo("class")),
-          comun::a_minusculas(atributo("title")),
-          comun::a_minusculas(atributo("aria-label"))};
+std::string atributo(const navegador::Json& atributos, const char* nombre) {
+  const auto it = atributos.find(nombre);
+  return it != atributos.end() && it->is_string() ? it->get<std::string>() : "";
+}
+
+bool esta_inactivo(const navegador::Json& atributos, const std::string& clase) {
+  const auto presente = [&](const char* nombre) {
+    const auto it = atributos.find(nombre);
+    return it != atributos.end() && it->is_string();
+  };
+  const bool clase_deshabilitada = comun::contiene(" " + comun::normalizar_espacios(clase) + " ", " disabled ");
+  const std::string actual = comun::a_minusculas(comun::recortar(atributo(atributos, "aria-current")));
+  return clase_deshabilitada || presente("disabled") ||
+         comun::a_minusculas(comun::recortar(atributo(atributos, "aria-disabled"))) == "true" ||
+         (presente("aria-current") && actual != "false");
+}
+
+Candidato candidato_de(const navegador::Json& leido) {
+  const navegador::Json& a = leido.at("a");
+  const auto recortado = [&a](const char* nombre) { return comun::recortar(atributo(a, nombre)); };
+  Candidato c{leido.at("i").get<int>(),
+              comun::recortar(leido.at("t").get<std::string>()),
+              recortado("href"),
+              comun::a_minusculas(recortado("class")),
+              comun::a_minusculas(recortado("title")),
+              comun::a_minusculas(recortado("aria-label"))};
+  c.inactivo = esta_inactivo(a, c.clase);
+  return c;
 }
 
 bool es_flecha(const Candidato& c) {
@@ -41,6 +94,30 @@ bool es_flecha(const Candidato& c) {
   if (comun::contiene(descriptor, "siguiente") || comun::contiene(descriptor, "next")) return true;
   if (c.texto == ">" || c.texto == "›" || c.texto == "»") return true;
   return c.href == "#" && comun::contiene(c.clase, "pagination") && c.texto.empty();
+}
+
+// The live number and arrow candidates for page `n`, and how many more were
+// there but marked inactive.
+struct Candidatos {
+  std::vector<Candidato> numeros;  // in document order
+  std::vector<Candidato> flechas;  // the last one on the page first: a bottom bar before a top one
+  int inactivos = 0;
+};
+
+Candidatos candidatos_para(navegador::Pagina& page, const std::string& n) {
+  Candidatos r;
+  for (const navegador::Json& leido : page.leer_con_funcion(kCandidatosAvance, navegador::Json::array({n}))) {
+    Candidato c = candidato_de(leido);
+    const bool es_numero = c.texto == n;
+    if (!es_numero && !es_flecha(c)) continue;
+    if (c.inactivo) {
+      ++r.inactivos;
+    } else {
+      (es_numero ? r.numeros : r.flechas).push_back(std::move(c));
+    }
+  }
+  std::reverse(r.flechas.begin(), r.flechas.end());
+  return r;
 }
 
 bool click_y_verificar(navegador::Pagina& page, navegador::Localizador elemento, const Candidato& c,
@@ -72,6 +149,34 @@ bool click_y_verificar(navegador::Pagina& page, navegador::Localizador elemento,
   return false;
 }
 
+// Positions are good only on the document they were read from, so the page
+// is looked at again before each try and after the last: another page of the
+// case file means an earlier click arrived late (the move is made); a page
+// without documents (the sign-on page after a lost login, say) ends the
+// tries, which would land on whatever stands there now.
+std::optional<Avance> cambio_desde_la_lectura(navegador::Pagina& page, const std::optional<std::string>& firma_leida) {
+  const std::optional<std::string> ahora = obtener_primer_href_descarga(page);
+  if (ahora == firma_leida) return std::nullopt;
+  if (ahora) {
+    comun::imprimir("✅ Avance detectado con retraso. Nueva firma: " + *ahora);
+    return Avance::avanzo;
+  }
+  comun::imprimir("La página cambió mientras probaba los controles; no sigo con los que leí antes.");
+  return Avance::sin_cambio;
+}
+
+// Tries the candidates in the given order: `avanzo` at the first that moves
+// the page; nothing when every one was tried in vain.
+std::optional<Avance> probar_en_orden(navegador::Pagina& page, const std::vector<Candidato>& candidatos,
+                                      const std::string& etiqueta, const std::optional<std::string>& firma_leida) {
+  const navegador::Localizador controles = page.localizar("a, button");
+  for (const Candidato& c : candidatos) {
+    if (const auto cambio = cambio_desde_la_lectura(page, firma_leida)) return cambio;
+    if (click_y_verificar(page, controles.nth(c.posicion), c, etiqueta)) return Avance::avanzo;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 bool url_indica_sesion_perdida(const std::string& url) {
@@ -80,11 +185,19 @@ bool url_indica_sesion_perdida(const std::string& url) {
          comun::contiene(u, "consultapublica");
 }
 
+void fallar_si_navegador_perdido(const navegador::Error& e) {
+  if (dynamic_cast<const navegador::NavegadorCerrado*>(&e) || dynamic_cast<const navegador::PaginaCaida*>(&e)) {
+    throw ErrorTramelio(kNavegadorPerdido);
+  }
+}
+
 bool sesion_lex_perdida(navegador::Pagina& page) {
   std::string url;
   try {
     url = page.url();
-  } catch (const navegador::Error&) {
+  } catch (const navegador::Error& e) {
+    // A browser that died is no lost login: the lawyer must hear which it was.
+    fallar_si_navegador_perdido(e);
     return true;
   }
   if (url_indica_sesion_perdida(url)) return true;
@@ -97,37 +210,27 @@ bool sesion_lex_perdida(navegador::Pagina& page) {
   }
 }
 
-bool intentar_avanzar_pagina_actuaciones(navegador::Pagina& page, int pagina_siguiente) {
+Avance intentar_avanzar_pagina_actuaciones(navegador::Pagina& page, int pagina_siguiente) {
   const std::string n = std::to_string(pagina_siguiente);
   comun::imprimir("Intentando ir a la página " + n + "...");
-  navegador::Localizador controles = page.localizar("a, button");
-  const std::vector<navegador::Lectura> lecturas =
-      controles.leer_todos({.atributos = {"href", "class", "title", "aria-label"}});
-
-  std::vector<Candidato> numeros;
-  std::vector<Candidato> flechas;
-  for (std::size_t i = 0; i < lecturas.size(); ++i) {
-    Candidato c = candidato_de(lecturas[i], static_cast<int>(i));
-    if (c.texto == n) {
-      numeros.push_back(std::move(c));
-    } else if (es_flecha(c)) {
-      flechas.push_back(std::move(c));
-    }
+  const Candidatos c = candidatos_para(page, n);
+  if (c.numeros.empty() && c.flechas.empty()) {
+    comun::imprimir(c.inactivos > 0 ? "Los controles para ir a la página " + n + " están deshabilitados."
+                                    : "No hay controles para ir a la página " + n + ".");
+    return Avance::sin_siguiente;
   }
-  if (!numeros.empty()) {
-    comun::imprimir("Encontré " + std::to_string(numeros.size()) + " candidato(s) para página " + n + ".");
-    for (const Candidato& c : numeros) {
-      if (click_y_verificar(page, controles.nth(c.posicion), c, "número " + n)) return true;
-    }
+  const std::optional<std::string> firma_leida = obtener_primer_href_descarga(page);
+  if (!c.numeros.empty()) {
+    comun::imprimir("Encontré " + std::to_string(c.numeros.size()) + " candidato(s) para página " + n + ".");
+    if (const auto fin = probar_en_orden(page, c.numeros, "número " + n, firma_leida)) return *fin;
   }
-  if (!flechas.empty()) {
-    comun::imprimir("Encontré " + std::to_string(flechas.size()) + " candidato(s) de flecha siguiente.");
-    for (auto it = flechas.rbegin(); it != flechas.rend(); ++it) {
-      if (click_y_verificar(page, controles.nth(it->posicion), *it, "flecha siguiente")) return true;
-    }
+  if (!c.flechas.empty()) {
+    comun::imprimir("Encontré " + std::to_string(c.flechas.size()) + " candidato(s) de flecha siguiente.");
+    if (const auto fin = probar_en_orden(page, c.flechas, "flecha siguiente", firma_leida)) return *fin;
   }
+  if (const auto cambio = cambio_desde_la_lectura(page, firma_leida)) return *cambio;
   comun::imprimir("No pude avanzar a la siguiente página de actuaciones.");
-  return false;
+  return Avance::sin_cambio;
 }
 
 }  // namespace tramelio

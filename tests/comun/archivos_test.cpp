@@ -4,10 +4,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -16,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "comun/json.h"
 #include "soporte/perfil_temporal.h"
 
 namespace {
@@ -84,6 +88,51 @@ TEST(Archivos, AgregadosConcurrentesNoSeMezclan) {
   for (std::size_t i = 0; i < contenido.size(); i += 3001) {
     EXPECT_EQ(contenido.substr(i, 3000), std::string(3000, contenido[i])) << "bloque en " << i;
   }
+}
+
+// A reader of a state file (the desktop reading the watch list while a check
+// saves it) sees the old content or the new one, never an empty or cut file.
+TEST(Archivos, UnArchivoQueSeReemplazaSeLeeSiempreEntero) {
+  const std::string archivo = comun::unir_ruta(pruebas::carpeta_temporal_nueva("reemplazo"), "estado.json");
+  // Large enough that a write in place would be seen half done.
+  const comun::Registro a = comun::Registro::array({std::string(256 * 1024, 'a')});
+  const comun::Registro b = comun::Registro::array({std::string(300 * 1024, 'b')});
+  const std::string texto_a = comun::a_texto_json(a);
+  const std::string texto_b = comun::a_texto_json(b);
+  comun::guardar_json(archivo, a);
+  std::atomic<bool> escribiendo{true};
+  std::thread escritor([&] {
+    for (int i = 0; i < 100; ++i) comun::guardar_json(archivo, i % 2 == 0 ? b : a);
+    escribiendo = false;
+  });
+  int lecturas = 0;
+  int incompletas = 0;
+  while (escribiendo) {
+    const std::string leido = comun::leer_archivo(archivo);
+    incompletas += leido != texto_a && leido != texto_b;
+    ++lecturas;
+  }
+  escritor.join();
+  EXPECT_EQ(incompletas, 0) << "de " << lecturas << " lecturas";
+}
+
+// An append waits while someone else holds the file's lock, so it never lands
+// in the middle of what that holder writes.
+TEST(Archivos, AgregarEsperaMientrasOtroTieneElBloqueo) {
+  const std::string archivo = comun::unir_ruta(pruebas::carpeta_temporal_nueva("espera"), "pendientes.txt");
+  auto otro = std::make_unique<comun::BloqueoArchivo>(archivo);
+  std::atomic<bool> agregado{false};
+  std::thread t([&] {
+    comun::agregar_a_archivo(archivo, "entrada\n");
+    agregado = true;
+  });
+  // Ample time for an append that did not wait to have happened.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(agregado);
+  EXPECT_EQ(comun::leer_archivo(archivo), "");
+  otro.reset();
+  t.join();
+  EXPECT_EQ(comun::leer_archivo(archivo), "entrada\n");
 }
 
 // What a killed writer left half written goes; a live writer's and any other file stay.

@@ -1,6 +1,8 @@
 #include "comun/json.h"
 
 #include <filesystem>
+#include <limits>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -64,6 +66,35 @@ TEST(Json, AccesoresTolerantes) {
   EXPECT_FALSE(comun::booleano_de(r, "falta"));
   EXPECT_FALSE(comun::booleano_de(Registro::array(), "b"));
   EXPECT_TRUE(comun::tiene_clave(r, "nulo"));
+}
+
+// Numbers in stored files are outside input: none may overflow or be cast unchecked.
+TEST(Json, EnterosDeArchivosGuardados) {
+  struct Caso {
+    const char* json;
+    std::optional<std::int64_t> esperado;
+  };
+  const Caso casos[] = {
+      {"5", 5},
+      {"-3", -3},
+      {"2147483648", 2147483648LL},
+      {"9223372036854775807", std::numeric_limits<std::int64_t>::max()},
+      {"9223372036854775808", std::nullopt},
+      {"18446744073709551615", std::nullopt},
+      {"4.0", 4},
+      {"2.5", std::nullopt},
+      {"1e300", std::nullopt},
+      {"-1e300", std::nullopt},
+      {"9.3e18", std::nullopt},
+      {"\"7\"", std::nullopt},
+      {"null", std::nullopt},
+      {"true", std::nullopt},
+  };
+  for (const Caso& c : casos) {
+    const Registro v = comun::desde_texto_json(c.json);
+    EXPECT_EQ(comun::entero_exacto(v), c.esperado) << c.json;
+    EXPECT_EQ(comun::entero_de(Registro{{"n", v}}, "n", -99), c.esperado.value_or(-99)) << c.json;
+  }
 }
 
 TEST(Json, VerdadComoLaDeLosDatosGuardados) {

@@ -1,8 +1,17 @@
 // The whole case-file download on real Chromium against the simulated portal:
 // every page walked, every document fetched once under its name, the
 // checkpoint and its resumption, the lost login, and the fetch paths.
+#include <signal.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
+#include <algorithm>
+#include <functional>
+#include <numeric>
+#include <random>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -51,16 +60,6 @@ std::string carpeta_causa(const std::string& referencia = "") {
   return tramelio::obtener_o_crear_carpeta_causa("CCC", "16351", "2025", referencia);
 }
 
-// The documents in the folder (what a lawyer sees: no logs, no hidden files).
-std::set<std::string> documentos_en(const std::string& carpeta) {
-  std::set<std::string> nombres;
-  for (const auto& e : fs::directory_iterator(comun::ruta(carpeta))) {
-    const std::string n = comun::texto_de_ruta(e.path().filename());
-    if (n[0] != '.' && !comun::termina_con(n, ".txt")) nombres.insert(n);
-  }
-  return nombres;
-}
-
 std::set<std::string> nombres_demo() {
   std::set<std::string> n;
   for (const auto& [nombre, id] : kDocumentosDemo) n.insert(nombre);
@@ -69,7 +68,7 @@ std::set<std::string> nombres_demo() {
 
 // Every document of the demo under its name, with the portal's bytes.
 void esperar_todos_los_documentos(const std::string& carpeta) {
-  EXPECT_EQ(documentos_en(carpeta), nombres_demo());
+  EXPECT_EQ(e2e::documentos_en(carpeta), nombres_demo());
   const portal_simulado::Escenario e = e2e::portal().escenario();
   for (const auto& [nombre, id] : kDocumentosDemo) {
     const std::string ruta = comun::unir_ruta(carpeta, nombre);
@@ -80,8 +79,7 @@ void esperar_todos_los_documentos(const std::string& carpeta) {
 }
 
 std::string pendientes(const std::string& carpeta) {
-  const std::string ruta = comun::unir_ruta(carpeta, tramelio::kPendientesMultimedia);
-  return comun::existe(ruta) ? comun::leer_archivo(ruta) : "";
+  return e2e::leer_si_existe(comun::unir_ruta(carpeta, tramelio::kPendientesMultimedia));
 }
 
 Registro descargar(bool excluir_cedulas = false, const std::string& referencia = "") {
@@ -94,6 +92,115 @@ std::vector<std::string> claves(const Registro& r) {
   for (const auto& [k, v] : r.items()) c.push_back(k);
   return c;
 }
+
+// A checkpoint of the desktop's download of the demo cause (reference and
+// notices choice as `descargar` passes them, the first result), as a walk
+// that stopped on that page leaves it.
+Registro checkpoint_de_prueba(const Registro& pagina, const std::string& referencia = "", bool excluir = false,
+                              const Registro& opcion = 1) {
+  return Registro{{"tipo", "descarga_expediente"}, {"jurisdiccion", "CCC"},      {"numero", "16351"},
+                  {"anio", "2025"},                {"referencia", referencia},   {"excluir_cedulas", excluir},
+                  {"pagina_logica", pagina},       {"resultado_opcion", opcion}, {"fecha", "2025-03-01 10:00:00"}};
+}
+
+void guardar_checkpoint_de_prueba(const Registro& pagina) {
+  tramelio::guardar_checkpoint(checkpoint_de_prueba(pagina));
+}
+
+// The headings of the pages walked, in order.
+std::vector<int> paginas_anunciadas(const std::vector<std::string>& lineas) {
+  const std::string titulo = "=== Página de actuaciones ";
+  std::vector<int> paginas;
+  for (const std::string& l : lineas) {
+    if (comun::empieza_con(l, titulo)) paginas.push_back(std::stoi(l.substr(titulo.size())));
+  }
+  return paginas;
+}
+
+std::vector<int> de_1_a(int n) {
+  std::vector<int> v;
+  for (int i = 1; i <= n; ++i) v.push_back(i);
+  return v;
+}
+
+// A case file's documents by the names they are stored under, with the page
+// each one shows on.
+struct DocumentoEsperado {
+  std::string id;
+  int pagina;
+};
+
+std::map<std::string, DocumentoEsperado> documentos_del_expediente(const std::string& clave = "principal") {
+  const portal_simulado::Escenario e = e2e::portal().escenario();
+  const portal_simulado::Expediente& exp = e.expediente(clave);
+  std::map<std::string, DocumentoEsperado> docs;
+  for (std::size_t i = 0; i < exp.actuaciones.size(); ++i) {
+    const portal_simulado::Actuacion& a = exp.actuaciones[i];
+    if (a.documento.empty() || !a.descargar) continue;
+    const std::string nombre = tramelio::construir_nombre_archivo(a.fecha + "\nDetalle:\n" + a.detalle, "",
+                                                                  tramelio::extension_por_tipo(e.documento(a.documento).tipo));
+    docs[nombre] = {a.documento, static_cast<int>(i) / exp.paginacion.filas_por_pagina + 1};
+  }
+  return docs;
+}
+
+// Every document of the case file in the folder under its name, with the portal's bytes.
+void esperar_expediente_completo(const std::string& carpeta) {
+  const std::map<std::string, DocumentoEsperado> esperados = documentos_del_expediente();
+  std::set<std::string> nombres;
+  for (const auto& [nombre, doc] : esperados) nombres.insert(nombre);
+  EXPECT_EQ(e2e::documentos_en(carpeta), nombres);
+  const portal_simulado::Escenario e = e2e::portal().escenario();
+  for (const auto& [nombre, doc] : esperados) {
+    const std::string ruta = comun::unir_ruta(carpeta, nombre);
+    if (comun::existe(ruta)) {
+      EXPECT_TRUE(portal_simulado::archivo_coincide(e.documento(doc.id), ruta)) << nombre;
+    }
+  }
+}
+
+// Ends every Chrome this test process started, as a crash would (their own
+// children go with them).
+void matar_chrome() {
+  const pid_t yo = ::getpid();
+  for (const auto& e : fs::directory_iterator("/proc")) {
+    const std::string nombre = e.path().filename().string();
+    if (nombre.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(e.path() / "stat");
+    std::string linea;
+    if (!std::getline(stat, linea)) continue;
+    // "pid (comm) state ppid ...": comm may hold blanks, so read after its ")".
+    std::istringstream resto(linea.substr(linea.rfind(')') + 1));
+    char estado = 0;
+    pid_t padre = 0;
+    if (resto >> estado >> padre && padre == yo) ::kill(std::stoi(nombre), SIGKILL);
+  }
+}
+
+// Runs an action once, on the walk's own thread, when a line starting with
+// `prefijo` is printed (an empty prefix never matches).
+class VigiaDeLinea {
+ public:
+  VigiaDeLinea(std::string prefijo, std::function<void()> accion)
+      : prefijo_(std::move(prefijo)), accion_(std::move(accion)) {
+    anterior_ = comun::instalar_sumidero([this](std::string_view pieza) {
+      if (!hecho_ && !prefijo_.empty() && comun::empieza_con(pieza, prefijo_)) {
+        hecho_ = true;
+        accion_();
+      }
+      anterior_(pieza);
+    });
+  }
+  ~VigiaDeLinea() { comun::instalar_sumidero(std::move(anterior_)); }
+  VigiaDeLinea(const VigiaDeLinea&) = delete;
+  VigiaDeLinea& operator=(const VigiaDeLinea&) = delete;
+
+ private:
+  std::string prefijo_;
+  std::function<void()> accion_;
+  comun::Sumidero anterior_;
+  bool hecho_ = false;
+};
 
 class Descarga : public ::testing::Test {
  protected:
@@ -116,7 +223,7 @@ TEST_F(Descarga, ExpedienteDeVariasPaginasCompletoDesdeElEscritorio) {
                                              {"archivos_descargados", 0},
                                              {"multimedia_encolados", 17},
                                              {"multimedia_descargados", 17},
-                                             {"errores", 1}}));
+                                             {"errores", 0}}));
   EXPECT_EQ(claves(m["resumen_descarga"]), (V{"paginas_recorridas", "archivos_descargados", "multimedia_encolados",
                                               "multimedia_descargados", "errores"}));
   esperar_todos_los_documentos(carpeta_causa());
@@ -128,7 +235,7 @@ TEST_F(Descarga, ExpedienteDeVariasPaginasCompletoDesdeElEscritorio) {
                        "Cantidad total de filas <tr>: ", "  ↷ Archivo encolado para descarga paralela.",
                        "Intentando ir a la página 2...", "✅ Avance detectado con número 2.",
                        "=== Página de actuaciones 2 ===", "=== Página de actuaciones 3 ===",
-                       "No encontré forma de avanzar. El recorrido se detiene acá.", "Recorrido terminado.",
+                       "Es la última página del expediente. El recorrido termina acá.", "Recorrido terminado.",
                        "Esperando finalización de 17 descarga(s) multimedia lanzadas en paralelo...",
                        "Descargas multimedia paralelas terminadas.", "Multimedia descargados: 17",
                        "Multimedia fallidos: 0"}))
@@ -140,7 +247,7 @@ TEST_F(Descarga, ExpedienteDeUnaPagina) {
   pruebas::Guion guion({});
   const Registro r = descargar()["resumen_descarga"];
   EXPECT_EQ(r["paginas_recorridas"], 1);
-  EXPECT_GE(r["errores"].get<int>(), 1);
+  EXPECT_EQ(r["errores"], 0);
   EXPECT_EQ(r["multimedia_descargados"], 17);
   EXPECT_FALSE(comun::existe(comun::rutas().CHECKPOINT_FILE));
   esperar_todos_los_documentos(carpeta_causa());
@@ -149,20 +256,12 @@ TEST_F(Descarga, ExpedienteDeUnaPagina) {
 TEST_F(Descarga, RetomaDesdeElCheckpointYRecorreOtraVezLaPaginaGuardada) {
   e2e::usar_escenario("demo");
   // A checkpoint left at page 2 by a walk whose page-2 documents never arrived.
-  tramelio::guardar_checkpoint(Registro{{"tipo", "descarga_expediente"},
-                                        {"jurisdiccion", "CCC"},
-                                        {"numero", "16351"},
-                                        {"anio", "2025"},
-                                        {"referencia", "otra"},
-                                        {"excluir_cedulas", false},
-                                        {"pagina_logica", 2},
-                                        {"resultado_opcion", 1},
-                                        {"fecha", "2025-03-01 10:00:00"}});
+  guardar_checkpoint_de_prueba(2);
   pruebas::Guion guion({});
   const Registro r = descargar()["resumen_descarga"];
   EXPECT_TRUE(e2e::contiene_en_orden(guion.lineas(),
                                      {"Se detectó una descarga anterior incompleta.",
-                                      "Intentaré retomar desde la página 2.", "=== Página de actuaciones 2 ===",
+                                      "Intentaré retomar desde la página 2.", "=== Página de actuaciones 1 ===",
                                       "Intentando ir a la página 2...", "=== Página de actuaciones 2 ===",
                                       "Intentando ir a la página 3...", "=== Página de actuaciones 3 ==="}))
       << guion.salida();
@@ -182,6 +281,200 @@ TEST_F(Descarga, UnCheckpointDeOtraCausaSeReemplaza) {
   descargar();
   EXPECT_EQ(guion.salida().find("Se detectó una descarga anterior incompleta."), std::string::npos);
   EXPECT_TRUE(e2e::contiene_en_orden(guion.lineas(), {"=== Página de actuaciones 1 ==="}));
+}
+
+TEST_F(Descarga, RetomaUnaPaginaLejanaLlegandoAEllaPaginaPorPagina) {
+  // From the first page the paginator shows numbers 1 to 5 only: the saved
+  // page 50 is reached by moving one page at a time.
+  e2e::usar_escenario("paginacion_ventana_60");
+  guardar_checkpoint_de_prueba(50);
+  pruebas::Guion guion({});
+  const Registro r = descargar()["resumen_descarga"];
+  EXPECT_EQ(paginas_anunciadas(guion.lineas()), de_1_a(60)) << guion.salida();
+  EXPECT_EQ(r["paginas_recorridas"], 12);  // the first page shown, then 50 to 60
+  EXPECT_EQ(r["errores"], 0);
+  for (const auto& [nombre, doc] : documentos_del_expediente()) {
+    const bool bajada = doc.pagina == 1 || doc.pagina >= 50;
+    EXPECT_EQ(e2e::portal().descargas_de(doc.id), bajada ? 1 : 0) << nombre << " (página " << doc.pagina << ")";
+  }
+  EXPECT_FALSE(comun::existe(comun::rutas().CHECKPOINT_FILE));
+}
+
+TEST_F(Descarga, UnExpedienteMasLargoQueElLimiteQuedaIncompletoYConservaElCheckpoint) {
+  e2e::usar_escenario("expediente_105_paginas");
+  pruebas::Guion guion({});
+  const Registro r = descargar()["resumen_descarga"];
+  EXPECT_EQ(paginas_anunciadas(guion.lineas()), de_1_a(100)) << guion.salida();
+  EXPECT_TRUE(e2e::contiene_en_orden(
+      guion.lineas(), {"Intentando ir a la página 101...",
+                       "El expediente tiene más de 100 páginas: la descarga llegó hasta la 100 y quedó incompleta."}))
+      << guion.salida();
+  EXPECT_EQ(r["paginas_recorridas"], 100);
+  EXPECT_EQ(r["multimedia_descargados"], 100);
+  EXPECT_EQ(r["errores"], 1);
+  const auto cp = tramelio::cargar_checkpoint();
+  ASSERT_TRUE(cp);
+  EXPECT_EQ((*cp)["pagina_logica"], 100);
+  for (const auto& [nombre, doc] : documentos_del_expediente()) {
+    EXPECT_EQ(comun::existe(comun::unir_ruta(carpeta_causa(), nombre)), doc.pagina <= 100) << nombre;
+  }
+}
+
+struct CasoSinRetomar {
+  const char* nombre;
+  Registro checkpoint;
+};
+
+void PrintTo(const CasoSinRetomar& c, std::ostream* os) { *os << c.nombre; }
+
+// Checkpoints of the same cause that are not this download's, or whose page
+// cannot be one of it: each starts over at page 1 and is replaced.
+std::vector<CasoSinRetomar> casos_sin_retomar() {
+  return {
+      {"OtraReferencia", checkpoint_de_prueba(4, "Pérez c/ Gómez")},
+      {"OtroResultado", checkpoint_de_prueba(4, "", false, 2)},
+      {"SinResultado", checkpoint_de_prueba(4, "", false, nullptr)},
+      {"OtraEleccionDeCedulas", checkpoint_de_prueba(4, "", true)},
+      {"PaginaCero", checkpoint_de_prueba(0)},
+      {"PaginaNegativa", checkpoint_de_prueba(-3)},
+      {"PaginaPasadaDelLimite", checkpoint_de_prueba(101)},
+      {"PaginaMil", checkpoint_de_prueba(1000)},
+      {"Pagina2A31", checkpoint_de_prueba(2147483648LL)},
+      {"Pagina2A64", comun::desde_texto_json(R"({"tipo": "descarga_expediente", "jurisdiccion": "CCC",
+          "numero": "16351", "anio": "2025", "referencia": "", "excluir_cedulas": false,
+          "pagina_logica": 18446744073709551616, "resultado_opcion": 1})")},
+      {"Pagina1e300", checkpoint_de_prueba(1e300)},
+      {"PaginaConDecimales", checkpoint_de_prueba(2.5)},
+      {"PaginaEnTexto", checkpoint_de_prueba("3")},
+  };
+}
+
+class CheckpointAjeno : public ::testing::TestWithParam<CasoSinRetomar> {};
+
+TEST_P(CheckpointAjeno, EmpiezaDesdeLaPrimeraPagina) {
+  e2e::usar_escenario("demo");
+  tramelio::guardar_checkpoint(GetParam().checkpoint);
+  pruebas::Guion guion({});
+  const Registro r = descargar()["resumen_descarga"];
+  EXPECT_EQ(guion.salida().find("Se detectó una descarga anterior incompleta."), std::string::npos) << guion.salida();
+  EXPECT_EQ(paginas_anunciadas(guion.lineas()), de_1_a(3)) << guion.salida();
+  EXPECT_EQ(r["paginas_recorridas"], 3);
+  esperar_todos_los_documentos(carpeta_causa());
+  EXPECT_FALSE(comun::existe(comun::rutas().CHECKPOINT_FILE));
+}
+
+INSTANTIATE_TEST_SUITE_P(Portal, CheckpointAjeno, ::testing::ValuesIn(casos_sin_retomar()),
+                         [](const ::testing::TestParamInfo<CasoSinRetomar>& i) { return std::string(i.param.nombre); });
+
+TEST_F(Descarga, ElCheckpointSeReemplazaEnLaPrimeraPaginaCuandoNoEsDeEstaDescarga) {
+  e2e::usar_escenario("sesion_perdida_pagina_2");
+  tramelio::guardar_checkpoint(checkpoint_de_prueba(4, "", true));
+  pruebas::Guion guion({});
+  EXPECT_THROW(descargar(), tramelio::ErrorTramelio);
+  const auto cp = tramelio::cargar_checkpoint();
+  ASSERT_TRUE(cp);
+  EXPECT_EQ((*cp)["pagina_logica"], 1);
+  EXPECT_EQ((*cp)["excluir_cedulas"], false);
+}
+
+struct CasoPaginador {
+  const char* escenario;
+  int paginas;
+  int errores;
+  const char* fin;  // the walk's last line before "Recorrido terminado."
+};
+
+void PrintTo(const CasoPaginador& c, std::ostream* os) { *os << c.escenario; }
+
+const char* const kUltima = "Es la última página del expediente. El recorrido termina acá.";
+
+// Every paginator the portal has shown is walked to its end. The table's own
+// end (no next control, or one marked disabled) costs no error; a live
+// control that moves nothing does.
+const CasoPaginador kPaginadores[] = {
+    {"paginacion_numeros", 3, 0, kUltima},
+    {"paginacion_flechas", 3, 0, kUltima},
+    {"paginacion_siguiente_arriba_abajo", 3, 0, kUltima},
+    {"paginacion_flecha_vacia", 3, 0, kUltima},
+    {"paginacion_next_aria", 3, 0, kUltima},  // a <button disabled> at the end
+    {"paginacion_mayor", 3, 0, kUltima},
+    {"paginacion_angulo", 3, 0, kUltima},
+    {"paginacion_doble", 3, 0, kUltima},
+    {"paginacion_numero_inerte", 3, 0, kUltima},
+    {"paginacion_ultima_oculta", 3, 0, kUltima},
+    {"paginacion_ventana", 8, 0, kUltima},
+    {"paginacion_js", 3, 0, kUltima},
+    // The redraw arrives after the click's checks gave up: the next try sees it.
+    {"paginacion_js_lenta", 3, 0, kUltima},
+    {"paginacion_ultima_inerte", 3, 1, "No encontré forma de avanzar. El recorrido se detiene acá."},
+};
+
+class Paginador : public ::testing::TestWithParam<CasoPaginador> {};
+
+TEST_P(Paginador, RecorreTodasLasPaginasYSoloCuentaErrorSiUnControlActivoNoAvanzo) {
+  const CasoPaginador& c = GetParam();
+  e2e::usar_escenario(c.escenario);
+  pruebas::Guion guion({});
+  const Registro r = descargar()["resumen_descarga"];
+  EXPECT_EQ(paginas_anunciadas(guion.lineas()), de_1_a(c.paginas)) << guion.salida();
+  EXPECT_EQ(r["paginas_recorridas"], c.paginas);
+  EXPECT_EQ(r["errores"], c.errores) << guion.salida();
+  EXPECT_TRUE(e2e::contiene_en_orden(guion.lineas(), {"=== Página de actuaciones " + std::to_string(c.paginas) + " ===",
+                                                      c.fin, "Recorrido terminado."}))
+      << guion.salida();
+  esperar_expediente_completo(carpeta_causa());
+  EXPECT_FALSE(comun::existe(comun::rutas().CHECKPOINT_FILE));
+}
+
+INSTANTIATE_TEST_SUITE_P(Portal, Paginador, ::testing::ValuesIn(kPaginadores),
+                         [](const ::testing::TestParamInfo<CasoPaginador>& i) { return std::string(i.param.escenario); });
+
+TEST_F(Descarga, UnNavegadorQueMuereNoSeConfundeConUnaSesionPerdida) {
+  e2e::usar_escenario("demo");
+  pruebas::Guion guion({});
+  const VigiaDeLinea vigia("=== Página de actuaciones 2 ===", matar_chrome);
+  try {
+    descargar();
+    ADD_FAILURE() << "la descarga debía fallar\n" << guion.salida();
+  } catch (const tramelio::ErrorTramelio& e) {
+    EXPECT_STREQ(e.what(), "El navegador se cerró o dejó de responder durante la descarga del expediente.");
+  }
+  EXPECT_EQ(guion.salida().find("La sesión de Lex se perdió"), std::string::npos) << guion.salida();
+  const auto cp = tramelio::cargar_checkpoint();
+  ASSERT_TRUE(cp);
+  EXPECT_LE((*cp)["pagina_logica"].get<int>(), 2);
+}
+
+// Ten cuts at random pages, each further on than the last, each resumed:
+// every other one a lost login as the page is asked for, the others Chrome
+// dying as the page shows.
+TEST_F(Descarga, CortadaDiezVecesEnPaginasAlAzarTerminaConTodosLosDocumentos) {
+  e2e::usar_escenario("paginacion_ventana_60");
+  std::vector<int> paginas(59);
+  std::iota(paginas.begin(), paginas.end(), 2);
+  std::mt19937 azar(std::random_device{}());
+  std::shuffle(paginas.begin(), paginas.end(), azar);
+  paginas.resize(10);
+  std::sort(paginas.begin(), paginas.end());
+  for (std::size_t corte = 0; corte < paginas.size(); ++corte) {
+    const int n = paginas[corte];
+    const bool sesion = corte % 2 == 0;
+    SCOPED_TRACE((sesion ? "sesión perdida al pedir la página " : "Chrome muere en la página ") + std::to_string(n));
+    e2e::portal().modificar_escenario([&](portal_simulado::Escenario& e) {
+      e.perdida_sesion.pagina = sesion ? n : 0;
+      e.perdida_sesion.veces = 1;
+    });
+    pruebas::Guion guion({});
+    const VigiaDeLinea vigia(sesion ? "" : "=== Página de actuaciones " + std::to_string(n) + " ===", matar_chrome);
+    EXPECT_THROW(descargar(), tramelio::ErrorTramelio) << guion.salida();
+    ASSERT_TRUE(tramelio::cargar_checkpoint()) << guion.salida();
+  }
+  e2e::portal().modificar_escenario([](portal_simulado::Escenario& e) { e.perdida_sesion.pagina = 0; });
+  pruebas::Guion guion({});
+  EXPECT_EQ(descargar()["resumen_descarga"]["errores"], 0) << guion.salida();
+  tramelio::esperar_descargas_en_segundo_plano();
+  esperar_expediente_completo(carpeta_causa());
+  EXPECT_FALSE(comun::existe(comun::rutas().CHECKPOINT_FILE));
 }
 
 struct CasoSesion {
@@ -228,7 +521,7 @@ TEST_P(SesionPerdida, FallaConSuMensajeYConservaElCheckpoint) {
   EXPECT_EQ((*cp)["jurisdiccion"], "CCC");
   // The documents already handed over still finish; none is stored as a sign-on page.
   tramelio::esperar_descargas_en_segundo_plano();
-  for (const std::string& nombre : documentos_en(carpeta_causa())) {
+  for (const std::string& nombre : e2e::documentos_en(carpeta_causa())) {
     EXPECT_EQ(nombres_demo().count(nombre), 1u) << nombre;
   }
 }
@@ -254,15 +547,16 @@ TEST_F(Descarga, ExcluirCedulasSinAcento) {
   e2e::usar_escenario("actuaciones_variadas");
   pruebas::Guion guion({});
   const Registro r = descargar(true)["resumen_descarga"];
-  const std::set<std::string> docs = documentos_en(carpeta_causa());
+  const std::set<std::string> docs = e2e::documentos_en(carpeta_causa());
   EXPECT_EQ(docs.count("2025-02-27 Notificación A La Querella.pdf"), 0u);  // CEDULA ELECTRONICA
   EXPECT_EQ(docs.count("2025-02-26 Notificación A La Defensa.pdf"), 1u);   // CÉDULA, with its accent
   EXPECT_TRUE(e2e::contiene_en_orden(guion.lineas(), {"  - Es una cédula. La salteo por elección del usuario."}));
   // The same "Descargar" address in two rows is handed over once.
   EXPECT_TRUE(e2e::contiene_en_orden(guion.lineas(), {"  - Ya procesado en esta página, lo salteo"}));
   EXPECT_EQ(e2e::portal().descargas_de("6000001"), 1);
-  // Same day, same description, another signatory: one name, the second finds it.
+  // Same day, same description, another signatory: two documents, both kept.
   EXPECT_EQ(docs.count("2025-03-05 Autos A Sentencia.pdf"), 1u);
+  EXPECT_EQ(docs.count("2025-03-05 Autos A Sentencia_1.pdf"), 1u);
   EXPECT_EQ(r["multimedia_descargados"], r["multimedia_encolados"]);
 }
 
@@ -276,9 +570,8 @@ TEST_F(Descarga, DocumentosQueFallanQuedanPendientes) {
   EXPECT_NE(log.find("Motivo: Error al descargar en paralelo: "), std::string::npos) << log;
   EXPECT_NE(log.find("Link descarga: " + e2e::portal().url_descarga("7000404") + "\n"), std::string::npos) << log;
   EXPECT_GT(r["errores"].get<int>(), 3);
-  EXPECT_EQ(r["multimedia_encolados"].get<int>(),
-            r["multimedia_descargados"].get<int>() + r["errores"].get<int>() - 1);  // the last page's move
-  for (const std::string& nombre : documentos_en(carpeta_causa())) {
+  EXPECT_EQ(r["multimedia_encolados"].get<int>(), r["multimedia_descargados"].get<int>() + r["errores"].get<int>());
+  for (const std::string& nombre : e2e::documentos_en(carpeta_causa())) {
     EXPECT_EQ(nombre.find("404"), std::string::npos) << nombre;
   }
 }
@@ -288,32 +581,26 @@ class FetchNavegador : public ::testing::Test {
  protected:
   void SetUp() override {
     e2e::usar_escenario("documentos_estados");
-    sesion_ = std::make_unique<tramelio::SesionPortal>(tramelio::abrir_portal());
-    tramelio::ingresar_al_portal(*sesion_, {"demo", "demo"});
-    consulta_ = std::make_unique<navegador::Pagina>(tramelio::abrir_consultas_en_nueva_pestana(sesion_->pagina));
-    carpeta_ = carpeta_causa();
-    log_ = comun::unir_ruta(carpeta_, tramelio::kPendientesSeguimiento);
+    consulta_ = std::make_unique<e2e::ConsultaAbierta>();
   }
-  void TearDown() override { sesion_->navegador->cerrar(); }
 
   bool bajar(const std::string& id) {
-    return tramelio::descargar_archivo_desde_href(*consulta_, e2e::portal().url_descarga(id), "01/01/2025\nDetalle:\nDoc " + id,
-                                                  carpeta_, log_, 3, 30000);
+    return tramelio::descargar_archivo_desde_href(*consulta_->pagina, e2e::portal().url_descarga(id),
+                                                  "01/01/2025\nDetalle:\nDoc " + id, carpeta_, log_, 3, 30000);
   }
-  std::string log() const { return comun::existe(log_) ? comun::leer_archivo(log_) : ""; }
+  std::string log() const { return e2e::leer_si_existe(log_); }
 
   pruebas::Guion guion_{{}};
-  std::unique_ptr<tramelio::SesionPortal> sesion_;
-  std::unique_ptr<navegador::Pagina> consulta_;
-  std::string carpeta_;
-  std::string log_;
+  std::unique_ptr<e2e::ConsultaAbierta> consulta_;
+  const std::string carpeta_ = carpeta_causa();
+  const std::string log_ = comun::unir_ruta(carpeta_, tramelio::kPendientesSeguimiento);
 };
 
 TEST_F(FetchNavegador, EstadosYExtensiones) {
   EXPECT_FALSE(bajar("7000404"));
   EXPECT_NE(log().find("Fila: 3\nMotivo: Status HTTP 404\n"), std::string::npos) << log();
   EXPECT_TRUE(bajar("7000206"));  // any 2xx is an answer on this path
-  const std::set<std::string> docs = documentos_en(carpeta_);
+  const std::set<std::string> docs = e2e::documentos_en(carpeta_);
   EXPECT_EQ(docs.count("2025-01-01 Doc 7000206.pdf"), 1u) << guion_.salida();
   EXPECT_EQ(log().find("7000206"), std::string::npos);
 }
@@ -324,7 +611,7 @@ TEST_F(FetchNavegador, SinSesionNoGuardaLaPaginaDeIngreso) {
   // One entry per attempt: the HTTP client's, then the browser's.
   EXPECT_NE(log().find("Motivo: Error al descargar en paralelo: "), std::string::npos) << log();
   EXPECT_NE(log().find("Motivo: Error al descargar: "), std::string::npos) << log();
-  EXPECT_TRUE(documentos_en(carpeta_).empty());
+  EXPECT_TRUE(e2e::documentos_en(carpeta_).empty());
 }
 
 }  // namespace

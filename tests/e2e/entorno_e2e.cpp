@@ -2,9 +2,11 @@
 
 #include "entorno_e2e.h"
 
+#include <filesystem>
 #include <memory>
 
 #include "comun/ajustes.h"
+#include "comun/archivos.h"
 #include "comun/texto.h"
 
 namespace e2e {
@@ -44,6 +46,31 @@ void usar_escenario(const std::string& nombre) {
   portal().cerrar_sesiones();
   portal().limpiar_solicitudes();
 }
+
+ConsultaAbierta::ConsultaAbierta() : sesion(std::make_unique<tramelio::SesionPortal>(tramelio::abrir_portal())) {
+  tramelio::ingresar_al_portal(*sesion, {"demo", "demo"});
+  pagina = std::make_unique<navegador::Pagina>(tramelio::abrir_consultas_en_nueva_pestana(sesion->pagina));
+}
+
+ConsultaAbierta::~ConsultaAbierta() { sesion->navegador->cerrar(); }
+
+std::set<std::string> archivos_en(const std::string& carpeta) {
+  std::set<std::string> nombres;
+  for (const auto& e : std::filesystem::directory_iterator(comun::ruta(carpeta))) {
+    nombres.insert(comun::texto_de_ruta(e.path().filename()));
+  }
+  return nombres;
+}
+
+std::set<std::string> documentos_en(const std::string& carpeta) {
+  std::set<std::string> nombres;
+  for (const std::string& n : archivos_en(carpeta)) {
+    if (n[0] != '.' && !comun::termina_con(n, ".txt")) nombres.insert(n);
+  }
+  return nombres;
+}
+
+std::string leer_si_existe(const std::string& ruta) { return comun::existe(ruta) ? comun::leer_archivo(ruta) : ""; }
 
 ::testing::AssertionResult contiene_en_orden(const std::vector<std::string>& lineas,
                                              const std::vector<std::string>& esperadas) {

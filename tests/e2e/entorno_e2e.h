@@ -4,12 +4,15 @@
 // scenario it needs.
 #pragma once
 
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "portal_simulado/portal.h"
+#include "tramelio/acceso.h"
 
 namespace e2e {
 
@@ -18,6 +21,27 @@ portal_simulado::Portal& portal();
 // Replaces the portal's whole scenario by a fixture, forgets the requests seen
 // and ends every session.
 void usar_escenario(const std::string& nombre);
+
+// A browser signed on as demo/demo and showing the case query, as the
+// watch-list checks have it when they fetch documents; closed when it goes.
+struct ConsultaAbierta {
+  ConsultaAbierta();
+  ~ConsultaAbierta();
+  ConsultaAbierta(const ConsultaAbierta&) = delete;
+  ConsultaAbierta& operator=(const ConsultaAbierta&) = delete;
+
+  std::unique_ptr<tramelio::SesionPortal> sesion;
+  std::unique_ptr<navegador::Pagina> pagina;
+};
+
+// The documents in a folder, as a lawyer sees them: no pending logs, no hidden files.
+std::set<std::string> documentos_en(const std::string& carpeta);
+
+// Every file of the folder, hidden ones (documents in progress) included.
+std::set<std::string> archivos_en(const std::string& carpeta);
+
+// The file's content, or empty text when there is no such file.
+std::string leer_si_existe(const std::string& ruta);
 
 // True when `esperadas` appear among `lineas` in this order (others may stand between).
 ::testing::AssertionResult contiene_en_orden(const std::vector<std::string>& lineas,

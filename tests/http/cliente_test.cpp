@@ -175,12 +175,13 @@ TEST_F(ClienteHttp, RedireccionSeguidaConCabecerasSoloDeLaRespuestaFinal) {
   EXPECT_EQ(r.valores.at("location"), "/final");
 }
 
-TEST_F(ClienteHttp, CookiesParaCualquierHostSiguenTrasRedireccionAOtroHost) {
+// A redirect to another host carries none of the first host's cookies, as in a browser.
+TEST_F(ClienteHttp, CookiesConAlcanceNoSiguenUnaRedireccionAOtroHost) {
   http::Solicitud s = solicitud(url("/a-otro-host"));
-  s.cookies_cualquier_host = {{"sesion", "abc123"}, {"JSESSIONID", "x.y"}};
+  s.cookies_con_alcance = {{"sesion", "abc123", "127.0.0.1", "/", false}, {"JSESSIONID", "x.y", "127.0.0.1", "/", false}};
   const http::Respuesta r = http::obtener(s);
   EXPECT_EQ(r.url, otro_.url("/eco"));
-  EXPECT_EQ(r.cuerpo, "JSESSIONID=x.y; sesion=abc123");
+  EXPECT_EQ(r.cuerpo, "");
 }
 
 TEST_F(ClienteHttp, CookiesConAlcanceSoloDondeCorresponden) {
@@ -245,6 +246,41 @@ TEST_F(ClienteHttp, DetenerseEnLasCabecerasNoLeeElCuerpo) {
   EXPECT_LT(enorme_enviados_.load(), kCuerpoEnorme);
 }
 
+TEST_F(ClienteHttp, TamanoMaximoDeLaRespuesta) {
+  constexpr std::uint64_t kTecho = 1 << 20;
+  const struct {
+    const char* caso;
+    const char* ruta;
+    std::uint64_t tamano_maximo;
+    bool excede;
+  } casos[] = {
+      {"largo declarado por encima: falla antes del cuerpo", "/enorme", kTecho, true},
+      {"cuerpo sin largo que pasa el techo: se corta", "/grande", kTecho, true},
+      {"redirección a un cuerpo que pasa el techo", "/a-grande", kTecho, true},
+      {"cuerpo justo en el techo", "/grande", kCuerpoGrande, false},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caso);
+    http::Solicitud s = solicitud(url(c.ruta));
+    s.tamano_maximo = c.tamano_maximo;
+    std::uint64_t recibidos = 0;
+    const auto pedir = [&] {
+      http::obtener_en_flujo(s, [](const http::Cabeceras&) { return true; },
+                             [&](std::string_view pieza) { recibidos += pieza.size(); });
+    };
+    if (!c.excede) {
+      EXPECT_NO_THROW(pedir());
+      EXPECT_EQ(recibidos, kCuerpoGrande);
+      continue;
+    }
+    EXPECT_THROW(pedir(), http::TamanoExcedido);
+    EXPECT_LE(recibidos, c.tamano_maximo);
+    if (std::string(c.ruta) == "/enorme") {
+      EXPECT_EQ(recibidos, 0u);
+    }
+  }
+}
+
 struct FalloDelLlamador : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
@@ -297,7 +333,7 @@ TEST_F(ClienteHttp, TiemposAgotados) {
 
 TEST_F(ClienteHttp, FallasQueNoSonTiempoAgotado) {
   http::Solicitud con_salto = solicitud(url("/eco"));
-  con_salto.cookies_cualquier_host = {{"a", "1\r\nX-Inyectada: si"}};
+  con_salto.cookies_con_alcance = {{"a", "1\r\nX-Inyectada: si", "127.0.0.1", "/", false}};
   const struct {
     const char* caso;
     http::Solicitud s;

@@ -67,6 +67,13 @@ TEST(Expediente, FormasDeFila) {
   EXPECT_TRUE(barras(html).empty()) << "una sola página no tiene barra";
 }
 
+TEST(Expediente, UnDescargarQueApuntaAOtroHost) {
+  Sesion s("documentos_otro_host");
+  const std::string html = s.pagina(1).cuerpo;
+  EXPECT_TRUE(contiene(html, "<a href=\"http://127.0.0.2:9/espia/enlazado.pdf\">Descargar</a>")) << html;
+  EXPECT_TRUE(contiene(html, "<a href=\"viewer.seam?id=6400003&amp;tipoDoc=actuacion\" target=\"_blank\">Ver</a>"));
+}
+
 TEST(Expediente, ExpedienteSinActuaciones) {
   Sesion s("expediente_vacio");
   const std::string html = s.pagina(1).cuerpo;

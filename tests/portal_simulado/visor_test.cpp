@@ -142,6 +142,45 @@ TEST(Visor, UnDocumentoQueGoteaLlegaEnterYEnMuchasPiezas) {
   EXPECT_GE(piezas, 10) << "el cuerpo llega de a poco, no de una vez";
 }
 
+TEST(Visor, UnCuerpoSinFinRepiteElDocumentoSinDeclararLargo) {
+  Sesion s("documentos_sin_limite");
+  const std::string una_vez = portal_simulado::contenido_documento(s.documento("6200002"));
+  httplib::Client cliente(s.portal.url_base());
+  std::string recibido;
+  bool con_largo = true;
+  cliente.Get(
+      s.ruta("6200002"), s.cookie(),
+      [&](const httplib::Response& cabeceras) {
+        con_largo = cabeceras.has_header("Content-Length");
+        return true;
+      },
+      [&](const char* datos, std::size_t n) {
+        recibido.append(datos, n);
+        return recibido.size() < 3 * una_vez.size();  // the client leaves; the portal would go on
+      });
+  EXPECT_FALSE(con_largo);
+  ASSERT_GE(recibido.size(), 3 * una_vez.size());
+  EXPECT_EQ(recibido.substr(0, 3 * una_vez.size()), una_vez + una_vez + una_vez);
+}
+
+TEST(Visor, RespuestaVaciaYRedireccionesAOtraDireccion) {
+  Sesion s("documentos_sin_limite");
+  const Respuesta vacia = s.v.get(s.ruta("6200006"));
+  EXPECT_EQ(vacia.status, 200);
+  EXPECT_EQ(vacia.cabecera("Content-Type"), "application/pdf");
+  EXPECT_EQ(vacia.cabecera("Content-Length"), "0");
+  EXPECT_EQ(vacia.cuerpo, "");
+  // Headers that trickle are served by a listener of their own.
+  const Respuesta goteo = s.v.get(s.ruta("6200004"), false);
+  EXPECT_EQ(goteo.status, 302);
+  EXPECT_EQ(goteo.cabecera("Location").rfind("http://127.0.0.1:", 0), 0u);
+  EXPECT_NE(goteo.cabecera("Location").find("/goteo?ms=200"), std::string::npos);
+  Sesion otro("documentos_otro_host");
+  const Respuesta redirigida = otro.v.get(otro.ruta("6400002"), false);
+  EXPECT_EQ(redirigida.status, 302);
+  EXPECT_EQ(redirigida.cabecera("Location"), "http://127.0.0.2:9/espia/redirigido.pdf");
+}
+
 TEST(Visor, UnDocumentoGrandeSeGeneraEnFlujo) {
   // 200 MB checked piece by piece against the generator, never held whole.
   Sesion s("documentos_grandes");

@@ -28,6 +28,12 @@ const CasoLimpieza kLimpiezas[] = {
     {"   ", 80, ""},
     {"ÑANDÚ ÁGIL", 3, "Ñan"},
     {"uno dos", 4, "Uno "},
+    // Control and direction characters are invalid in Windows names or make a
+    // name show as something else; white-space ones still count as blanks.
+    {"AUTOS\x1b[31m A\u202egpj.exe", 80, "Autos[31M Agpj.Exe"},
+    {"a\x01" "b\x7f" "c\u0085d\u009be", 80, "Abc De"},
+    {"\u2066x\u2069\u061c\u200e\u200fy\u202a\u202bz", 80, "Xyz"},
+    {"\x1b", 80, ""},
 };
 
 TEST(Nombres, LimpiarTextoNombre) {
@@ -99,6 +105,29 @@ const CasoExtension kExtensiones[] = {
     {"extensión con barra invertida", {{"content-disposition", "attachment; filename=x.\\..\\y"}, {"content-type", "image/png"}},
      std::nullopt, ".png"},
     {"extensión con blancos", {{"content-disposition", "attachment; filename=\"a.p df\""}}, std::nullopt, ".bin"},
+    // The server may name documents, not programs: only document and media
+    // extensions are taken, whatever their case; the rest falls back to the type.
+    {"programa .exe", {{"content-disposition", "attachment; filename=\"resolucion.exe\""}, {"content-type", "application/pdf"}},
+     std::nullopt, ".pdf"},
+    {"guion .sh", {{"content-disposition", "attachment; filename=escrito.sh"}, {"content-type", "application/pdf"}},
+     std::nullopt, ".pdf"},
+    {"acceso directo .lnk", {{"content-disposition", "attachment; filename=\"a.lnk\""}, {"content-type", "image/png"}},
+     std::nullopt, ".png"},
+    {"guion .JS en mayúsculas", {{"content-disposition", "attachment; filename=\"a.JS\""}, {"content-type", "audio/mpeg"}},
+     std::nullopt, ".mp3"},
+    {"lote .bat sin tipo conocido", {{"content-disposition", "attachment; filename=\"a.bat\""}}, std::nullopt, ".bin"},
+    {"nombre .bin del servidor", {{"content-disposition", "attachment; filename=\"a.bin\""}, {"content-type", "application/pdf"}},
+     std::nullopt, ".pdf"},
+    {"documento de oficina", {{"content-disposition", "attachment; filename=\"Escrito.DOCX\""}}, std::nullopt, ".DOCX"},
+    {"planilla", {{"content-disposition", "attachment; filename=\"c.ods\""}}, std::nullopt, ".ods"},
+    {"imagen", {{"content-disposition", "attachment; filename=\"f.jpeg\""}}, std::nullopt, ".jpeg"},
+    {"audio", {{"content-disposition", "attachment; filename=\"a.opus\""}}, std::nullopt, ".opus"},
+    {"video", {{"content-disposition", "attachment; filename=\"v.mkv\""}}, std::nullopt, ".mkv"},
+    // ".seam" only as the viewer's own address, never as a name the server sends.
+    {".seam del servidor", {{"content-disposition", "attachment; filename=\"x.seam\""}, {"content-type", "application/pdf"}},
+     std::string("https://portal/scw/viewer.seam?id=1"), ".pdf"},
+    {"dirección de un programa", {{"content-type", "application/pdf"}}, std::string("https://otro/descargas/instalar.exe"),
+     ".pdf"},
 };
 
 TEST(Nombres, ExtensionDelDocumento) {
@@ -124,7 +153,6 @@ TEST(Nombres, NombreUnico) {
   const std::string oculto = comun::unir_ruta(carpeta, ".env");
   comun::escribir_archivo_atomico(oculto, "x");
   EXPECT_EQ(tramelio::asegurar_nombre_unico(oculto), comun::unir_ruta(carpeta, ".env_1"));
-  EXPECT_TRUE(tramelio::archivo_ya_existe_sin_duplicar(a));
 }
 
 }  // namespace

@@ -1,0 +1,67 @@
+#include "tramelio/documento_en_curso.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "comun/archivos.h"
+#include "comun/salida.h"
+#include "tramelio/descarga.h"
+
+namespace tramelio {
+namespace {
+
+// The body reaches the disk in pieces of this size.
+constexpr std::size_t kTamBloque = 1024 * 1024;
+
+}  // namespace
+
+DocumentoEnCurso::DocumentoEnCurso(std::string ruta_final)
+    : final_(std::move(ruta_final)), temporal_(comun::ruta_temporal_para(final_)) {
+  salida_.open(comun::ruta(temporal_), std::ios::binary | std::ios::trunc);
+  if (!salida_) throw std::runtime_error("No se pudo crear " + temporal_);
+  bloque_.reserve(kTamBloque);
+}
+
+DocumentoEnCurso::~DocumentoEnCurso() {
+  if (salida_.is_open()) salida_.close();
+  std::error_code ec;
+  if (!ubicado_) std::filesystem::remove(comun::ruta(temporal_), ec);
+}
+
+void DocumentoEnCurso::agregar(std::string_view datos) {
+  recibidos_ += datos.size();
+  while (!datos.empty()) {
+    const std::size_t cabe = std::min(kTamBloque - bloque_.size(), datos.size());
+    bloque_.append(datos.substr(0, cabe));
+    datos.remove_prefix(cabe);
+    if (bloque_.size() == kTamBloque) volcar();
+  }
+}
+
+void DocumentoEnCurso::volcar() {
+  if (bloque_.empty()) return;
+  salida_.write(bloque_.data(), static_cast<std::streamsize>(bloque_.size()));
+  if (!salida_) throw std::runtime_error("No se pudo escribir " + temporal_);
+  bloque_.clear();
+}
+
+void DocumentoEnCurso::terminar() {
+  volcar();
+  salida_.close();
+  if (salida_.fail()) throw std::runtime_error("No se pudo escribir " + temporal_);
+  if (recibidos_ == 0) throw RespuestaVacia();
+  for (int numero = 0;; ++numero) {
+    const std::string candidata = nombre_numerado(final_, numero);
+    if (comun::mover_sin_reemplazar(temporal_, candidata)) {
+      ubicado_ = true;
+      comun::imprimir("  ✅ Guardado en: " + candidata);
+      return;
+    }
+    if (comun::mismo_contenido(temporal_, candidata)) {
+      comun::imprimir("  ↷ Ya existía, no lo vuelvo a descargar: " + candidata);
+      return;
+    }
+  }
+}
+
+}  // namespace tramelio

@@ -1,0 +1,58 @@
+// A document on its way into the cause folder, shared by both fetchers.
+//
+// Its bytes go to a hidden temporary file beside the documents, 1 MiB at a
+// time, and it takes a name only when complete and not empty: a broken or
+// empty transfer never leaves a file under a document's name.
+//
+// The name says which proceeding a document belongs to, and two proceedings
+// can give one name (same day, same description), so a name already taken is
+// compared with: the same bytes mean the document is there already and
+// nothing is added; other bytes mean another document, and the next numbered
+// name is tried ("name_1.pdf", "name_2.pdf" ...) under the same rule. The move
+// to a name never replaces anything (comun::mover_sin_reemplazar), so the
+// pool's threads and another process stay apart without a lock: a name taken
+// between two steps is compared like any other.
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace tramelio {
+
+// The server answered with an empty body: there is no document to keep.
+class RespuestaVacia : public std::runtime_error {
+ public:
+  RespuestaVacia() : std::runtime_error("el servidor respondió sin contenido: no hay documento que guardar") {}
+};
+
+class DocumentoEnCurso {
+ public:
+  // `ruta_final` is the document's name in the cause folder, unnumbered.
+  explicit DocumentoEnCurso(std::string ruta_final);
+  // A document that took no name leaves nothing behind, at once.
+  ~DocumentoEnCurso();
+  DocumentoEnCurso(const DocumentoEnCurso&) = delete;
+  DocumentoEnCurso& operator=(const DocumentoEnCurso&) = delete;
+
+  void agregar(std::string_view datos);
+
+  // Gives the complete document its name, or finds it already there, and
+  // prints which ("  ✅ Guardado en: …" or "  ↷ Ya existía, no lo vuelvo a
+  // descargar: …"). Throws RespuestaVacia, or on a write failure.
+  void terminar();
+
+ private:
+  void volcar();
+
+  std::string final_;
+  std::string temporal_;
+  std::ofstream salida_;
+  std::string bloque_;
+  std::uint64_t recibidos_ = 0;
+  bool ubicado_ = false;
+};
+
+}  // namespace tramelio
