@@ -193,6 +193,10 @@ void escribir_archivo_atomico(std::string_view ruta_utf8, std::string_view conte
     fs::remove(temporal, ec);
     // The lawyer knows the file, not its temporary twin.
     throw ErrorArchivo(OperacionArchivo::escribir, destino, e.code());
+  } catch (...) {
+    std::error_code ec;
+    fs::remove(temporal, ec);
+    throw;
   }
 }
 
