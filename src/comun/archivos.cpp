@@ -188,15 +188,15 @@ void escribir_archivo_atomico(std::string_view ruta_utf8, std::string_view conte
   try {
     plataforma::escribir_y_sincronizar(temporal, contenido, permisos);
     plataforma::reemplazar(temporal, destino);
-  } catch (const ErrorArchivo& e) {
-    std::error_code ec;
-    fs::remove(temporal, ec);
-    // The lawyer knows the file, not its temporary twin.
-    throw ErrorArchivo(OperacionArchivo::escribir, destino, e.code());
   } catch (...) {
     std::error_code ec;
     fs::remove(temporal, ec);
-    throw;
+    try {
+      throw;
+    } catch (const ErrorArchivo& e) {
+      // The lawyer knows the file, not its temporary twin.
+      throw ErrorArchivo(OperacionArchivo::escribir, destino, e.code());
+    }
   }
 }
 
