@@ -139,9 +139,11 @@ std::string encontrar_chrome(const std::string& ejecutable = "");
 
 class Navegador {
  public:
-  // Starts Chrome with a fresh temporary profile (removed at close), the
-  // pipe, the quiet-profile flags, --headless=new only when asked, and
-  // --no-sandbox only when running as root.
+  // Starts Chrome with a fresh temporary profile (removed at close, and when
+  // the program is interrupted: comun/interrupcion.h) that also receives what
+  // Chrome would otherwise write in the user's home, the pipe, the
+  // quiet-profile flags, --headless=new only when asked, and --no-sandbox
+  // only when running as root.
   static std::unique_ptr<Navegador> lanzar(const OpcionesLanzamiento& opciones = {});
 
   ~Navegador();  // closes when still open
