@@ -7,6 +7,7 @@ set -euo pipefail
 PAQUETES=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev
+  qtkeychain-qt6-dev libsecret-1-0  # the system secret store; QtKeychain loads libsecret when it runs
   nlohmann-json3-dev
   libcurl4-openssl-dev curl ca-certificates
   libssl-dev
@@ -15,6 +16,7 @@ PAQUETES=(
   libbenchmark-dev
   chromium
   xvfb xauth
+  dbus-daemon dbus-bin gnome-keyring  # the tests start a secret service of their own
   python3 python3-cryptography
 )
 

@@ -106,7 +106,8 @@ double hasta_primera_respuesta() {
   d::PerfilTemporal perfil;
   const auto t0 = Reloj::now();
   auto chrome = d::iniciar_chrome(navegador::encontrar_chrome(),
-                                  d::argumentos_chrome(sin_ventana(), perfil.ruta(), d::es_superusuario()));
+                                  d::argumentos_chrome(sin_ventana(), perfil.ruta(), d::es_superusuario()),
+                                  d::entorno_chrome(sin_ventana(), perfil.ruta()));
   d::Conexion conexion(
       std::make_unique<d::TransporteMarcos>(std::move(chrome.canal)), [](const Json&) {}, nullptr);
   conexion.llamar({"Browser.getVersion"}, std::chrono::seconds(30));

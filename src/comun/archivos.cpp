@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <charconv>
 #include <fstream>
 #include <map>
-#include <optional>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <system_error>
 
@@ -14,6 +16,72 @@
 namespace fs = std::filesystem;
 
 namespace comun {
+namespace {
+
+std::string frase_operacion(OperacionArchivo operacion) {
+  switch (operacion) {
+    case OperacionArchivo::leer:
+      return "No pude leer ";
+    case OperacionArchivo::escribir:
+      return "No pude escribir ";
+    case OperacionArchivo::crear_carpeta:
+      return "No pude crear la carpeta ";
+    case OperacionArchivo::borrar:
+      return "No pude borrar ";
+    case OperacionArchivo::mover:
+      return "No pude mover el archivo a ";
+    case OperacionArchivo::bloquear:
+      return "No pude bloquear ";
+  }
+  return "No pude usar ";
+}
+
+std::string mensaje_archivo(OperacionArchivo operacion, const fs::path& ruta, const std::string& causa) {
+  return frase_operacion(operacion) + texto_de_ruta(ruta) + ": " + causa + ".";
+}
+
+}  // namespace
+
+ErrorArchivo::ErrorArchivo(OperacionArchivo operacion, const fs::path& ruta, std::error_code codigo,
+                           const std::string& causa)
+    // The base's own text is never shown: what() is overridden.
+    : fs::filesystem_error("", ruta, codigo),
+      causa_(causa.empty() ? explicar_error_sistema(codigo) : causa),
+      mensaje_(mensaje_archivo(operacion, ruta, causa_.what())) {}
+
+std::string explicar_error_sistema(const std::error_code& codigo) {
+  if (const char* propio = plataforma::explicar_error_propio(codigo)) return propio;
+  static const struct {
+    std::errc codigo;
+    const char* texto;
+  } kTabla[] = {
+      {std::errc::no_space_on_device, "no hay espacio en el disco"},
+      {std::errc::permission_denied, "no hay permiso para hacerlo"},
+      {std::errc::operation_not_permitted, "no hay permiso para hacerlo"},
+      {std::errc::read_only_file_system, "el disco es de sólo lectura"},
+      {std::errc::no_such_file_or_directory, "no existe"},
+      {std::errc::not_a_directory, "una parte de la ruta no es una carpeta"},
+      {std::errc::is_a_directory, "es una carpeta, no un archivo"},
+      {std::errc::file_exists, "ya existe"},
+      {std::errc::directory_not_empty, "la carpeta no está vacía"},
+      {std::errc::filename_too_long, "la ruta es demasiado larga"},
+      {std::errc::too_many_files_open, "hay demasiados archivos abiertos"},
+      {std::errc::too_many_files_open_in_system, "hay demasiados archivos abiertos"},
+      {std::errc::device_or_resource_busy, "está en uso por otro programa"},
+      {std::errc::text_file_busy, "está en uso por otro programa"},
+      {std::errc::io_error, "el disco falló al leer o escribir"},
+      {std::errc::file_too_large, "el archivo es demasiado grande"},
+      {std::errc::cross_device_link, "no se puede mover a otro disco de esa forma"},
+      {std::errc::too_many_symbolic_link_levels, "la ruta da vueltas entre enlaces"},
+      {std::errc::no_such_device, "el disco no está disponible"},
+      {std::errc::no_such_device_or_address, "el disco no está disponible"},
+      {std::errc::not_enough_memory, "no alcanza la memoria"},
+  };
+  for (const auto& fila : kTabla) {
+    if (codigo == fila.codigo) return fila.texto;
+  }
+  return "falló con el error " + std::to_string(codigo.value()) + " del sistema";
+}
 
 fs::path ruta(std::string_view texto_utf8) {
   return fs::path(std::u8string(texto_utf8.begin(), texto_utf8.end()));
@@ -37,24 +105,17 @@ void crear_carpetas(std::string_view ruta_utf8) {
   const fs::path p = ruta(ruta_utf8);
   std::error_code ec;
   if (fs::is_directory(p, ec)) return;
-  fs::create_directories(p);
-  // create_directories answers false for a path that exists as a file.
-  if (!fs::is_directory(p)) {
-    throw fs::filesystem_error("No se pudo crear la carpeta", p,
-                               std::make_error_code(std::errc::not_a_directory));
+  if (fs::exists(fs::symlink_status(p, ec))) {
+    throw ErrorArchivo(OperacionArchivo::crear_carpeta, p, std::make_error_code(std::errc::file_exists),
+                       "ya hay un archivo con ese nombre");
   }
+  fs::create_directories(p, ec);
+  // create_directories reports no error for a parent that exists as a file.
+  if (!ec && !fs::is_directory(p, ec)) ec = std::make_error_code(std::errc::not_a_directory);
+  if (ec) throw ErrorArchivo(OperacionArchivo::crear_carpeta, p, ec);
 }
 
-std::string leer_archivo(std::string_view ruta_utf8) {
-  std::ifstream in(ruta(ruta_utf8), std::ios::binary);
-  if (!in) {
-    throw fs::filesystem_error("No se pudo abrir el archivo", ruta(ruta_utf8),
-                               std::make_error_code(std::errc::no_such_file_or_directory));
-  }
-  std::ostringstream contenido;
-  contenido << in.rdbuf();
-  return contenido.str();
-}
+std::string leer_archivo(std::string_view ruta_utf8) { return plataforma::leer_todo(ruta(ruta_utf8)); }
 
 namespace {
 
@@ -68,28 +129,29 @@ fs::path ruta_temporal_junto_a(const fs::path& destino) {
   return destino.parent_path() / ruta(nombre.str());
 }
 
-}  // namespace
-
-namespace {
-
 // The writer's process id of a temporary name ".{name}.tmp-{pid}-{n}", or nothing.
 std::optional<unsigned long> duenio_de_temporal(const std::string& nombre) {
   const auto marca = nombre.rfind(".tmp-");
   if (nombre.empty() || nombre[0] != '.' || marca == std::string::npos) return std::nullopt;
-  const std::string resto = nombre.substr(marca + 5);
+  const std::string_view resto = std::string_view(nombre).substr(marca + 5);
   const auto guion = resto.find('-');
-  const auto es_numero = [](const std::string& s) {
-    return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
-  };
-  // A process id has at most 10 digits on every platform.
-  if (guion == std::string::npos || guion > 10 || !es_numero(resto.substr(0, guion)) ||
-      !es_numero(resto.substr(guion + 1))) {
-    return std::nullopt;
-  }
-  return std::stoul(resto.substr(0, guion));
+  if (guion == std::string_view::npos) return std::nullopt;
+  const std::string_view contador = resto.substr(guion + 1);
+  if (contador.empty() || contador.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+  return leer_id_proceso(resto.substr(0, guion));
 }
 
 }  // namespace
+
+std::optional<unsigned long> leer_id_proceso(std::string_view texto) {
+  // from_chars takes no sign, blank or prefix for an unsigned number, and
+  // reports a number too long for the type instead of throwing.
+  unsigned long long valor = 0;
+  const auto [fin, error] = std::from_chars(texto.data(), texto.data() + texto.size(), valor);
+  if (texto.empty() || error != std::errc() || fin != texto.data() + texto.size()) return std::nullopt;
+  if (valor == 0 || valor > plataforma::id_proceso_maximo()) return std::nullopt;
+  return static_cast<unsigned long>(valor);
+}
 
 void borrar_temporales_abandonados(std::string_view carpeta) {
   std::error_code ec;
@@ -129,7 +191,12 @@ void escribir_archivo_atomico(std::string_view ruta_utf8, std::string_view conte
   } catch (...) {
     std::error_code ec;
     fs::remove(temporal, ec);
-    throw;
+    try {
+      throw;
+    } catch (const ErrorArchivo& e) {
+      // The lawyer knows the file, not its temporary twin.
+      throw ErrorArchivo(OperacionArchivo::escribir, destino, e.code());
+    }
   }
 }
 
@@ -166,7 +233,12 @@ void agregar_a_archivo(std::string_view ruta_utf8, std::string_view contenido) {
   plataforma::agregar_con_bloqueo(ruta(ruta_utf8), contenido);
 }
 
-bool borrar_archivo(std::string_view ruta_utf8) { return fs::remove(ruta(ruta_utf8)); }
+bool borrar_archivo(std::string_view ruta_utf8) {
+  std::error_code ec;
+  const bool existia = fs::remove(ruta(ruta_utf8), ec);
+  if (ec) throw ErrorArchivo(OperacionArchivo::borrar, ruta(ruta_utf8), ec);
+  return existia;
+}
 
 struct BloqueoArchivo::Impl {
   std::unique_lock<std::mutex> en_proceso;

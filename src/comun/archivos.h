@@ -7,14 +7,45 @@
 // Writes that replace a file go through a temporary file in the same folder,
 // flushed to disk and renamed over the old one, so a crash leaves either the
 // old content or the new, never half a file.
+//
+// Every failure is an ErrorArchivo whose message says, in Spanish, what could
+// not be done to which path and why ("No pude escribir /ruta/archivo: no hay
+// espacio en el disco."); the system's own wording stays in the technical
+// detail.
 #pragma once
 
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace comun {
+
+enum class OperacionArchivo { leer, escribir, crear_carpeta, borrar, mover, bloquear };
+
+class ErrorArchivo : public std::filesystem::filesystem_error {
+ public:
+  // `causa` replaces the explanation of the system's code when given.
+  ErrorArchivo(OperacionArchivo operacion, const std::filesystem::path& ruta, std::error_code codigo,
+               const std::string& causa = "");
+  const char* what() const noexcept override { return mensaje_.what(); }
+  // Why, alone ("no hay espacio en el disco").
+  const char* causa() const noexcept { return causa_.what(); }
+  // The system's own text of the code, for a technical log.
+  std::string detalle_tecnico() const { return code().message(); }
+
+ private:
+  // They copy without throwing, unlike a std::string.
+  std::runtime_error causa_;
+  std::runtime_error mensaje_;
+};
+
+// What a system error code means, in Spanish, lower case and without a final
+// period ("no hay espacio en el disco").
+std::string explicar_error_sistema(const std::error_code& codigo);
 
 std::filesystem::path ruta(std::string_view texto_utf8);
 std::string texto_de_ruta(const std::filesystem::path& ruta);
@@ -63,6 +94,10 @@ std::string ruta_temporal_para(std::string_view destino);
 // Files in progress and profiles carry the id of the process that writes
 // them, so that what a dead process left behind can be told apart.
 unsigned long id_este_proceso();
+// The id written in such a name: nothing when the text is not a plain decimal
+// number or lies outside the range of this system's process ids (a name that
+// is not ours).
+std::optional<unsigned long> leer_id_proceso(std::string_view texto);
 // Whether a process with that id still runs (under any user).
 bool proceso_vivo(unsigned long pid);
 

@@ -3,12 +3,18 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
+#include <system_error>
 
 #include "comun/archivos.h"
 
 namespace comun::plataforma {
 
+// Every failure below throws ErrorArchivo.
+
+// The whole content of a file.
+std::string leer_todo(const std::filesystem::path& archivo);
 
 // Writes `contenido` to `temporal` (created new, with the given permissions)
 // and flushes it to disk.
@@ -31,5 +37,12 @@ void agregar_con_bloqueo(const std::filesystem::path& destino, std::string_view 
 using ManijaBloqueo = long long;
 ManijaBloqueo tomar_bloqueo(const std::filesystem::path& archivo);
 void soltar_bloqueo(ManijaBloqueo manija);
+
+// The largest process id this system can give.
+unsigned long long id_proceso_maximo();
+
+// The Spanish explanation of a code only this platform has (one the portable
+// table cannot name); nullptr for every other code.
+const char* explicar_error_propio(const std::error_code& codigo);
 
 }  // namespace comun::plataforma

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <limits>
+#include <string>
 #include <system_error>
 
 #include "comun/archivos_plataforma.h"
@@ -14,8 +16,8 @@ namespace fs = std::filesystem;
 namespace comun::plataforma {
 namespace {
 
-[[noreturn]] void fallar(const char* que, const fs::path& p) {
-  throw fs::filesystem_error(que, p, std::error_code(errno, std::generic_category()));
+[[noreturn]] void fallar(OperacionArchivo operacion, const fs::path& p) {
+  throw ErrorArchivo(operacion, p, std::error_code(errno, std::generic_category()));
 }
 
 void escribir_todo(int fd, std::string_view contenido, const fs::path& p) {
@@ -25,7 +27,7 @@ void escribir_todo(int fd, std::string_view contenido, const fs::path& p) {
     const ssize_t n = ::write(fd, datos, resta);
     if (n < 0) {
       if (errno == EINTR) continue;
-      fallar("No se pudo escribir el archivo", p);
+      fallar(OperacionArchivo::escribir, p);
     }
     datos += n;
     resta -= static_cast<std::size_t>(n);
@@ -59,22 +61,37 @@ void sincronizar_carpeta(const fs::path& archivo) {
 
 }  // namespace
 
+std::string leer_todo(const fs::path& archivo) {
+  Descriptor fd(::open(archivo.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) fallar(OperacionArchivo::leer, archivo);
+  std::string contenido;
+  char trozo[64 * 1024];
+  for (;;) {
+    const ssize_t n = ::read(fd.get(), trozo, sizeof trozo);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      fallar(OperacionArchivo::leer, archivo);
+    }
+    if (n == 0) return contenido;
+    contenido.append(trozo, static_cast<std::size_t>(n));
+  }
+}
 
 void escribir_y_sincronizar(const fs::path& temporal, std::string_view contenido, Permisos permisos) {
   const mode_t modo = permisos == Permisos::solo_propietario ? 0600 : 0644;
   Descriptor fd(::open(temporal.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, modo));
-  if (fd.get() < 0) fallar("No se pudo crear el archivo temporal", temporal);
+  if (fd.get() < 0) fallar(OperacionArchivo::escribir, temporal);
   // The umask may have widened nothing but could have narrowed; an explicit
   // chmod makes the owner-only promise hold whatever the umask is.
   if (permisos == Permisos::solo_propietario && ::fchmod(fd.get(), 0600) != 0) {
-    fallar("No se pudieron fijar los permisos", temporal);
+    fallar(OperacionArchivo::escribir, temporal);
   }
   escribir_todo(fd.get(), contenido, temporal);
-  if (::fsync(fd.get()) != 0) fallar("No se pudo sincronizar el archivo", temporal);
+  if (::fsync(fd.get()) != 0) fallar(OperacionArchivo::escribir, temporal);
 }
 
 void reemplazar(const fs::path& origen, const fs::path& destino) {
-  if (::rename(origen.c_str(), destino.c_str()) != 0) fallar("No se pudo reemplazar el archivo", destino);
+  if (::rename(origen.c_str(), destino.c_str()) != 0) fallar(OperacionArchivo::escribir, destino);
   sincronizar_carpeta(destino);
 }
 
@@ -83,7 +100,7 @@ bool mover_si_libre(const fs::path& origen, const fs::path& destino) {
   // check followed by a rename.
   if (::link(origen.c_str(), destino.c_str()) != 0) {
     if (errno == EEXIST) return false;
-    fallar("No se pudo mover el archivo", destino);
+    fallar(OperacionArchivo::mover, destino);
   }
   ::unlink(origen.c_str());
   sincronizar_carpeta(destino);
@@ -94,7 +111,7 @@ bool crear_exclusivo(const fs::path& destino, std::string_view contenido) {
   Descriptor fd(::open(destino.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
   if (fd.get() < 0) {
     if (errno == EEXIST) return false;
-    fallar("No se pudo crear el archivo", destino);
+    fallar(OperacionArchivo::escribir, destino);
   }
   escribir_todo(fd.get(), contenido, destino);
   return true;
@@ -102,18 +119,18 @@ bool crear_exclusivo(const fs::path& destino, std::string_view contenido) {
 
 void agregar_con_bloqueo(const fs::path& destino, std::string_view contenido) {
   Descriptor fd(::open(destino.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
-  if (fd.get() < 0) fallar("No se pudo abrir el archivo", destino);
+  if (fd.get() < 0) fallar(OperacionArchivo::escribir, destino);
   while (::flock(fd.get(), LOCK_EX) != 0) {
-    if (errno != EINTR) fallar("No se pudo bloquear el archivo", destino);
+    if (errno != EINTR) fallar(OperacionArchivo::bloquear, destino);
   }
   escribir_todo(fd.get(), contenido, destino);
 }
 
 ManijaBloqueo tomar_bloqueo(const fs::path& archivo) {
   Descriptor fd(::open(archivo.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
-  if (fd.get() < 0) fallar("No se pudo abrir el archivo de bloqueo", archivo);
+  if (fd.get() < 0) fallar(OperacionArchivo::bloquear, archivo);
   while (::flock(fd.get(), LOCK_EX) != 0) {
-    if (errno != EINTR) fallar("No se pudo bloquear el archivo", archivo);
+    if (errno != EINTR) fallar(OperacionArchivo::bloquear, archivo);
   }
   return fd.soltar();
 }
@@ -121,6 +138,18 @@ ManijaBloqueo tomar_bloqueo(const fs::path& archivo) {
 void soltar_bloqueo(ManijaBloqueo manija) {
   // Closing the descriptor releases the flock.
   ::close(static_cast<int>(manija));
+}
+
+unsigned long long id_proceso_maximo() { return static_cast<unsigned long long>(std::numeric_limits<pid_t>::max()); }
+
+const char* explicar_error_propio(const std::error_code& codigo) {
+#ifdef EDQUOT
+  if (codigo.default_error_condition() == std::error_condition(EDQUOT, std::generic_category())) {
+    return "se llegó al límite de espacio de tu usuario en el disco";
+  }
+#endif
+  (void)codigo;
+  return nullptr;
 }
 
 }  // namespace comun::plataforma

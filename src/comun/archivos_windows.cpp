@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <string>
 #include <system_error>
 
 #include "comun/archivos_plataforma.h"
@@ -9,9 +10,8 @@ namespace fs = std::filesystem;
 namespace comun::plataforma {
 namespace {
 
-[[noreturn]] void fallar(const char* que, const fs::path& p) {
-  throw fs::filesystem_error(que, p,
-                             std::error_code(static_cast<int>(::GetLastError()), std::system_category()));
+[[noreturn]] void fallar(OperacionArchivo operacion, const fs::path& p) {
+  throw ErrorArchivo(operacion, p, std::error_code(static_cast<int>(::GetLastError()), std::system_category()));
 }
 
 class Manija {
@@ -39,7 +39,7 @@ void escribir_todo(HANDLE h, std::string_view contenido, const fs::path& p) {
   while (resta > 0) {
     DWORD escritos = 0;
     const DWORD pedido = static_cast<DWORD>(resta > 0x40000000 ? 0x40000000 : resta);
-    if (!::WriteFile(h, datos, pedido, &escritos, nullptr)) fallar("No se pudo escribir el archivo", p);
+    if (!::WriteFile(h, datos, pedido, &escritos, nullptr)) fallar(OperacionArchivo::escribir, p);
     datos += escritos;
     resta -= escritos;
   }
@@ -53,26 +53,38 @@ HANDLE crear(const fs::path& p, DWORD acceso, DWORD disposicion) {
 void bloquear(HANDLE h, const fs::path& p) {
   OVERLAPPED ov{};
   if (!::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &ov)) {
-    fallar("No se pudo bloquear el archivo", p);
+    fallar(OperacionArchivo::bloquear, p);
   }
 }
 
 }  // namespace
 
+std::string leer_todo(const fs::path& archivo) {
+  Manija h(crear(archivo, GENERIC_READ, OPEN_EXISTING));
+  if (h.get() == INVALID_HANDLE_VALUE) fallar(OperacionArchivo::leer, archivo);
+  std::string contenido;
+  char trozo[64 * 1024];
+  for (;;) {
+    DWORD leidos = 0;
+    if (!::ReadFile(h.get(), trozo, sizeof trozo, &leidos, nullptr)) fallar(OperacionArchivo::leer, archivo);
+    if (leidos == 0) return contenido;
+    contenido.append(trozo, leidos);
+  }
+}
 
 // Files under the user's local application-data folder inherit an access list
 // that admits only the user (and the system and administrators), which is the
 // owner-only rule on this platform; nothing more is set here.
 void escribir_y_sincronizar(const fs::path& temporal, std::string_view contenido, Permisos) {
   Manija h(crear(temporal, GENERIC_WRITE, CREATE_NEW));
-  if (h.get() == INVALID_HANDLE_VALUE) fallar("No se pudo crear el archivo temporal", temporal);
+  if (h.get() == INVALID_HANDLE_VALUE) fallar(OperacionArchivo::escribir, temporal);
   escribir_todo(h.get(), contenido, temporal);
-  if (!::FlushFileBuffers(h.get())) fallar("No se pudo sincronizar el archivo", temporal);
+  if (!::FlushFileBuffers(h.get())) fallar(OperacionArchivo::escribir, temporal);
 }
 
 void reemplazar(const fs::path& origen, const fs::path& destino) {
   if (!::MoveFileExW(origen.c_str(), destino.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    fallar("No se pudo reemplazar el archivo", destino);
+    fallar(OperacionArchivo::escribir, destino);
   }
 }
 
@@ -80,14 +92,14 @@ bool mover_si_libre(const fs::path& origen, const fs::path& destino) {
   if (::MoveFileExW(origen.c_str(), destino.c_str(), MOVEFILE_WRITE_THROUGH)) return true;
   const DWORD error = ::GetLastError();
   if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) return false;
-  fallar("No se pudo mover el archivo", destino);
+  fallar(OperacionArchivo::mover, destino);
 }
 
 bool crear_exclusivo(const fs::path& destino, std::string_view contenido) {
   Manija h(crear(destino, GENERIC_WRITE, CREATE_NEW));
   if (h.get() == INVALID_HANDLE_VALUE) {
     if (::GetLastError() == ERROR_FILE_EXISTS) return false;
-    fallar("No se pudo crear el archivo", destino);
+    fallar(OperacionArchivo::escribir, destino);
   }
   escribir_todo(h.get(), contenido, destino);
   return true;
@@ -95,19 +107,42 @@ bool crear_exclusivo(const fs::path& destino, std::string_view contenido) {
 
 void agregar_con_bloqueo(const fs::path& destino, std::string_view contenido) {
   Manija h(crear(destino, FILE_APPEND_DATA, OPEN_ALWAYS));
-  if (h.get() == INVALID_HANDLE_VALUE) fallar("No se pudo abrir el archivo", destino);
+  if (h.get() == INVALID_HANDLE_VALUE) fallar(OperacionArchivo::escribir, destino);
   bloquear(h.get(), destino);
   escribir_todo(h.get(), contenido, destino);
 }
 
 ManijaBloqueo tomar_bloqueo(const fs::path& archivo) {
   Manija h(crear(archivo, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS));
-  if (h.get() == INVALID_HANDLE_VALUE) fallar("No se pudo abrir el archivo de bloqueo", archivo);
+  if (h.get() == INVALID_HANDLE_VALUE) fallar(OperacionArchivo::bloquear, archivo);
   bloquear(h.get(), archivo);
   return reinterpret_cast<ManijaBloqueo>(h.soltar());
 }
 
 void soltar_bloqueo(ManijaBloqueo manija) { ::CloseHandle(reinterpret_cast<HANDLE>(manija)); }
+
+unsigned long long id_proceso_maximo() { return MAXDWORD; }
+
+// The codes that say a file is held by another program, or a quota, have no
+// portable name.
+const char* explicar_error_propio(const std::error_code& codigo) {
+  if (codigo.category() != std::system_category()) return nullptr;
+  switch (codigo.value()) {
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_USER_MAPPED_FILE:
+      return "está abierto en otro programa";
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return "no hay espacio en el disco";
+    case ERROR_DISK_QUOTA_EXCEEDED:
+      return "se llegó al límite de espacio de tu usuario en el disco";
+    case ERROR_WRITE_PROTECT:
+      return "el disco está protegido contra escritura";
+    default:
+      return nullptr;
+  }
+}
 
 }  // namespace comun::plataforma
 

@@ -4,10 +4,13 @@
 
 #include <memory>
 
+#include "comun/interrupcion.h"
+
 namespace comun {
 
-// Turns echo off on an interactive terminal for its lifetime and restores it.
-// When standard input is not a terminal it does nothing and lines are read as usual.
+// Turns echo off on an interactive terminal for its lifetime and restores it,
+// also when the program is interrupted meanwhile. When standard input is not
+// a terminal it does nothing and lines are read as usual.
 class EcoApagado {
  public:
   EcoApagado();
@@ -19,6 +22,7 @@ class EcoApagado {
  private:
   struct Estado;  // the terminal settings to restore
   std::unique_ptr<Estado> estado_;
+  std::unique_ptr<LimpiezaAlInterrumpir> al_interrumpir_;  // gone before estado_
 };
 
 }  // namespace comun

@@ -15,7 +15,10 @@ EcoApagado::EcoApagado() {
   if (::tcgetattr(STDIN_FILENO, &estado->anterior) != 0) return;
   termios sin_eco = estado->anterior;
   sin_eco.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-  if (::tcsetattr(STDIN_FILENO, TCSAFLUSH, &sin_eco) == 0) estado_ = std::move(estado);
+  if (::tcsetattr(STDIN_FILENO, TCSAFLUSH, &sin_eco) != 0) return;
+  al_interrumpir_ = std::make_unique<LimpiezaAlInterrumpir>(
+      [anterior = estado->anterior] { ::tcsetattr(STDIN_FILENO, TCSANOW, &anterior); });
+  estado_ = std::move(estado);
 }
 
 EcoApagado::~EcoApagado() {

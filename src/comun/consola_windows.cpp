@@ -15,7 +15,10 @@ EcoApagado::EcoApagado() {
   // GetConsoleMode fails when standard input is a pipe or a file.
   if (estado->entrada == INVALID_HANDLE_VALUE || !::GetConsoleMode(estado->entrada, &estado->modo_anterior)) return;
   const DWORD sin_eco = estado->modo_anterior & ~static_cast<DWORD>(ENABLE_ECHO_INPUT);
-  if (::SetConsoleMode(estado->entrada, sin_eco)) estado_ = std::move(estado);
+  if (!::SetConsoleMode(estado->entrada, sin_eco)) return;
+  al_interrumpir_ = std::make_unique<LimpiezaAlInterrumpir>(
+      [entrada = estado->entrada, modo = estado->modo_anterior] { ::SetConsoleMode(entrada, modo); });
+  estado_ = std::move(estado);
 }
 
 EcoApagado::~EcoApagado() {

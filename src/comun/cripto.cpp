@@ -120,6 +120,12 @@ std::string desde_base64url(std::string_view texto) {
   return salida;
 }
 
+std::string nueva_clave_fernet() {
+  unsigned char clave[32];
+  if (RAND_bytes(clave, sizeof clave) != 1) throw TokenInvalido("No hay bytes aleatorios disponibles");
+  return base64url(std::string_view(reinterpret_cast<char*>(clave), sizeof clave));
+}
+
 std::string fernet_cifrar(std::string_view clave, std::string_view mensaje) {
   unsigned char iv[kTamIv];
   if (RAND_bytes(iv, sizeof iv) != 1) throw TokenInvalido("No hay bytes aleatorios disponibles");

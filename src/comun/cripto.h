@@ -25,6 +25,9 @@ std::string base64url(std::string_view bytes);
 // Throws TokenInvalido on text that is not padded base64url.
 std::string desde_base64url(std::string_view texto);
 
+// A new random Fernet key (44 characters).
+std::string nueva_clave_fernet();
+
 // `clave` is the 44-character base64url text of 32 bytes (signing key, then
 // encryption key). The time stamp defaults to now.
 std::string fernet_cifrar(std::string_view clave, std::string_view mensaje);

@@ -1,5 +1,6 @@
 #include "comun/json.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -12,7 +13,29 @@ constexpr auto kUtf8Invalido = Registro::error_handler_t::replace;
 
 std::string escalar(const Registro& valor) { return valor.dump(-1, ' ', false, kUtf8Invalido); }
 
+bool solo_blancos(std::string_view texto) { return texto.find_first_not_of(" \t\r\n") == std::string_view::npos; }
+
+// Line and column (in characters, counting from 1) of the byte at which the
+// parser stopped; the parser counts that byte from 1.
+std::string donde_se_corta(std::string_view texto, std::size_t byte) {
+  const std::size_t hasta = std::min(byte > 0 ? byte - 1 : 0, texto.size());
+  std::size_t linea = 1;
+  std::size_t columna = 1;
+  for (std::size_t i = 0; i < hasta; ++i) {
+    if (texto[i] == '\n') {
+      ++linea;
+      columna = 1;
+    } else if ((static_cast<unsigned char>(texto[i]) & 0xC0) != 0x80) {  // not inside a UTF-8 character
+      ++columna;
+    }
+  }
+  return "no es JSON válido (línea " + std::to_string(linea) + ", columna " + std::to_string(columna) + ")";
+}
+
 }  // namespace
+
+JsonInvalido::JsonInvalido(const std::string& ruta, const std::string& detalle)
+    : std::runtime_error("El archivo " + ruta + " " + detalle + "."), ruta_(ruta), detalle_(detalle) {}
 
 std::string a_texto_json(const Registro& valor) { return valor.dump(2, ' ', false, kUtf8Invalido); }
 
@@ -49,7 +72,14 @@ std::string texto_legible(const Registro& valor) {
 
 Registro desde_texto_json(std::string_view texto) { return Registro::parse(texto); }
 
-Registro leer_json(std::string_view ruta_utf8) { return desde_texto_json(leer_archivo(ruta_utf8)); }
+Registro leer_json(std::string_view ruta_utf8) {
+  const std::string texto = leer_archivo(ruta_utf8);
+  try {
+    return desde_texto_json(texto);
+  } catch (const Registro::parse_error& e) {
+    throw JsonInvalido(std::string(ruta_utf8), solo_blancos(texto) ? "está vacío" : donde_se_corta(texto, e.byte));
+  }
+}
 
 void guardar_json(std::string_view ruta_utf8, const Registro& valor) {
   escribir_archivo_atomico(ruta_utf8, a_texto_json(valor));

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -32,7 +33,23 @@ std::string texto_legible(const Registro& valor);
 // Parses JSON text; throws nlohmann::json::parse_error on invalid text.
 Registro desde_texto_json(std::string_view texto);
 
-// Reads and parses a whole file; throws on a missing file or invalid JSON.
+// A file whose text is not JSON. The message names the file and where its
+// text breaks, and never repeats the file's bytes (the parser's own message
+// does, and it is English).
+class JsonInvalido : public std::runtime_error {
+ public:
+  JsonInvalido(const std::string& ruta, const std::string& detalle);
+  const std::string& ruta() const { return ruta_; }
+  // "no es JSON válido (línea 3, columna 14)" or "está vacío".
+  const std::string& detalle() const { return detalle_; }
+
+ private:
+  std::string ruta_;
+  std::string detalle_;
+};
+
+// Reads and parses a whole file; throws ErrorArchivo when it cannot be read
+// and JsonInvalido when its text is not JSON.
 Registro leer_json(std::string_view ruta_utf8);
 
 // Writes the state-file text whole and atomically.

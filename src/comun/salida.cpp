@@ -94,19 +94,6 @@ std::string pedir_linea_oculta(const std::string& prompt) {
   return entrada_oculta() ? entrada_oculta()(prompt) : oculta_consola(prompt);
 }
 
-int ejecutar_programa(const std::function<void()>& cuerpo) {
-  try {
-    cuerpo();
-  } catch (const FinDeEntrada&) {
-    imprimir();
-    return 0;
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "Error: %s\n", e.what());
-    return 1;
-  }
-  return 0;
-}
-
 Entrada instalar_entrada_visible(Entrada entrada) { return reemplazar(entrada_visible(), std::move(entrada)); }
 Entrada instalar_entrada_oculta(Entrada entrada) { return reemplazar(entrada_oculta(), std::move(entrada)); }
 

@@ -41,9 +41,4 @@ class FinDeEntrada : public std::runtime_error {
   FinDeEntrada() : std::runtime_error("Se terminó la entrada antes de recibir una respuesta") {}
 };
 
-// The frame of a console program's main: runs the body and answers the exit
-// status. The end of standard input ends the program quietly (0); any other
-// failure prints "Error: {e}" on standard error (1).
-int ejecutar_programa(const std::function<void()>& cuerpo);
-
 }  // namespace comun

@@ -123,7 +123,7 @@ void Conexion::leer_mensajes() {
     if (!mensaje.is_object()) continue;  // Chrome sends only objects; anything else is noise
     const auto id = mensaje.find("id");
     if (id == mensaje.end() || !id->is_number_integer()) {
-      eventos_(mensaje);
+      entregar_evento(mensaje);
       continue;
     }
     std::lock_guard<std::mutex> bloqueo(m_);
@@ -134,6 +134,25 @@ void Conexion::leer_mensajes() {
     }
   }
   terminar();
+}
+
+void Conexion::entregar_evento(const Json& evento) {
+  std::string motivo;
+  try {
+    eventos_(evento);
+    return;
+  } catch (const std::exception& e) {
+    motivo = e.what();
+  } catch (...) {
+    motivo = "error desconocido";
+  }
+  // Uncaught here it would end the whole program. What the handler keeps for
+  // that session may be half updated: whoever waits on the session learns
+  // why at once instead of at its deadline, and the other sessions go on.
+  const auto sesion = evento.find("sessionId");
+  abandonar_sesion(sesion != evento.end() && sesion->is_string() ? sesion->get<std::string>() : std::string(),
+                   "No pude procesar el aviso " + evento.value("method", std::string("sin nombre")) +
+                       " de Chrome: " + motivo);
 }
 
 void Conexion::terminar() {

@@ -4,10 +4,11 @@
 // Threads: the connection owns one reader thread, which parses every message
 // Chrome sends, completes the pending call an answer belongs to and runs the
 // event handler (which must not wait for answers: it runs on the only thread
-// that reads them; it may send commands without waiting). Any other thread
-// may call; each caller blocks on its own pending entry until its answer, its
-// deadline, or the end of the connection. Writes are serialised by the
-// transport, whoever makes them.
+// that reads them; it may send commands without waiting; what it throws fails
+// the calls waiting on the event's session, never the connection). Any other
+// thread may call; each caller blocks on its own pending entry until its
+// answer, its deadline, or the end of the connection. Writes are serialised
+// by the transport, whoever makes them.
 #pragma once
 
 #include <condition_variable>
@@ -88,6 +89,8 @@ class Conexion {
   bool escribir(int id, const Comando& comando);
   Json esperar(int id, const Entrada& entrada, const std::string& metodo, std::chrono::steady_clock::time_point limite);
   void leer_mensajes();
+  // Runs the event handler; what it throws fails the calls of the event's session.
+  void entregar_evento(const Json& evento);
   void terminar();
 
   std::unique_ptr<Transporte> transporte_;

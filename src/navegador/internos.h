@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "comun/interrupcion.h"
 #include "navegador/conexion.h"
 #include "navegador/navegador.h"
 #include "navegador/proceso.h"
@@ -111,6 +112,9 @@ struct NavegadorImpl : std::enable_shared_from_this<NavegadorImpl> {
   std::unique_ptr<Conexion> conexion;
   std::string perfil;
   int pid = 0;
+  // An interrupted program kills Chrome and removes its profile, which holds
+  // the session's cookies; removed by cerrar() before `proceso` goes.
+  std::unique_ptr<comun::LimpiezaAlInterrumpir> al_interrumpir;
 
   // Guarded by m.
   bool cerrado = false;                                        // cerrar() has begun
@@ -126,6 +130,8 @@ struct NavegadorImpl : std::enable_shared_from_this<NavegadorImpl> {
   Json llamar(const Comando& comando, Milisegundos tiempo);
   void enviar(const Comando& comando);
   void cerrar();
+  // On the interruption's thread, while the owner's may still be using the browser.
+  void terminar_por_interrupcion();
 
   // On the reader thread.
   void al_evento(const Json& evento);

@@ -1,7 +1,9 @@
 #include "navegador/lanzamiento.h"
 
 #include <filesystem>
+#include <optional>
 #include <random>
+#include <string_view>
 #include <system_error>
 #include <thread>
 
@@ -69,19 +71,41 @@ void borrar_perfiles_abandonados(const fs::path& base) {
   for (const auto& entrada : fs::directory_iterator(base, ec)) {
     const std::string nombre = comun::texto_de_ruta(entrada.path().filename());
     if (nombre.rfind(kPrefijoPerfil, 0) != 0) continue;
-    const std::string resto = nombre.substr(kPrefijoPerfil.size());
+    const std::string_view resto = std::string_view(nombre).substr(kPrefijoPerfil.size());
     const auto guion = resto.find('-');
-    if (guion == std::string::npos || guion == 0 || guion > 10 ||
-        resto.find_first_not_of("0123456789") != guion) {
-      continue;
-    }
-    if (!comun::proceso_vivo(std::stoul(resto.substr(0, guion)))) borrar_perfil(comun::texto_de_ruta(entrada.path()));
+    if (guion == std::string_view::npos) continue;
+    // A name that carries no possible process id is not one of ours.
+    const std::optional<unsigned long> duenio = comun::leer_id_proceso(resto.substr(0, guion));
+    if (duenio && !comun::proceso_vivo(*duenio)) borrar_perfil(comun::texto_de_ruta(entrada.path()));
   }
 }
 
 bool es_archivo(const std::string& ruta) {
   std::error_code ec;
   return fs::is_regular_file(comun::ruta(ruta), ec);
+}
+
+#ifdef _WIN32
+// Chrome's temporary area, inside the profile.
+std::string temporales_de(const std::string& perfil) { return comun::unir_ruta(perfil, "tmp"); }
+#endif
+
+char en_mayuscula(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool empieza_con(std::string_view texto, std::string_view prefijo, bool sin_mayusculas) {
+  if (texto.size() < prefijo.size()) return false;
+  for (std::size_t i = 0; i < prefijo.size(); ++i) {
+    const char a = sin_mayusculas ? en_mayuscula(texto[i]) : texto[i];
+    const char b = sin_mayusculas ? en_mayuscula(prefijo[i]) : prefijo[i];
+    if (a != b) return false;
+  }
+  return true;
+}
+
+std::string_view nombre_de(std::string_view entrada) {
+  // Windows keeps per-drive folders in entries such as "=C:=C:\Expedientes": their
+  // name starts after the leading "=".
+  return entrada.substr(0, entrada.find('=', 1));
 }
 
 std::string buscada(const std::string& ruta, const std::string& origen) {
@@ -92,9 +116,48 @@ std::string buscada(const std::string& ruta, const std::string& origen) {
 
 }  // namespace
 
+std::vector<std::string> entorno_del_hijo(const std::vector<std::string>& actual, const CambiosEntorno& cambios,
+                                          bool sin_mayusculas) {
+  const auto se_quita = [&](std::string_view nombre) {
+    for (const auto& prefijo : cambios.prefijos_a_quitar) {
+      if (empieza_con(nombre, prefijo, sin_mayusculas)) return true;
+    }
+    for (const auto& [definido, valor] : cambios.a_definir) {
+      if (nombre.size() == definido.size() && empieza_con(nombre, definido, sin_mayusculas)) return true;
+    }
+    return false;
+  };
+  std::vector<std::string> entorno;
+  for (const auto& entrada : actual) {
+    if (!se_quita(nombre_de(entrada))) entorno.push_back(entrada);
+  }
+  for (const auto& [nombre, valor] : cambios.a_definir) entorno.push_back(nombre + "=" + valor);
+  return entorno;
+}
+
+CambiosEntorno entorno_chrome(const OpcionesLanzamiento& opciones, const std::string& perfil) {
+  CambiosEntorno cambios;
+  cambios.prefijos_a_quitar = opciones.sin_variables_con_prefijo;
+#ifdef _WIN32
+  const std::string temporales = temporales_de(perfil);
+  cambios.a_definir = {{"TEMP", temporales}, {"TMP", temporales}};
+#else
+  // Without these, Chrome keeps crash reports and settings under
+  // ~/.config/chromium, caches under ~/.cache and its certificate store under
+  // ~/.local/share/pki, outside the profile that is removed at close. Its
+  // temporary area stays where it is: the socket Chrome keeps there must
+  // have a short path, and it holds nothing of the session.
+  cambios.a_definir = {{"XDG_CONFIG_HOME", comun::unir_ruta(perfil, "config")},
+                       {"XDG_CACHE_HOME", comun::unir_ruta(perfil, "cache")},
+                       {"XDG_DATA_HOME", comun::unir_ruta(perfil, "datos")}};
+#endif
+  return cambios;
+}
+
 std::vector<std::string> argumentos_chrome(const OpcionesLanzamiento& opciones, const std::string& perfil,
                                            bool superusuario) {
-  std::vector<std::string> argumentos{"--user-data-dir=" + perfil};
+  std::vector<std::string> argumentos{"--user-data-dir=" + perfil,
+                                      "--crash-dumps-dir=" + comun::unir_ruta(perfil, "informes")};
   argumentos.insert(argumentos.end(), std::begin(kBanderasSilenciosas), std::end(kBanderasSilenciosas));
   if (opciones.headless) argumentos.emplace_back("--headless=new");
   // Chrome refuses to start as root with its sandbox on; users are never root.
@@ -117,6 +180,9 @@ PerfilTemporal::PerfilTemporal() {
   }
   if (ruta_.empty()) throw ErrorLanzamiento("No pude crear la carpeta temporal del perfil de Chrome");
   try {
+#ifdef _WIN32
+    comun::crear_carpetas(temporales_de(ruta_));
+#endif
     comun::crear_carpetas(comun::unir_ruta(ruta_, "Default"));
     comun::escribir_archivo_atomico(comun::unir_ruta(comun::unir_ruta(ruta_, "Default"), "Preferences"), kPreferencias);
   } catch (const std::exception& e) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "navegador/navegador.h"
+#include "navegador/proceso.h"
 
 namespace navegador::detalle {
 
@@ -14,8 +15,15 @@ namespace navegador::detalle {
 std::vector<std::string> argumentos_chrome(const OpcionesLanzamiento& opciones, const std::string& perfil,
                                            bool superusuario);
 
+// Chrome's environment: ours without the variables the caller keeps from it,
+// and with every place Chrome writes on its own (configuration, caches,
+// crash reports, certificates) inside the profile, so that nothing of a
+// session is left in the user's home.
+CambiosEntorno entorno_chrome(const OpcionesLanzamiento& opciones, const std::string& perfil);
+
 // A fresh folder under the temporary area, holding a profile whose
-// preferences send PDFs to the downloads instead of the built-in viewer.
+// preferences send PDFs to the downloads instead of the built-in viewer (and,
+// on Windows, with the folder Chrome takes as its temporary area).
 // Removed when the object goes unless ownership is passed on with `soltar`.
 class PerfilTemporal {
  public:

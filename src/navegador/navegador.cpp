@@ -86,7 +86,13 @@ void NavegadorImpl::cerrar() {
     descargas.clear();
     cv.notify_all();
   }
+  if (!perfil.empty()) borrar_perfil(perfil);
+  al_interrumpir.reset();
   proceso.reset();
+}
+
+void NavegadorImpl::terminar_por_interrupcion() {
+  if (proceso) proceso->matar_sin_esperar();
   if (!perfil.empty()) borrar_perfil(perfil);
 }
 
@@ -96,13 +102,16 @@ std::unique_ptr<Navegador> Navegador::lanzar(const OpcionesLanzamiento& opciones
   const std::string ejecutable = encontrar_chrome(opciones.ejecutable);
   detalle::PerfilTemporal perfil;
   auto iniciado = detalle::iniciar_chrome(
-      ejecutable, detalle::argumentos_chrome(opciones, perfil.ruta(), detalle::es_superusuario()));
+      ejecutable, detalle::argumentos_chrome(opciones, perfil.ruta(), detalle::es_superusuario()),
+      detalle::entorno_chrome(opciones, perfil.ruta()));
 
   auto impl = std::make_shared<detalle::NavegadorImpl>();
   impl->pid = iniciado.proceso->pid();
   impl->proceso = std::move(iniciado.proceso);
   impl->perfil = perfil.soltar();
   detalle::NavegadorImpl* crudo = impl.get();
+  impl->al_interrumpir =
+      std::make_unique<comun::LimpiezaAlInterrumpir>([crudo] { crudo->terminar_por_interrupcion(); });
   impl->conexion = std::make_unique<detalle::Conexion>(
       std::make_unique<detalle::TransporteMarcos>(std::move(iniciado.canal)),
       [crudo](const Json& evento) { crudo->al_evento(evento); }, [crudo] { crudo->al_desconectar(); });

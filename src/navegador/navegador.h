@@ -114,6 +114,9 @@ struct OpcionesLanzamiento {
   std::string ejecutable;
   // Added after the library's own flags (for instance the window arguments).
   std::vector<std::string> argumentos;
+  // Environment variables Chrome must not inherit: every one whose name
+  // starts with one of these (ignoring case on Windows, as the system does).
+  std::vector<std::string> sin_variables_con_prefijo;
   bool headless = false;
   Milisegundos tiempo_arranque{30000};
 };
@@ -136,9 +139,11 @@ std::string encontrar_chrome(const std::string& ejecutable = "");
 
 class Navegador {
  public:
-  // Starts Chrome with a fresh temporary profile (removed at close), the
-  // pipe, the quiet-profile flags, --headless=new only when asked, and
-  // --no-sandbox only when running as root.
+  // Starts Chrome with a fresh temporary profile (removed at close, and when
+  // the program is interrupted: comun/interrupcion.h) that also receives what
+  // Chrome would otherwise write in the user's home, the pipe, the
+  // quiet-profile flags, --headless=new only when asked, and --no-sandbox
+  // only when running as root.
   static std::unique_ptr<Navegador> lanzar(const OpcionesLanzamiento& opciones = {});
 
   ~Navegador();  // closes when still open

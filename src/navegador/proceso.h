@@ -10,6 +10,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "navegador/transporte.h"
@@ -26,16 +27,34 @@ class ProcesoChrome {
   virtual void matar() = 0;
   // The last lines Chrome wrote on its standard error.
   virtual std::string cola_errores() = 0;
+  // Kills the whole process tree at once, from any thread, without waiting
+  // for it or reaping it (the owner's thread may be doing either).
+  virtual void matar_sin_esperar() = 0;
 };
+
+// How Chrome's environment differs from ours.
+struct CambiosEntorno {
+  std::vector<std::string> prefijos_a_quitar;
+  std::vector<std::pair<std::string, std::string>> a_definir;
+};
+
+// The child's environment: `actual` ("NAME=value" entries) without the names
+// that start with a prefix to remove, with the definitions set (each
+// replacing an entry of the same name). `sin_mayusculas`: names compare
+// ignoring ASCII case, as they do on Windows.
+std::vector<std::string> entorno_del_hijo(const std::vector<std::string>& actual, const CambiosEntorno& cambios,
+                                          bool sin_mayusculas);
 
 struct ChromeIniciado {
   std::unique_ptr<ProcesoChrome> proceso;
   std::unique_ptr<CanalBytes> canal;
 };
 
-// Starts `ejecutable` with `argumentos` (which do not name the pipe) and
-// connects the debugging pipe. Throws ErrorLanzamiento when it cannot start.
-ChromeIniciado iniciar_chrome(const std::string& ejecutable, const std::vector<std::string>& argumentos);
+// Starts `ejecutable` with `argumentos` (which do not name the pipe), in our
+// environment changed by `entorno`, and connects the debugging pipe. Throws
+// ErrorLanzamiento when it cannot start.
+ChromeIniciado iniciar_chrome(const std::string& ejecutable, const std::vector<std::string>& argumentos,
+                              const CambiosEntorno& entorno);
 
 // The platform's own pipe argument (--remote-debugging-pipe, or the Windows
 // form that names the handles) is added by iniciar_chrome.

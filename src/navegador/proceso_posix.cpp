@@ -22,10 +22,13 @@
 #include <mutex>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "comun/ajustes.h"
 #include "navegador/navegador.h"
 #include "navegador/proceso.h"
+
+extern char** environ;
 
 namespace navegador::detalle {
 namespace {
@@ -184,9 +187,16 @@ class ProcesoPosix final : public ProcesoChrome {
 
   void matar() override {
     if (recogido_) return;
+    matar_sin_esperar();
+    recoger();
+  }
+
+  // Until the leader is reaped its group id cannot be reused, so the signal
+  // reaches nobody else's processes.
+  void matar_sin_esperar() override {
+    if (recogido_) return;
     ::kill(-pid_, SIGKILL);
     ::kill(pid_, SIGKILL);
-    recoger();
   }
 
   std::string cola_errores() override {
@@ -236,8 +246,8 @@ class ProcesoPosix final : public ProcesoChrome {
 
 // Only async-signal-safe calls from here to the exec: the parent may have
 // other threads holding locks that the child would never see released.
-[[noreturn]] void ejecutar_en_hijo(const char* ruta, char* const* argv, pid_t padre, int comandos, int respuestas,
-                                   int errores, int estado) {
+[[noreturn]] void ejecutar_en_hijo(const char* ruta, char* const* argv, char* const* envp, pid_t padre, int comandos,
+                                   int respuestas, int errores, int estado) {
   ::setpgid(0, 0);
 #ifdef __linux__
   // Chrome must not outlive us. The signal comes when the forking thread
@@ -272,28 +282,39 @@ class ProcesoPosix final : public ProcesoChrome {
   sigemptyset(&vacio);
   ::sigprocmask(SIG_SETMASK, &vacio, nullptr);
   ::signal(SIGPIPE, SIG_DFL);
-  ::execv(ruta, argv);
+  ::execve(ruta, argv, envp);
   const int error = errno;
   [[maybe_unused]] const ssize_t n = ::write(kFdEstadoExec, &error, sizeof error);
   ::_exit(127);
 }
 
+std::vector<char*> punteros(std::vector<std::string>& textos) {
+  std::vector<char*> p;
+  for (auto& t : textos) p.push_back(t.data());
+  p.push_back(nullptr);
+  return p;
+}
+
 }  // namespace
 
-ChromeIniciado iniciar_chrome(const std::string& ejecutable, const std::vector<std::string>& argumentos) {
+ChromeIniciado iniciar_chrome(const std::string& ejecutable, const std::vector<std::string>& argumentos,
+                              const CambiosEntorno& entorno) {
   std::vector<std::string> todos{ejecutable, "--remote-debugging-pipe"};
   todos.insert(todos.end(), argumentos.begin(), argumentos.end());
-  std::vector<char*> argv;
-  for (auto& a : todos) argv.push_back(a.data());
-  argv.push_back(nullptr);
+  std::vector<char*> argv = punteros(todos);
+  // Built before the fork: the child may only make async-signal-safe calls.
+  std::vector<std::string> actual;
+  for (char** e = environ; *e != nullptr; ++e) actual.emplace_back(*e);
+  std::vector<std::string> variables = entorno_del_hijo(actual, entorno, false);
+  std::vector<char*> envp = punteros(variables);
 
   Tuberia comandos, respuestas, errores, estado;
   const pid_t padre = ::getpid();
   const pid_t pid = ::fork();
   if (pid < 0) throw ErrorLanzamiento(std::string("No pude crear el proceso de Chrome: ") + std::strerror(errno));
   if (pid == 0) {
-    ejecutar_en_hijo(ejecutable.c_str(), argv.data(), padre, comandos.lectura, respuestas.escritura, errores.escritura,
-                     estado.escritura);
+    ejecutar_en_hijo(ejecutable.c_str(), argv.data(), envp.data(), padre, comandos.lectura, respuestas.escritura,
+                     errores.escritura, estado.escritura);
   }
   ::setpgid(pid, pid);  // also from here, so the group exists whichever runs first
   cerrar_fd(comandos.lectura);

@@ -13,6 +13,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cwchar>
+#include <cwctype>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -185,10 +187,15 @@ class ProcesoWindows final : public ProcesoChrome {
 
   void matar() override {
     if (salio_) return;
-    if (trabajo_) TerminateJobObject(trabajo_, 1);
-    TerminateProcess(proceso_, 1);
+    matar_sin_esperar();
     WaitForSingleObject(proceso_, kEsperaMuerteMs);
     salio_ = true;
+  }
+
+  void matar_sin_esperar() override {
+    if (salio_) return;
+    if (trabajo_) TerminateJobObject(trabajo_, 1);
+    TerminateProcess(proceso_, 1);
   }
 
   std::string cola_errores() override {
@@ -244,9 +251,46 @@ HANDLE crear_trabajo() {
 
 std::string numero_manija(HANDLE h) { return std::to_string(reinterpret_cast<std::uintptr_t>(h)); }
 
+std::string angosto(std::wstring_view texto) {
+  if (texto.empty()) return std::string();
+  const int n = WideCharToMultiByte(CP_UTF8, 0, texto.data(), static_cast<int>(texto.size()), nullptr, 0, nullptr,
+                                    nullptr);
+  std::string s(static_cast<std::size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, texto.data(), static_cast<int>(texto.size()), s.data(), n, nullptr, nullptr);
+  return s;
+}
+
+// Our environment changed as asked, as the block CreateProcessW takes:
+// "NAME=value" entries, each ending in a NUL, and one more NUL at the end.
+std::wstring bloque_de_entorno(const CambiosEntorno& cambios) {
+  std::vector<std::string> actual;
+  if (wchar_t* propio = GetEnvironmentStringsW()) {
+    for (const wchar_t* e = propio; *e != L'\0'; e += std::wcslen(e) + 1) actual.push_back(angosto(e));
+    FreeEnvironmentStringsW(propio);
+  }
+  std::vector<std::wstring> entradas;
+  for (const auto& entrada : entorno_del_hijo(actual, cambios, true)) entradas.push_back(ancho(entrada));
+  // The system expects the block sorted by name, ignoring case.
+  const auto clave = [](const std::wstring& e) {
+    std::wstring nombre = e.substr(0, e.find(L'=', 1));
+    for (wchar_t& c : nombre) c = static_cast<wchar_t>(std::towupper(c));
+    return nombre;
+  };
+  std::stable_sort(entradas.begin(), entradas.end(),
+                   [&](const std::wstring& a, const std::wstring& b) { return clave(a) < clave(b); });
+  std::wstring bloque;
+  for (const auto& entrada : entradas) {
+    bloque += entrada;
+    bloque.push_back(L'\0');
+  }
+  bloque.push_back(L'\0');
+  return bloque;
+}
+
 }  // namespace
 
-ChromeIniciado iniciar_chrome(const std::string& ejecutable, const std::vector<std::string>& argumentos) {
+ChromeIniciado iniciar_chrome(const std::string& ejecutable, const std::vector<std::string>& argumentos,
+                              const CambiosEntorno& entorno) {
   Tuberia comandos(true);     // Chrome reads
   Tuberia respuestas(false);  // Chrome writes
   Tuberia errores(false);
@@ -278,10 +322,11 @@ ChromeIniciado iniciar_chrome(const std::string& ejecutable, const std::vector<s
   inicio.StartupInfo.hStdError = errores.escritura.get();
   inicio.lpAttributeList = atributos;
 
+  std::wstring variables = bloque_de_entorno(entorno);
   PROCESS_INFORMATION info{};
-  const BOOL creado =
-      CreateProcessW(ancho(ejecutable).c_str(), linea.data(), nullptr, nullptr, TRUE,
-                     EXTENDED_STARTUPINFO_PRESENT | CREATE_SUSPENDED, nullptr, nullptr, &inicio.StartupInfo, &info);
+  const BOOL creado = CreateProcessW(ancho(ejecutable).c_str(), linea.data(), nullptr, nullptr, TRUE,
+                                     EXTENDED_STARTUPINFO_PRESENT | CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT,
+                                     variables.data(), nullptr, &inicio.StartupInfo, &info);
   const DWORD error = GetLastError();
   DeleteProcThreadAttributeList(atributos);
   if (!creado) {

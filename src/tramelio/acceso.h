@@ -30,6 +30,24 @@ class ErrorTramelio : public std::runtime_error {
 // when they are missing; an existing file is never touched.
 void asegurar_estructura();
 
+// The engine's JSON state files whose owners read them back.
+enum class ArchivoEstado { lista_seguimiento, checkpoint, cedulas_descargadas };
+
+// A state file that cannot be read, is not JSON, or holds something else than
+// its owner keeps there. The message names the file, says what became of it
+// and how to get going again; the file itself is never touched.
+class ArchivoEstadoIlegible : public ErrorTramelio {
+ public:
+  using ErrorTramelio::ErrorTramelio;
+};
+
+// Reads and parses a state file; throws ArchivoEstadoIlegible.
+comun::Registro leer_archivo_estado(ArchivoEstado archivo);
+
+// Throws ArchivoEstadoIlegible for a file that is JSON but not what its owner
+// expects; `problema` says what is wrong ("no contiene una lista de causas").
+[[noreturn]] void rechazar_archivo_estado(ArchivoEstado archivo, const std::string& problema);
+
 // ---- Running mode --------------------------------------------------------
 
 // Set by the desktop for the duration of a task.
@@ -67,14 +85,23 @@ DatosCausa pedir_datos_causa();
 bool es_respuesta_si(const std::string& respuesta);
 
 // ---- Remembered credentials ---------------------------------------------
+//
+// The token's key lives in the system's secret store (made at the first
+// save) where there is one; the derived key serves where there is none and
+// for files made before. The store is reached only from the program's main
+// thread (comun/almacen_secretos.h); elsewhere the derived key is used.
 
 void guardar_credenciales_en_env(const std::string& usuario, const std::string& contrasena);
+// The key derived from the home folder, the platform identifier and the label.
 std::string obtener_clave_credenciales();
+// Seals under the stored key (making it when the store has none), else under the derived one.
 std::string encriptar_credenciales(const comun::Registro& data);
+// Opens a token made under either key.
 comun::Registro desencriptar_credenciales(const std::string& contenido);
 
-// The cache's pair when the file exists, opens under the derived key and
-// holds a non-empty user and password; nothing otherwise.
+// The cache's pair when the file exists, opens and holds a non-empty user and
+// password; nothing otherwise. A file that opened only with the derived key
+// is sealed again under the stored one, when there is a store.
 std::optional<Credenciales> cargar_credenciales_guardadas();
 
 // ---- Browser launch and portal login -------------------------------------

@@ -124,7 +124,7 @@ void guardar_checkpoint(const Registro& data) {
 std::optional<Registro> cargar_checkpoint() {
   try {
     if (!comun::existe(comun::rutas().CHECKPOINT_FILE)) return std::nullopt;
-    return comun::leer_json(comun::rutas().CHECKPOINT_FILE);
+    return leer_archivo_estado(ArchivoEstado::checkpoint);
   } catch (const std::exception& e) {
     comun::imprimir(std::string("Error leyendo checkpoint: ") + e.what());
     return std::nullopt;

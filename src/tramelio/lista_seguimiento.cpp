@@ -6,6 +6,7 @@
 #include "comun/salida.h"
 #include "comun/texto.h"
 #include "comun/tiempo.h"
+#include "tramelio/acceso.h"
 #include "tramelio/descarga.h"
 #include "tramelio/seguimiento.h"
 
@@ -115,8 +116,8 @@ std::optional<std::size_t> entrada_a_reemplazar(const Registro& lista, const Reg
 }  // namespace
 
 Registro cargar_lista_seguimiento() {
-  Registro lista = comun::leer_json(comun::rutas().LISTA_SEGUIMIENTO_FILE);
-  if (!lista.is_array()) throw std::runtime_error("La lista de seguimiento no contiene una lista de causas");
+  Registro lista = leer_archivo_estado(ArchivoEstado::lista_seguimiento);
+  if (!lista.is_array()) rechazar_archivo_estado(ArchivoEstado::lista_seguimiento, "no contiene una lista de causas");
   return lista;
 }
 

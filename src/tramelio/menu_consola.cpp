@@ -41,7 +41,13 @@ void mostrar_menu() {
 }
 
 void menu_principal() {
-  normalizar_lista_seguimiento();
+  try {
+    normalizar_lista_seguimiento();
+  } catch (const ArchivoEstadoIlegible& e) {
+    // Said once here; the tasks that need the list refuse with the same
+    // words, and the others (the download) still run.
+    comun::imprimir(e.what());
+  }
   while (true) {
     mostrar_menu();
     const std::string opcion = comun::recortar(comun::pedir_linea("\nElegí una opción: "));

@@ -48,6 +48,10 @@ std::unique_ptr<navegador::Navegador> abrir_chrome_quelvo() {
   navegador::OpcionesLanzamiento o;
   o.argumentos = {"--window-size=1400,900", "--window-position=50,50", "--start-maximized"};
   o.headless = comun::ajustes().headless;
+  // The lawyer's Lex login (LEX_USUARIO, LEX_PASSWORD, from the environment
+  // or from .env) stays with us: any process can read the environment of the
+  // browser and of every helper it starts.
+  o.sin_variables_con_prefijo = {"LEX_"};
   return navegador::Navegador::lanzar(o);
 }
 

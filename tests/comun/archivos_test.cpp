@@ -5,9 +5,15 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <filesystem>
+#include <functional>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -166,6 +172,114 @@ TEST(Archivos, BloqueoSerializaHilosDelMismoProceso) {
   }
   for (auto& h : hilos) h.join();
   EXPECT_EQ(contador, 800);
+}
+
+// ---- Process ids in the names of files in progress and profiles -----------
+
+TEST(IdProceso, SoloUnNumeroDeProcesoPosible) {
+  const std::string mayor_que_el_maximo =
+      std::to_string(static_cast<unsigned long long>(std::numeric_limits<pid_t>::max()) + 1);
+  const struct {
+    const char* etiqueta;
+    std::string texto;
+    std::optional<unsigned long> esperado;
+  } kCasos[] = {
+      {"uno", "1", 1},
+      {"un id común", "31245", 31245},
+      {"el mayor posible", std::to_string(std::numeric_limits<pid_t>::max()),
+       static_cast<unsigned long>(std::numeric_limits<pid_t>::max())},
+      {"uno más que el mayor", mayor_que_el_maximo, std::nullopt},
+      {"más largo que cualquier entero", "184467440737095516160000", std::nullopt},
+      {"diez dígitos", "9999999999", std::nullopt},
+      {"cero", "0", std::nullopt},
+      {"negativo", "-42", std::nullopt},
+      {"con signo más", "+42", std::nullopt},
+      {"vacío", "", std::nullopt},
+      {"con letras detrás", "42abc", std::nullopt},
+      {"nombre ajeno", "perfil", std::nullopt},
+      {"con blanco delante", " 42", std::nullopt},
+  };
+  for (const auto& c : kCasos) {
+    EXPECT_EQ(comun::leer_id_proceso(c.texto), c.esperado) << c.etiqueta;
+  }
+}
+
+// A stray file whose id cannot be a process is somebody else's: it stays.
+TEST(IdProceso, UnTemporalConUnIdImposibleNoSeToca) {
+  const std::string carpeta = pruebas::carpeta_temporal_nueva("ajenos");
+  for (const char* nombre : {".a.tmp-99999999999999999999-1", ".b.tmp-3000000000-1", ".c.tmp-0-1"}) {
+    comun::escribir_archivo_atomico(comun::unir_ruta(carpeta, nombre), "x");
+  }
+  EXPECT_NO_THROW(comun::borrar_temporales_abandonados(carpeta));
+  for (const char* nombre : {".a.tmp-99999999999999999999-1", ".b.tmp-3000000000-1", ".c.tmp-0-1"}) {
+    EXPECT_TRUE(comun::existe(comun::unir_ruta(carpeta, nombre))) << nombre;
+  }
+}
+
+// ---- Errors the lawyer reads ---------------------------------------------------
+
+TEST(ErroresDeArchivo, CadaCausaDelSistemaEnCastellano) {
+  const struct {
+    std::errc codigo;
+    const char* texto;
+  } kCasos[] = {
+      {std::errc::no_space_on_device, "no hay espacio en el disco"},
+      {std::errc::permission_denied, "no hay permiso para hacerlo"},
+      {std::errc::read_only_file_system, "el disco es de sólo lectura"},
+      {std::errc::no_such_file_or_directory, "no existe"},
+      {std::errc::not_a_directory, "una parte de la ruta no es una carpeta"},
+      {std::errc::device_or_resource_busy, "está en uso por otro programa"},
+      {std::errc::io_error, "el disco falló al leer o escribir"},
+  };
+  for (const auto& c : kCasos) {
+    EXPECT_EQ(comun::explicar_error_sistema(std::make_error_code(c.codigo)), c.texto)
+        << std::make_error_code(c.codigo).message();
+    // The system's own numbering says the same.
+    EXPECT_EQ(comun::explicar_error_sistema(std::error_code(static_cast<int>(c.codigo), std::system_category())),
+              c.texto);
+  }
+  EXPECT_EQ(comun::explicar_error_sistema(std::error_code(EDQUOT, std::generic_category())),
+            "se llegó al límite de espacio de tu usuario en el disco");
+  EXPECT_EQ(comun::explicar_error_sistema(std::error_code(ENOEXEC, std::generic_category())),
+            "falló con el error " + std::to_string(ENOEXEC) + " del sistema");
+}
+
+// What reaches the lawyer says in Spanish what failed and where; the
+// library's English never does.
+TEST(ErroresDeArchivo, LasFallasRealesNombranLaRutaEnCastellano) {
+  const std::string carpeta = pruebas::carpeta_temporal_nueva("fallas");
+  const std::string archivo = comun::unir_ruta(carpeta, "archivo");
+  comun::escribir_archivo_atomico(archivo, "x");
+  const std::string bajo_archivo = comun::unir_ruta(archivo, "datos.json");
+  const std::string ausente = comun::unir_ruta(carpeta, "no-esta.json");
+  const struct {
+    const char* etiqueta;
+    std::function<void()> operacion;
+    std::string mensaje;
+  } kCasos[] = {
+      {"escribir bajo un archivo", [&] { comun::escribir_archivo_atomico(bajo_archivo, "{}"); },
+       "No pude escribir " + bajo_archivo + ": una parte de la ruta no es una carpeta."},
+      {"carpeta bajo un archivo", [&] { comun::crear_carpetas(comun::unir_ruta(archivo, "sub")); },
+       "No pude crear la carpeta " + comun::unir_ruta(archivo, "sub") + ": una parte de la ruta no es una carpeta."},
+      {"carpeta donde hay un archivo", [&] { comun::crear_carpetas(archivo); },
+       "No pude crear la carpeta " + archivo + ": ya hay un archivo con ese nombre."},
+      {"leer lo que no está", [&] { comun::leer_archivo(ausente); }, "No pude leer " + ausente + ": no existe."},
+      {"disco lleno", [&] { comun::agregar_a_archivo("/dev/full", "renglón\n"); },
+       "No pude escribir /dev/full: no hay espacio en el disco."},
+      // Refused even to root.
+      {"carpeta sin permiso", [&] { comun::escribir_archivo_atomico("/sys/quelvo.json", "{}"); },
+       "No pude escribir /sys/quelvo.json: no hay permiso para hacerlo."},
+      {"bloqueo sin permiso", [&] { comun::BloqueoArchivo b("/sys/.quelvo.lock"); },
+       "No pude bloquear /sys/.quelvo.lock: no hay permiso para hacerlo."},
+  };
+  for (const auto& c : kCasos) {
+    try {
+      c.operacion();
+      ADD_FAILURE() << c.etiqueta << ": debía fallar";
+    } catch (const std::filesystem::filesystem_error& e) {
+      EXPECT_EQ(std::string(e.what()), c.mensaje) << c.etiqueta;
+    }
+  }
 }
 
 }  // namespace

@@ -118,4 +118,35 @@ TEST(Json, GuardarReemplazaEnteroYNoDejaTemporales) {
   EXPECT_THROW(comun::leer_json(comun::unir_ruta(carpeta, "no-existe.json")), std::exception);
 }
 
+// A broken state file is reported by its name and the place where its text
+// breaks; the parser's own message, which repeats the file's bytes, never
+// reaches the lawyer.
+TEST(Json, UnArchivoQueNoEsJsonSeNombraSinRepetirSuContenido) {
+  const std::string carpeta = pruebas::carpeta_temporal_nueva("json-roto");
+  const struct {
+    const char* etiqueta;
+    std::string contenido;
+    std::string detalle;
+  } kCasos[] = {
+      {"basura en la segunda línea", "[\n  {\"clave\": secreto-del-archivo}\n]",
+       "no es JSON válido (línea 2, columna 13)"},
+      {"cortado a la mitad", "[{\"numero\": \"16351\"", "no es JSON válido (línea 1, columna 20)"},
+      {"acentos antes del error", "[\"Peña\", x]", "no es JSON válido (línea 1, columna 10)"},
+      {"vacío", "", "está vacío"},
+      {"sólo blancos", "  \n ", "está vacío"},
+  };
+  for (const auto& c : kCasos) {
+    const std::string ruta = comun::unir_ruta(carpeta, std::string(c.etiqueta) + ".json");
+    comun::escribir_archivo_atomico(ruta, c.contenido);
+    try {
+      comun::leer_json(ruta);
+      ADD_FAILURE() << c.etiqueta << ": debía fallar";
+    } catch (const comun::JsonInvalido& e) {
+      EXPECT_EQ(e.detalle(), c.detalle) << c.etiqueta;
+      EXPECT_EQ(std::string(e.what()), "El archivo " + ruta + " " + c.detalle + ".") << c.etiqueta;
+      EXPECT_EQ(std::string(e.what()).find("secreto"), std::string::npos);
+    }
+  }
+}
+
 }  // namespace

@@ -1,14 +1,18 @@
 // Login, the case-query tab, the search on both kinds of screen, opening the
 // right case file and reading its proceedings, on real Chromium.
+#include <algorithm>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "comun/ajustes.h"
 #include "comun/texto.h"
 #include "entorno_e2e.h"
 #include "soporte/guion.h"
+#include "soporte/procesos_linux.h"
 #include "tramelio/acceso.h"
 #include "tramelio/descarga.h"
 
@@ -176,5 +180,34 @@ TEST_P(Apertura, AbreElExpedienteCorrecto) {
 
 INSTANTIATE_TEST_SUITE_P(Portal, Apertura, ::testing::ValuesIn(kCasos),
                          [](const ::testing::TestParamInfo<CasoApertura>& i) { return std::string(i.param.nombre); });
+
+// The lawyer's Lex login travels in our environment (LEX_USUARIO and
+// LEX_PASSWORD, set by hand or loaded from .env); any process of the user can
+// read another's environment, so no process of the browser may inherit it.
+TEST(Navegador, NingunProcesoDeChromeHeredaLasVariablesDeLex) {
+  e2e::usar_escenario("demo");
+  for (const char* variable : {"LEX_USUARIO", "LEX_PASSWORD", "LEX_OTRA_COSA"}) {
+    comun::definir_variable_entorno(variable, "secreto-de-lex");
+  }
+  comun::definir_variable_entorno("QUELVO_MARCA_DE_PRUEBA", "heredada");
+  pruebas::Guion guion({});
+  tramelio::SesionPortal sesion = tramelio::abrir_portal();
+  const std::set<int> arbol = pruebas::arbol_de_procesos(sesion.navegador->pid());
+  for (const char* variable : {"LEX_USUARIO", "LEX_PASSWORD", "LEX_OTRA_COSA", "QUELVO_MARCA_DE_PRUEBA"}) {
+    ::unsetenv(variable);
+  }
+  EXPECT_GE(arbol.size(), 3u) << "Chrome, sus ayudantes y la página";
+  // Chrome's helpers write their titles over the area /proc shows; the
+  // browser's own is intact, and the rest of our environment reaches it.
+  const std::vector<std::string> del_navegador = pruebas::entorno_de_proceso(sesion.navegador->pid());
+  EXPECT_NE(std::find(del_navegador.begin(), del_navegador.end(), "QUELVO_MARCA_DE_PRUEBA=heredada"),
+            del_navegador.end());
+  for (const int pid : arbol) {
+    for (const std::string& entrada : pruebas::entorno_de_proceso(pid)) {
+      EXPECT_FALSE(comun::empieza_con(entrada, "LEX_")) << "el proceso " << pid << " heredó " << entrada;
+    }
+  }
+  sesion.navegador->cerrar();
+}
 
 }  // namespace

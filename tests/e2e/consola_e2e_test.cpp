@@ -1,7 +1,12 @@
 // The console program as a lawyer runs it: the menu, the prompts, the whole
-// download, the add to the watch list, and a download cut by SIGKILL that
-// resumes on the next run without a truncated file under any document name.
+// download, the add to the watch list, a download cut by SIGKILL that
+// resumes on the next run without a truncated file under any document name,
+// one stopped by SIGTERM that leaves no browser profile behind, and a broken
+// watch list that does not stand in the way of a download.
+#include <signal.h>
+
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -96,20 +101,29 @@ TEST_F(Consola, DescargaCompletaYAltaEnSeguimiento) {
   EXPECT_FALSE(comun::existe(carpeta("Ccc_16351_2025__Pérez C Gómez")));
 }
 
-TEST_F(Consola, CortadaConSigkillRetomaSinArchivosTruncados) {
-  e2e::usar_escenario("demo");
-  // Slow documents, so the cut comes while several are on their way.
+// Slow documents, so that a cut comes while several are on their way.
+void documentos_lentos() {
   e2e::portal().modificar_escenario([](portal_simulado::Escenario& e) {
     for (auto& [id, doc] : e.documentos) {
       doc.tamano = 400 * 1024;
       doc.bytes_por_segundo = 200 * 1024;
     }
   });
-  opciones_.matar_si = [](const std::string&) {
+}
+
+// True once the portal has served that many documents.
+std::function<bool(const std::string&)> tras_documentos(int cuantos) {
+  return [cuantos](const std::string&) {
     int vistas = 0;
     for (const auto& s : e2e::portal().solicitudes()) vistas += s.descarga ? 1 : 0;
-    return vistas >= 5;
+    return vistas >= cuantos;
   };
+}
+
+TEST_F(Consola, CortadaConSigkillRetomaSinArchivosTruncados) {
+  e2e::usar_escenario("demo");
+  documentos_lentos();
+  opciones_.matar_si = tras_documentos(5);
   const auto cortada = correr(respuestas_descarga("n\n"));
   EXPECT_EQ(cortada.codigo, -9) << cortada.salida;
   const std::string documentos = carpeta("Ccc_16351_2025");
@@ -128,6 +142,48 @@ TEST_F(Consola, CortadaConSigkillRetomaSinArchivosTruncados) {
   for (const auto& entrada : fs::directory_iterator(documentos)) {
     EXPECT_NE(entrada.path().filename().string()[0], '.') << entrada.path();
   }
+}
+
+// Stopped by the system (SIGTERM) in the middle of a download: the browser is
+// closed and its profile, with the session's cookies, removed; the
+// checkpoint stays for the next run.
+TEST_F(Consola, DetenidaConSigtermNoDejaElPerfilDelNavegadorYConservaElCheckpoint) {
+  e2e::usar_escenario("demo");
+  documentos_lentos();
+  const std::string temporales = pruebas::carpeta_temporal_nueva("tmp-consola");
+  opciones_.entorno["TMPDIR"] = temporales;
+  opciones_.matar_si = tras_documentos(3);
+  opciones_.senal = SIGTERM;
+  const auto detenida = correr(respuestas_descarga("n\n"));
+  EXPECT_EQ(detenida.codigo, 128 + SIGTERM) << detenida.salida;
+  EXPECT_TRUE(comun::existe(datos("checkpoint.json")));
+  for (const auto& entrada : fs::directory_iterator(temporales)) {
+    EXPECT_FALSE(comun::empieza_con(entrada.path().filename().string(), "quelvo-chrome-"))
+        << "quedó el perfil " << entrada.path();
+  }
+}
+
+// A watch list broken by hand: the console names it and the way out at the
+// start, a whole download still runs, the add after it refuses with the same
+// words, and the file keeps every byte.
+TEST_F(Consola, ConLaListaRotaLaDescargaSigueYLaListaNoSeToca) {
+  e2e::usar_escenario("demo");
+  const std::string lista = datos("lista_seguimiento.json");
+  const std::string rota = "[{\"jurisdiccion\": \"CIV\", \"numero\": \"1\",, }]";
+  comun::crear_carpetas(perfil_ + "/Local/Quelvo/data");
+  comun::escribir_archivo_atomico(lista, rota);
+  const auto e = correr(respuestas_descarga("s\nPérez\n"));
+  ASSERT_EQ(e.codigo, 0) << e.salida;
+  const std::string aviso = "No pude leer la lista de seguimiento (" + lista +
+                            "): no es JSON válido (línea 1, columna 40). La dejé como estaba. Corregila, o movela a "
+                            "otra carpeta y Quelvo arma una lista nueva, vacía, la próxima vez que arranque.";
+  const auto al_inicio = e.salida.find(aviso + "\n");
+  EXPECT_LT(al_inicio, e.salida.find("1. Descargar expediente")) << e.salida;
+  EXPECT_NE(e.salida.find("Recorrido terminado."), std::string::npos) << e.salida;
+  EXPECT_NE(e.salida.find("Error: " + aviso), std::string::npos) << e.salida;
+  EXPECT_EQ(e.salida.find("Causa agregada a la lista de seguimiento."), std::string::npos) << e.salida;
+  EXPECT_EQ(verificar_documentos(carpeta("Ccc_16351_2025")), 17u);
+  EXPECT_EQ(comun::leer_archivo(lista), rota);
 }
 
 }  // namespace

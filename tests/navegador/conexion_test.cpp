@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <future>
+#include <stdexcept>
 #include <thread>
 
 #include "canal_falso.h"
@@ -180,6 +181,53 @@ TEST(Conexion, CerrarDejaDeEscribirYDespiertaAlLector) {
   EXPECT_TRUE(f.chrome.cerrado_por_nosotros());
   ASSERT_EQ(pendiente.wait_for(std::chrono::seconds(10)), std::future_status::ready);
   EXPECT_THROW(pendiente.get(), navegador::NavegadorCerrado);
+}
+
+// The handler runs on the only thread that reads Chrome's answers: when it
+// throws, what waited on the event's session (the browser's own calls for an
+// event without one) fails with its error, and everything else goes on.
+TEST(Conexion, UnManejadorQueFallaSoloHaceFallarLoQueEsperabaEsaSesion) {
+  const struct {
+    const char* etiqueta;
+    const char* sesion_del_evento;  // "" = the browser's
+    const char* sesion_ajena;
+  } kCasos[] = {{"evento de una página", "S1", ""}, {"evento del navegador", "", "S2"}};
+  for (const auto& c : kCasos) {
+    SCOPED_TRACE(c.etiqueta);
+    Fixture f;
+    f.al_evento = [](const Json& e) {
+      if (e.value("method", "") == "Page.raro") throw std::runtime_error("dato inesperado");
+    };
+    auto afectada = std::async(std::launch::async, [&] {
+      f.conexion.llamar({"Runtime.evaluate", {}, c.sesion_del_evento}, std::chrono::hours(1));
+    });
+    f.chrome.esperar_escritos(1);
+    auto ajena = std::async(std::launch::async, [&] {
+      return f.conexion.llamar({"Page.navigate", {}, c.sesion_ajena}, std::chrono::hours(1));
+    });
+    f.chrome.esperar_escritos(2);
+    Json evento = {{"method", "Page.raro"}, {"params", Json::object()}};
+    if (*c.sesion_del_evento) evento["sessionId"] = c.sesion_del_evento;
+    f.chrome.inyectar(evento);
+
+    ASSERT_EQ(afectada.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    try {
+      afectada.get();
+      ADD_FAILURE() << "debía fallar";
+    } catch (const navegador::NavegadorCerrado&) {
+      ADD_FAILURE() << "el navegador sigue abierto";
+    } catch (const navegador::Error& e) {
+      EXPECT_NE(std::string(e.what()).find("Page.raro"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("dato inesperado"), std::string::npos) << e.what();
+    }
+    f.chrome.inyectar({{"method", "Page.despues"}, {"params", Json::object()}});
+    f.chrome.responder("Page.navigate", {{"sigue", true}});
+    EXPECT_EQ(ajena.get()["sigue"], true);
+    EXPECT_TRUE(f.conexion.abierta());
+    std::lock_guard<std::mutex> b(f.m);
+    ASSERT_FALSE(f.eventos.empty());
+    EXPECT_EQ(f.eventos.back()["method"], "Page.despues") << "los eventos siguientes siguen llegando";
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -41,10 +42,24 @@ std::vector<std::string> lineas_de(const std::string& entrada) {
   return lineas;
 }
 
+bool con_eco(int terminal) {
+  termios t{};
+  return ::tcgetattr(terminal, &t) == 0 && (t.c_lflag & ECHO) != 0;
+}
+
+// The child's side of the pseudo-terminal, opened by us so that its settings
+// outlive the child.
+int abrir_esclavo(int maestro) {
+  char nombre[128];
+  if (::ptsname_r(maestro, nombre, sizeof nombre) != 0) return -1;
+  return ::open(nombre, O_RDWR | O_NOCTTY | O_CLOEXEC);
+}
+
 // Reads everything the child writes until it closes; in terminal mode, sends
 // the next input line each time the output ends in a prompt (": ").
+// `esclavo` receives the terminal's side when the child is signalled.
 std::string conversar(int fd_lectura, int fd_escritura, const std::string& entrada, bool terminal, pid_t pid,
-                      const OpcionesEjecucion& o) {
+                      const OpcionesEjecucion& o, Ejecucion& e, int& esclavo) {
   std::string salida;
   std::vector<std::string> pendientes = lineas_de(entrada);
   std::size_t siguiente = 0;
@@ -65,7 +80,11 @@ std::string conversar(int fd_lectura, int fd_escritura, const std::string& entra
       salida.append(buf, static_cast<std::size_t>(n));
     }
     if (o.matar_si && o.matar_si(salida)) {
-      ::kill(pid, SIGKILL);
+      if (terminal) {
+        esclavo = abrir_esclavo(fd_lectura);
+        e.eco_al_cortar = con_eco(esclavo);
+      }
+      ::kill(pid, o.senal);
       break;
     }
     const bool en_prompt = salida.size() >= 2 && salida.compare(salida.size() - 2, 2, ": ") == 0;
@@ -88,9 +107,14 @@ Ejecucion ejecutar(const std::vector<std::string>& argumentos, const std::string
     int maestro = -1;
     const pid_t pid = ::forkpty(&maestro, nullptr, nullptr, nullptr);
     if (pid == 0) ejecutar_hijo(argumentos, opciones);
-    e.salida = conversar(maestro, maestro, entrada, true, pid, opciones);
-    ::close(maestro);
+    int esclavo = -1;
+    e.salida = conversar(maestro, maestro, entrada, true, pid, opciones, e, esclavo);
     e.codigo = esperar_hijo(pid);
+    if (esclavo >= 0) {
+      e.eco_al_terminar = con_eco(esclavo);
+      ::close(esclavo);
+    }
+    ::close(maestro);
     return e;
   }
   int a_hijo[2];
@@ -106,7 +130,8 @@ Ejecucion ejecutar(const std::vector<std::string>& argumentos, const std::string
   ::close(a_hijo[0]);
   ::close(de_hijo[1]);
   ::signal(SIGPIPE, SIG_IGN);
-  e.salida = conversar(de_hijo[0], a_hijo[1], entrada, false, pid, opciones);
+  int sin_terminal = -1;
+  e.salida = conversar(de_hijo[0], a_hijo[1], entrada, false, pid, opciones, e, sin_terminal);
   ::close(de_hijo[0]);
   e.codigo = esperar_hijo(pid);
   return e;

@@ -3,6 +3,7 @@
 // output. With `terminal`, the child's standard streams are a pseudo-terminal.
 #pragma once
 
+#include <csignal>
 #include <functional>
 #include <map>
 #include <string>
@@ -13,6 +14,10 @@ namespace pruebas {
 struct Ejecucion {
   std::string salida;  // standard output and error together
   int codigo = -1;     // exit status, or -signal when it was killed
+  // With `terminal` and `matar_si`: whether the terminal echoed what is typed
+  // when the signal was sent, and once the program had ended.
+  bool eco_al_cortar = false;
+  bool eco_al_terminar = false;
 };
 
 struct OpcionesEjecucion {
@@ -21,9 +26,11 @@ struct OpcionesEjecucion {
   std::string directorio;                      // working folder; empty = the current one
   bool terminal = false;
   int tiempo_limite_s = 120;
-  // Polled while the child runs; when it answers true the child is killed
-  // with SIGKILL, as a crash or a power cut would end it.
+  // Polled while the child runs; when it answers true the child gets
+  // `senal`: SIGKILL ends it as a crash or a power cut would, SIGTERM as the
+  // system does, SIGINT as Ctrl-C does.
   std::function<bool(const std::string& salida)> matar_si;
+  int senal = SIGKILL;
 };
 
 Ejecucion ejecutar(const std::vector<std::string>& argumentos, const std::string& entrada,

@@ -1,12 +1,16 @@
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "comun/archivos.h"
 #include "comun/rutas.h"
+#include "soporte/guion.h"
 #include "soporte/perfil_temporal.h"
 #include "soporte/proceso.h"
+#include "tramelio/acceso.h"
+#include "tramelio/descarga.h"
 
 namespace fs = std::filesystem;
 
@@ -91,7 +95,73 @@ TEST(Estructura, UnArchivoEnLugarDeUnaCarpetaTerminaConElError) {
   comun::escribir_archivo_atomico(perfil + "/Documents/Quelvo", "no soy una carpeta");
   const auto e = iniciar_consola(perfil);
   EXPECT_NE(e.codigo, 0);
-  EXPECT_NE(e.salida.find("Error: "), std::string::npos) << e.salida;
+  EXPECT_NE(e.salida.find("Error: No pude crear la carpeta " + perfil +
+                          "/Documents/Quelvo/descargas: una parte de la ruta no es una carpeta."),
+            std::string::npos)
+      << e.salida;
+}
+
+// A watch list broken by hand does not lock the lawyer out: the console says
+// which file it is and how to recover, shows its menu, and leaves the file
+// as it was.
+TEST(Estructura, UnaListaRotaSeAnunciaYElMenuSigue) {
+  const std::string perfil = pruebas::carpeta_temporal_nueva("lista-rota");
+  const std::string lista = perfil + "/Local/Quelvo/data/lista_seguimiento.json";
+  comun::crear_carpetas(perfil + "/Local/Quelvo/data");
+  const std::string rota = "[{\"jurisdiccion\": \"CCC\", \"numero\": 16351 \"anio\": \"2025\"}]";
+  comun::escribir_archivo_atomico(lista, rota);
+  const auto e = iniciar_consola(perfil);
+  EXPECT_EQ(e.codigo, 0) << e.salida;
+  EXPECT_NE(e.salida.find("No pude leer la lista de seguimiento (" + lista +
+                          "): no es JSON válido (línea 1, columna 47). La dejé como estaba. Corregila, o movela a "
+                          "otra carpeta y Quelvo arma una lista nueva, vacía, la próxima vez que arranque.\n"),
+            std::string::npos)
+      << e.salida;
+  EXPECT_NE(e.salida.find("1. Descargar expediente"), std::string::npos) << e.salida;
+  EXPECT_NE(e.salida.find("Saliendo de Quelvo."), std::string::npos) << e.salida;
+  EXPECT_EQ(comun::leer_archivo(lista), rota);
+}
+
+// Each state file read back names itself when it is broken, and says what
+// becomes of it; the parser's text, which repeats the file's bytes, never shows.
+TEST(Estructura, UnArchivoDeEstadoIlegibleDiceCualEsYQueHacer) {
+  const comun::RutasQuelvo& r = comun::rutas();
+  comun::crear_carpetas(r.DATA_DIR);
+  const struct {
+    tramelio::ArchivoEstado archivo;
+    std::string ruta;
+    std::string mensaje;
+  } kCasos[] = {
+      {tramelio::ArchivoEstado::lista_seguimiento, r.LISTA_SEGUIMIENTO_FILE,
+       "No pude leer la lista de seguimiento (" + r.LISTA_SEGUIMIENTO_FILE +
+           "): no es JSON válido (línea 1, columna 2). La dejé como estaba. Corregila, o movela a otra carpeta y "
+           "Quelvo arma una lista nueva, vacía, la próxima vez que arranque."},
+      {tramelio::ArchivoEstado::checkpoint, r.CHECKPOINT_FILE,
+       "No pude leer el punto de control de la descarga (" + r.CHECKPOINT_FILE +
+           "): no es JSON válido (línea 1, columna 2). No se puede retomar desde ahí: la próxima descarga empieza "
+           "en la primera página y lo reemplaza."},
+      {tramelio::ArchivoEstado::cedulas_descargadas, r.CEDULAS_DESCARGADAS_FILE,
+       "No pude leer el registro de cédulas descargadas (" + r.CEDULAS_DESCARGADAS_FILE +
+           "): no es JSON válido (línea 1, columna 2). Lo dejé como estaba. Corregilo, o movelo a otra carpeta y "
+           "Quelvo arma un registro nuevo, vacío, la próxima vez que arranque."},
+  };
+  for (const auto& c : kCasos) {
+    comun::escribir_archivo_atomico(c.ruta, "{contenido-privado");
+    try {
+      tramelio::leer_archivo_estado(c.archivo);
+      ADD_FAILURE() << c.ruta << ": debía fallar";
+    } catch (const tramelio::ArchivoEstadoIlegible& e) {
+      EXPECT_EQ(std::string(e.what()), c.mensaje);
+    }
+    EXPECT_EQ(comun::leer_archivo(c.ruta), "{contenido-privado");
+  }
+  // The walk's reading of its checkpoint says the same, on its own line.
+  pruebas::Guion guion({});
+  EXPECT_FALSE(tramelio::cargar_checkpoint());
+  EXPECT_EQ(guion.lineas(), std::vector<std::string>{"Error leyendo checkpoint: " + kCasos[1].mensaje});
+  comun::borrar_archivo(r.CHECKPOINT_FILE);
+  comun::escribir_archivo_atomico(r.LISTA_SEGUIMIENTO_FILE, "[]");
+  comun::escribir_archivo_atomico(r.CEDULAS_DESCARGADAS_FILE, "{}");
 }
 
 }  // namespace

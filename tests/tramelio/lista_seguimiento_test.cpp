@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "comun/json.h"
 #include "comun/rutas.h"
 #include "soporte/guion.h"
+#include "tramelio/acceso.h"
 #include "tramelio/descarga.h"
 #include "tramelio/seguimiento.h"
 
@@ -142,12 +144,48 @@ TEST_F(ListaSeguimiento, ActualizarReemplazaLaEntradaCargadaYNoOtra) {
   EXPECT_EQ(leer(), "[]");
 }
 
-TEST_F(ListaSeguimiento, ArchivoIlegibleEsUnError) {
-  escribir("{no es json");
-  EXPECT_THROW(tramelio::cargar_lista_seguimiento(), std::exception);
-  EXPECT_THROW(tramelio::normalizar_lista_seguimiento(), std::exception);
-  escribir(R"({"jurisdiccion": "CCC"})");
-  EXPECT_THROW(tramelio::cargar_lista_seguimiento(), std::exception);
+// Every operation refuses a broken list with one message that names the
+// file and the way out, and none of them writes over it.
+TEST_F(ListaSeguimiento, UnaListaIlegibleSeNombraYNuncaSeSobrescribe) {
+  const std::string ruta = comun::rutas().LISTA_SEGUIMIENTO_FILE;
+  const std::string salida = ". La dejé como estaba. Corregila, o movela a otra carpeta y Quelvo arma una lista "
+                             "nueva, vacía, la próxima vez que arranque.";
+  const struct {
+    const char* etiqueta;
+    std::string contenido;
+    std::string problema;
+  } kArchivos[] = {
+      {"no es JSON", "[{\"numero\": \"16351\", clave-del-archivo}]", "no es JSON válido (línea 1, columna 22)"},
+      {"no es una lista", R"({"jurisdiccion": "CCC"})", "no contiene una lista de causas"},
+      {"vacío", "", "está vacío"},
+  };
+  const struct {
+    const char* etiqueta;
+    std::function<void()> operacion;
+  } kOperaciones[] = {
+      {"cargar", [] { tramelio::cargar_lista_seguimiento(); }},
+      {"normalizar", [] { tramelio::normalizar_lista_seguimiento(); }},
+      {"agregar",
+       [] { tramelio::agregar_causa_lista_seguimiento({.jurisdiccion = "CCC", .numero = "1", .anio = "2025"}); }},
+      {"actualizar",
+       [] {
+         tramelio::actualizar_causa_en_lista(Registro{{"jurisdiccion", "CCC"}});
+       }},
+  };
+  pruebas::Guion silencio({});
+  for (const auto& a : kArchivos) {
+    escribir(a.contenido);
+    for (const auto& o : kOperaciones) {
+      SCOPED_TRACE(std::string(a.etiqueta) + ", " + o.etiqueta);
+      try {
+        o.operacion();
+        ADD_FAILURE() << "debía fallar";
+      } catch (const tramelio::ArchivoEstadoIlegible& e) {
+        EXPECT_EQ(std::string(e.what()), "No pude leer la lista de seguimiento (" + ruta + "): " + a.problema + salida);
+      }
+      EXPECT_EQ(leer(), a.contenido);
+    }
+  }
 }
 
 // Two processes, each with two threads, add causes at once: none is lost.

@@ -1,3 +1,4 @@
+#include <signal.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include "comun/ajustes.h"
 #include "comun/archivos.h"
 #include "comun/rutas.h"
+#include "comun/texto.h"
 #include "soporte/guion.h"
 #include "soporte/perfil_temporal.h"
 #include "soporte/proceso.h"
@@ -226,6 +228,49 @@ TEST(ConsolaReal, LaContrasenaNoSeVeEnLaTerminal) {
       EXPECT_NE(e.salida.find("ana-usuaria"), std::string::npos) << e.salida;
     }
   }
+}
+
+// Standard input that ends while a prompt waits (a script that ran short, a
+// closed pipe) leaves the task unfinished: the program says so and fails.
+TEST(ConsolaReal, LaEntradaQueSeTerminaEnUnaPreguntaEsUnError) {
+  const std::string perfil = pruebas::carpeta_temporal_nueva("sin-entrada");
+  pruebas::OpcionesEjecucion o;
+  o.entorno = {{"HOME", perfil}, {"LOCALAPPDATA", perfil + "/Local"}};
+  o.directorio = perfil;
+  const struct {
+    const char* pregunta;
+    const char* entrada;
+  } kPreguntas[] = {
+      {"Elegí una opción: ", ""},
+      {"Usuario Lex: ", "1\n"},
+      {"Contraseña Lex: ", "1\nana\n"},
+      {"¿Querés guardar estas credenciales para la próxima? (s/n): ", "1\nana\nclave\n"},
+      {"Ingresá número de causa: ", "1\nana\nclave\nn\nccc\n"},
+  };
+  for (const auto& c : kPreguntas) {
+    SCOPED_TRACE(c.pregunta);
+    const auto e = pruebas::ejecutar({QUELVO_PROGRAMA_CONSOLA}, c.entrada, o);
+    EXPECT_EQ(e.codigo, 1) << e.salida;
+    EXPECT_TRUE(comun::termina_con(e.salida, std::string(c.pregunta) +
+                                                 "\nError: Se terminó la entrada antes de recibir una respuesta\n"))
+        << e.salida;
+  }
+}
+
+// Ctrl-C while the password is being typed: echo had gone off for it, and
+// the terminal has it back when the program ends.
+TEST(ConsolaReal, InterrumpidaEnLaContrasenaLeDevuelveElEcoALaTerminal) {
+  const std::string perfil = pruebas::carpeta_temporal_nueva("ctrl-c");
+  pruebas::OpcionesEjecucion o;
+  o.entorno = {{"HOME", perfil}, {"LOCALAPPDATA", perfil + "/Local"}};
+  o.directorio = perfil;
+  o.terminal = true;
+  o.senal = SIGINT;
+  o.matar_si = [](const std::string& salida) { return comun::termina_con(salida, "Contraseña Lex: "); };
+  const auto e = pruebas::ejecutar({QUELVO_PROGRAMA_CONSOLA}, "1\nana\n", o);
+  EXPECT_FALSE(e.eco_al_cortar) << "la contraseña se pide sin eco";
+  EXPECT_TRUE(e.eco_al_terminar) << "la terminal quedó sin eco";
+  EXPECT_EQ(e.codigo, 128 + SIGINT) << e.salida;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "automation_manager/automation_manager.h"
+#include "comun/programa.h"
 #include "comun/salida.h"
 #include "comun/texto.h"
 
@@ -34,8 +35,8 @@ bool ofrecer_registro() {
 
 }  // namespace
 
-int main() {
-  return comun::ejecutar_programa([] {
+int main(int argc, char** argv) {
+  return comun::ejecutar_programa(argc, argv, [] {
     automation_manager::ensure_automation_files();
     do {
       mostrar_estado();

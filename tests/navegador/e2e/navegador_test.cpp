@@ -19,6 +19,7 @@
 #include "sitio.h"
 #include "comun/archivos.h"
 #include "soporte/perfil_temporal.h"
+#include "soporte/procesos_linux.h"
 
 namespace {
 
@@ -30,41 +31,6 @@ std::string leer(const fs::path& p) {
   std::stringstream s;
   s << f.rdbuf();
   return s.str();
-}
-
-std::vector<std::string> argumentos_de(int pid) {
-  std::vector<std::string> args;
-  const std::string todo = leer("/proc/" + std::to_string(pid) + "/cmdline");
-  std::size_t desde = 0;
-  for (std::size_t fin; (fin = todo.find('\0', desde)) != std::string::npos; desde = fin + 1) {
-    args.push_back(todo.substr(desde, fin - desde));
-  }
-  return args;
-}
-
-// Chrome and every process below it.
-std::set<int> arbol_de(int raiz) {
-  std::map<int, int> padres;
-  for (const auto& e : fs::directory_iterator("/proc")) {
-    const std::string nombre = e.path().filename().string();
-    if (nombre.find_first_not_of("0123456789") != std::string::npos) continue;
-    const std::string stat = leer(e.path() / "stat");
-    const auto cierre = stat.rfind(')');
-    if (cierre == std::string::npos) continue;
-    std::istringstream resto(stat.substr(cierre + 2));
-    char estado;
-    int padre;
-    resto >> estado >> padre;
-    padres[std::stoi(nombre)] = padre;
-  }
-  std::set<int> arbol{raiz};
-  for (bool crecio = true; crecio;) {
-    crecio = false;
-    for (const auto& [pid, padre] : padres) {
-      if (arbol.count(padre) && arbol.insert(pid).second) crecio = true;
-    }
-  }
-  return arbol;
 }
 
 bool vivo(int pid) {
@@ -100,7 +66,7 @@ std::set<std::string> inodos_escuchando() {
 }
 
 std::string perfil_de(int pid) {
-  for (const auto& a : argumentos_de(pid)) {
+  for (const auto& a : pruebas::argumentos_de_proceso(pid)) {
     if (a.rfind("--user-data-dir=", 0) == 0) return a.substr(16);
   }
   return "";
@@ -153,31 +119,47 @@ std::unique_ptr<pruebas::Sitio> sitio_con_archivos() {
 
 // ---- Launch ------------------------------------------------------------------
 
-// The temporary area of this test alone, so that leftovers can be counted.
-class AreaTemporal {
+// An environment variable pointed at a fresh folder of this test alone,
+// restored afterwards.
+class CarpetaDePrueba {
  public:
-  AreaTemporal()
-      : ruta_(pruebas::carpeta_temporal_nueva("tmp")),
-        habia_(comun::variable_entorno_definida("TMPDIR")),
-        anterior_(comun::variable_entorno("TMPDIR")) {
-    comun::definir_variable_entorno("TMPDIR", ruta_);
+  explicit CarpetaDePrueba(const char* variable)
+      : variable_(variable),
+        ruta_(pruebas::carpeta_temporal_nueva(variable)),
+        habia_(comun::variable_entorno_definida(variable)),
+        anterior_(comun::variable_entorno(variable)) {
+    comun::definir_variable_entorno(variable_, ruta_);
   }
-  ~AreaTemporal() {
+  ~CarpetaDePrueba() {
     if (habia_) {
-      comun::definir_variable_entorno("TMPDIR", anterior_);
+      comun::definir_variable_entorno(variable_, anterior_);
     } else {
-      ::unsetenv("TMPDIR");
+      ::unsetenv(variable_);
     }
   }
-  std::size_t perfiles() const {
-    return static_cast<std::size_t>(std::distance(fs::directory_iterator(ruta_), fs::directory_iterator()));
-  }
+  CarpetaDePrueba(const CarpetaDePrueba&) = delete;
+  CarpetaDePrueba& operator=(const CarpetaDePrueba&) = delete;
   const std::string& ruta() const { return ruta_; }
+  // Everything inside, as paths relative to the folder.
+  std::vector<std::string> contenido() const {
+    std::vector<std::string> dentro;
+    for (const auto& e : fs::recursive_directory_iterator(ruta_))
+      dentro.push_back(fs::relative(e.path(), ruta_).string());
+    return dentro;
+  }
 
  private:
+  const char* variable_;
   std::string ruta_;
   bool habia_;
   std::string anterior_;
+};
+
+// The temporary area of this test alone, so that leftovers can be counted.
+class AreaTemporal : public CarpetaDePrueba {
+ public:
+  AreaTemporal() : CarpetaDePrueba("TMPDIR") {}
+  std::size_t perfiles() const { return contenido().size(); }
 };
 
 std::string hijos_de_este_proceso() {
@@ -233,12 +215,12 @@ TEST(Lanzamiento, SinPuertoTcpConPerfilTemporalQueSeBorraAlCerrar) {
   auto pagina = navegador->nuevo_contexto().nueva_pagina();
   pagina.ir_a(sitio->url("/"));
 
-  const auto args = argumentos_de(pid);
+  const auto args = pruebas::argumentos_de_proceso(pid);
   EXPECT_NE(std::find(args.begin(), args.end(), "--remote-debugging-pipe"), args.end());
   for (const auto& a : args) EXPECT_EQ(a.find("--remote-debugging-port"), std::string::npos) << a;
 
   const auto escuchando = inodos_escuchando();
-  const auto arbol = arbol_de(pid);
+  const auto arbol = pruebas::arbol_de_procesos(pid);
   EXPECT_GT(arbol.size(), 1u) << "Chrome y sus procesos hijos";
   for (const int p : arbol) {
     for (const auto& inodo : sockets_de(p)) {
@@ -261,6 +243,24 @@ TEST(Lanzamiento, SinPuertoTcpConPerfilTemporalQueSeBorraAlCerrar) {
   EXPECT_NO_THROW(navegador->cerrar()) << "cerrar dos veces no es un error";
 }
 
+// Chrome keeps crash reports, settings, caches, its certificate store and
+// temporary folders outside its profile unless told otherwise: with the
+// session gone, nothing of it may stay in the user's home or temporary area.
+TEST(Lanzamiento, NadaQuedaEnLaCarpetaPersonalNiEnLaTemporal) {
+  AreaTemporal area;
+  const CarpetaDePrueba personal("HOME");
+  const auto sitio = sitio_con_archivos();
+  auto navegador = pruebas::lanzar_sin_ventana();
+  auto contexto = navegador->nuevo_contexto(true);
+  auto pagina = contexto.nueva_pagina();
+  pagina.ir_a(sitio->url("/poner"));
+  contexto.esperar_descarga([&] { pagina.localizar("#adjunto").click(); }).guardar_como(
+      pruebas::carpeta_temporal_nueva("guardada") + "/informe.txt");
+  navegador->cerrar();
+  EXPECT_EQ(personal.contenido(), std::vector<std::string>{});
+  EXPECT_EQ(area.contenido(), std::vector<std::string>{});
+}
+
 // A process killed while it drove Chrome could not remove its profile, with
 // the session's cookies in it: the next launch does; a live owner's stays.
 TEST(Lanzamiento, LosPerfilesDeProcesosMuertosSeBorranAlLanzar) {
@@ -271,7 +271,9 @@ TEST(Lanzamiento, LosPerfilesDeProcesosMuertosSeBorranAlLanzar) {
   const fs::path abandonado = fs::path(area.ruta()) / ("quelvo-chrome-" + std::to_string(muerto) + "-abandonado");
   const fs::path en_uso = fs::path(area.ruta()) / ("quelvo-chrome-" + std::to_string(::getppid()) + "-en-uso");
   const fs::path ajeno = fs::path(area.ruta()) / "quelvo-chrome-sin-dueno";
-  for (const auto& carpeta : {abandonado, en_uso, ajeno}) {
+  // No process can have this id; reading it must not stop the launch.
+  const fs::path id_imposible = fs::path(area.ruta()) / "quelvo-chrome-99999999999999999999-largo";
+  for (const auto& carpeta : {abandonado, en_uso, ajeno, id_imposible}) {
     fs::create_directories(carpeta / "Default");
     comun::escribir_archivo_atomico((carpeta / "Default" / "Cookies").string(), "sesión");
   }
@@ -279,6 +281,7 @@ TEST(Lanzamiento, LosPerfilesDeProcesosMuertosSeBorranAlLanzar) {
   EXPECT_FALSE(fs::exists(abandonado));
   EXPECT_TRUE(fs::exists(en_uso));
   EXPECT_TRUE(fs::exists(ajeno));
+  EXPECT_TRUE(fs::exists(id_imposible));
   const std::string propio = perfil_de(navegador->pid());
   EXPECT_EQ(fs::status(propio).permissions() & fs::perms::all, fs::perms::owner_all);
   navegador->cerrar();

@@ -1,0 +1,16 @@
+// The frame of a console program's main.
+#pragma once
+
+#include <functional>
+
+namespace comun {
+
+// Runs the body of a console program and answers its exit status. Before the
+// body it arranges that an interruption ends the program cleanly
+// (interrupcion.h) and creates the Qt application object that the system's
+// secret store needs (almacen_secretos.h). A failure prints "Error: {e}" on
+// standard error and answers 1; so does standard input that ends while a
+// prompt waits, since the task was left unfinished.
+int ejecutar_programa(int argc, char** argv, const std::function<void()>& cuerpo);
+
+}  // namespace comun

@@ -1,0 +1,55 @@
+// Reading the engine's state files back, and what the lawyer is told when
+// one of them is broken: a file edited by hand, cut by a full disk or damaged
+// must not lock the lawyer out, and must not be lost by being overwritten.
+#include "comun/archivos.h"
+#include "comun/json.h"
+#include "comun/rutas.h"
+#include "tramelio/acceso.h"
+
+namespace tramelio {
+namespace {
+
+struct Descripcion {
+  const char* nombre;       // as it reads inside a sentence
+  const std::string* ruta;
+  const char* que_sigue;    // what became of it and how to get going again
+};
+
+Descripcion descripcion(ArchivoEstado archivo) {
+  const comun::RutasQuelvo& r = comun::rutas();
+  switch (archivo) {
+    case ArchivoEstado::lista_seguimiento:
+      return {"la lista de seguimiento", &r.LISTA_SEGUIMIENTO_FILE,
+              "La dejé como estaba. Corregila, o movela a otra carpeta y Quelvo arma una lista nueva, vacía, la "
+              "próxima vez que arranque."};
+    case ArchivoEstado::checkpoint:
+      return {"el punto de control de la descarga", &r.CHECKPOINT_FILE,
+              "No se puede retomar desde ahí: la próxima descarga empieza en la primera página y lo reemplaza."};
+    case ArchivoEstado::cedulas_descargadas:
+      return {"el registro de cédulas descargadas", &r.CEDULAS_DESCARGADAS_FILE,
+              "Lo dejé como estaba. Corregilo, o movelo a otra carpeta y Quelvo arma un registro nuevo, vacío, la "
+              "próxima vez que arranque."};
+  }
+  throw ErrorTramelio("Archivo de estado desconocido");
+}
+
+}  // namespace
+
+comun::Registro leer_archivo_estado(ArchivoEstado archivo) {
+  const std::string& ruta = *descripcion(archivo).ruta;
+  try {
+    return comun::leer_json(ruta);
+  } catch (const comun::JsonInvalido& e) {
+    rechazar_archivo_estado(archivo, e.detalle());
+  } catch (const comun::ErrorArchivo& e) {
+    rechazar_archivo_estado(archivo, e.causa());
+  }
+}
+
+void rechazar_archivo_estado(ArchivoEstado archivo, const std::string& problema) {
+  const Descripcion d = descripcion(archivo);
+  throw ArchivoEstadoIlegible(std::string("No pude leer ") + d.nombre + " (" + *d.ruta + "): " + problema + ". " +
+                              d.que_sigue);
+}
+
+}  // namespace tramelio
