@@ -185,7 +185,10 @@ void seleccionar_select_visible_por_jurisdiccion(Pagina& consulta_page, const st
   std::optional<std::string> valor;
   for (const navegador::Lectura& opcion : elegido->localizar("option").leer_todos({.atributos = {"value"}})) {
     if (comun::empieza_con(comun::a_mayusculas(comun::recortar(opcion.texto)), prefijo)) {
-      valor = opcion.atributos.at("value").value_or(comun::recortar(opcion.texto));
+      // An option without a value attribute submits its text.
+      const auto atributo = opcion.atributos.find("value");
+      const bool con_valor = atributo != opcion.atributos.end() && atributo->second;
+      valor = con_valor ? *atributo->second : comun::recortar(opcion.texto);
       break;
     }
   }
