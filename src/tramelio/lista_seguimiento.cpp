@@ -7,6 +7,7 @@
 #include "comun/texto.h"
 #include "comun/tiempo.h"
 #include "tramelio/acceso.h"
+#include "tramelio/causa_registro.h"
 #include "tramelio/descarga.h"
 #include "tramelio/seguimiento.h"
 
@@ -28,28 +29,36 @@ class BloqueoLista {
   comun::BloqueoArchivo bloqueo_;
 };
 
+// The stored records, as they are.
+Registro cargar_registros() {
+  Registro lista = leer_archivo_estado(ArchivoEstado::lista_seguimiento);
+  if (!lista.is_array()) rechazar_archivo_estado(ArchivoEstado::lista_seguimiento, "no contiene una lista de causas");
+  return lista;
+}
+
+void guardar_registros(const Registro& lista) { comun::guardar_json(comun::rutas().LISTA_SEGUIMIENTO_FILE, lista); }
+
 // `resultado_texto` as the identity for adding reads it: missing, null or empty is "".
-std::string texto_resultado(const Registro& entrada) { return comun::texto_de(entrada, "resultado_texto"); }
+std::string texto_resultado(const EntradaSeguimiento& entrada) { return entrada.resultado_texto.value_or(""); }
 
 // Same jurisdiction, number and year, compared exactly as stored.
-bool misma_causa(const Registro& entrada, const Registro& otra) {
-  if (!entrada.is_object() || !otra.is_object()) return false;
-  for (const char* clave : {"jurisdiccion", "numero", "anio"}) {
-    if (entrada.value(clave, Registro()) != otra.value(clave, Registro())) return false;
-  }
-  return true;
+bool misma_causa(const Causa& a, const Causa& b) {
+  return a.jurisdiccion == b.jurisdiccion && a.numero == b.numero && a.anio == b.anio;
 }
 
+// A date or a signature of the reference proceeding, whatever its type.
 bool tiene_referencia(const Registro& entrada) {
-  return comun::es_verdadero(entrada.value("ultima_actuacion_fecha", Registro())) ||
-         comun::es_verdadero(entrada.value("ultima_actuacion_firma", Registro()));
+  return comun::verdadero_de(entrada, "ultima_actuacion_fecha") ||
+         comun::verdadero_de(entrada, "ultima_actuacion_firma");
 }
 
-// Adds the missing keys of one entry; true when something was added.
+// Adds the missing keys of one stored entry, after the keys it has; true
+// when something was added. A key that is there is never changed, whatever
+// it holds: the lawyer's file stays the lawyer's.
 bool completar_entrada(Registro& e) {
   bool cambio = false;
   const auto si_falta = [&](const char* clave, const std::function<Registro()>& valor) {
-    if (e.contains(clave)) return;
+    if (comun::tiene_clave(e, clave)) return;
     e[clave] = valor();
     cambio = true;
   };
@@ -65,48 +74,46 @@ bool completar_entrada(Registro& e) {
   si_falta("resultado_fila_index", [] { return Registro(nullptr); });
   si_falta("resultado_texto", [] { return Registro(nullptr); });
   si_falta("expediente_pendiente_seleccion", [] { return Registro(false); });
-  if (!comun::es_verdadero(e.value("carpeta_causa", Registro()))) {
-    e["carpeta_causa"] = obtener_o_crear_carpeta_causa(comun::texto_de(e, "jurisdiccion"), comun::texto_de(e, "numero"),
-                                                       comun::texto_de(e, "anio"), comun::texto_de(e, "referencia"));
+  if (!comun::verdadero_de(e, "carpeta_causa")) {
+    e["carpeta_causa"] = obtener_o_crear_carpeta_causa(causa_desde_registro(e));
     cambio = true;
   }
   si_falta("seguimiento_inicializado", [&] { return Registro(tiene_referencia(e)); });
   return cambio;
 }
 
-Registro entrada_nueva(const AltaCausa& a, const std::string& jurisdiccion, const std::string& numero,
-                       const std::string& anio, const std::string& referencia) {
-  const bool con_referencia = !a.ultima_actuacion_fecha.value_or("").empty() ||
-                              !a.ultima_actuacion_firma.value_or("").empty();
-  const std::string carpeta = a.carpeta_causa.value_or("").empty()
-                                  ? obtener_o_crear_carpeta_causa(jurisdiccion, numero, anio, referencia)
-                                  : *a.carpeta_causa;
-  return Registro{{"jurisdiccion", jurisdiccion},
-                  {"numero", numero},
-                  {"anio", anio},
-                  {"referencia", referencia},
-                  {"fecha_alta", comun::marca_registro()},
-                  {"modo_alta", a.modo_alta},
-                  {"activa", true},
-                  {"ultimo_chequeo", nullptr},
-                  {"ultima_referencia_tipo", con_referencia ? "ultima_actuacion" : "sin_inicializar"},
-                  {"ultima_actuacion_fecha", comun::texto_o_nulo(a.ultima_actuacion_fecha)},
-                  {"ultima_actuacion_firma", comun::texto_o_nulo(a.ultima_actuacion_firma)},
-                  {"resultado_opcion", comun::entero_o_nulo(a.resultado_opcion)},
-                  {"resultado_fila_index", comun::entero_o_nulo(a.resultado_fila_index)},
-                  {"resultado_texto", comun::texto_o_nulo(a.resultado_texto)},
-                  {"expediente_pendiente_seleccion", a.expediente_pendiente_seleccion},
-                  {"carpeta_causa", carpeta},
-                  {"seguimiento_inicializado", a.seguimiento_inicializado}};
+EntradaSeguimiento entrada_nueva(const AltaCausa& a, const Causa& causa) {
+  EntradaSeguimiento e;
+  e.causa = causa;
+  e.fecha_alta = comun::marca_registro();
+  e.modo_alta = a.modo_alta;
+  e.activa = true;
+  e.ultima_referencia_tipo = a.ultima_actuacion.tiene_referencia() ? "ultima_actuacion" : "sin_inicializar";
+  e.ultima_actuacion = a.ultima_actuacion;
+  if (a.resultado) {
+    e.resultado_opcion = a.resultado->opcion_elegida;
+    e.resultado_fila_index = a.resultado->fila_index;
+    e.resultado_texto = a.resultado->texto_resultado;
+  }
+  e.expediente_pendiente_seleccion = a.expediente_pendiente_seleccion;
+  e.carpeta_causa = a.carpeta_causa.value_or("").empty() ? obtener_o_crear_carpeta_causa(causa) : *a.carpeta_causa;
+  e.seguimiento_inicializado = a.seguimiento_inicializado;
+  return e;
 }
 
 // The position of the entry an update replaces, or nothing.
-std::optional<std::size_t> entrada_a_reemplazar(const Registro& lista, const Registro& actualizada,
-                                                const std::optional<EntradaCargada>& cargada) {
+std::optional<std::size_t> entrada_a_reemplazar(const std::vector<EntradaSeguimiento>& lista,
+                                                const EntradaSeguimiento& actualizada) {
+  // The entry as the caller loaded it, before its changes.
+  const std::optional<EntradaSeguimiento> cargada =
+      actualizada.posicion ? std::optional(entrada_desde_registro(actualizada.guardada)) : std::nullopt;
   const auto coincide = [&](std::size_t i) {
-    return misma_causa(lista[i], actualizada) && (!cargada || texto_resultado(lista[i]) == cargada->resultado_texto);
+    return misma_causa(lista[i].causa, actualizada.causa) &&
+           (!cargada || texto_resultado(lista[i]) == texto_resultado(*cargada));
   };
-  if (cargada && cargada->posicion < lista.size() && coincide(cargada->posicion)) return cargada->posicion;
+  if (actualizada.posicion && *actualizada.posicion < lista.size() && coincide(*actualizada.posicion)) {
+    return actualizada.posicion;
+  }
   for (std::size_t i = 0; i < lista.size(); ++i) {
     if (coincide(i)) return i;
   }
@@ -115,13 +122,22 @@ std::optional<std::size_t> entrada_a_reemplazar(const Registro& lista, const Reg
 
 }  // namespace
 
-Registro cargar_lista_seguimiento() {
-  Registro lista = leer_archivo_estado(ArchivoEstado::lista_seguimiento);
-  if (!lista.is_array()) rechazar_archivo_estado(ArchivoEstado::lista_seguimiento, "no contiene una lista de causas");
+std::vector<EntradaSeguimiento> cargar_lista_seguimiento() {
+  const Registro registros = cargar_registros();
+  std::vector<EntradaSeguimiento> lista;
+  lista.reserve(registros.size());
+  for (const Registro& registro : registros) {
+    lista.push_back(entrada_desde_registro(registro));
+    lista.back().posicion = lista.size() - 1;
+  }
   return lista;
 }
 
-void guardar_lista_seguimiento(const Registro& lista) { comun::guardar_json(comun::rutas().LISTA_SEGUIMIENTO_FILE, lista); }
+void guardar_lista_seguimiento(const std::vector<EntradaSeguimiento>& lista) {
+  Registro registros = Registro::array();
+  for (const EntradaSeguimiento& entrada : lista) registros.push_back(a_registro(entrada));
+  guardar_registros(registros);
+}
 
 void normalizar_lista_seguimiento() {
   // Runs at every start and view refresh: a list that needs nothing is only
@@ -133,40 +149,40 @@ void normalizar_lista_seguimiento() {
     }
     return cambio;
   };
-  Registro copia = cargar_lista_seguimiento();
+  Registro copia = cargar_registros();
   if (!completar(copia)) return;
   const BloqueoLista bloqueo;
-  Registro lista = cargar_lista_seguimiento();
-  if (completar(lista)) guardar_lista_seguimiento(lista);
+  Registro lista = cargar_registros();
+  if (completar(lista)) guardar_registros(lista);
 }
 
 bool agregar_causa_lista_seguimiento(const AltaCausa& alta) {
   const BloqueoLista bloqueo;
-  Registro lista = cargar_lista_seguimiento();
-  const std::string jurisdiccion = comun::a_mayusculas(comun::recortar(alta.jurisdiccion));
-  const std::string numero = comun::recortar(alta.numero);
-  const std::string anio = comun::recortar(alta.anio);
-  const std::string referencia = comun::recortar(alta.referencia);
-  const Registro clave{{"jurisdiccion", jurisdiccion}, {"numero", numero}, {"anio", anio}};
-  for (const Registro& entrada : lista) {
-    if (misma_causa(entrada, clave) && texto_resultado(entrada) == alta.resultado_texto.value_or("")) {
+  std::vector<EntradaSeguimiento> lista = cargar_lista_seguimiento();
+  const Causa causa{comun::a_mayusculas(comun::recortar(alta.causa.jurisdiccion)), comun::recortar(alta.causa.numero),
+                    comun::recortar(alta.causa.anio), comun::recortar(alta.causa.referencia)};
+  const std::string texto = alta.resultado ? alta.resultado->texto_resultado : "";
+  for (const EntradaSeguimiento& entrada : lista) {
+    if (misma_causa(entrada.causa, causa) && texto_resultado(entrada) == texto) {
       comun::imprimir("La causa ya está en la lista de seguimiento.");
       return false;
     }
   }
-  lista.push_back(entrada_nueva(alta, jurisdiccion, numero, anio, referencia));
+  lista.push_back(entrada_nueva(alta, causa));
   guardar_lista_seguimiento(lista);
   comun::imprimir("Causa agregada a la lista de seguimiento.");
   return true;
 }
 
-bool actualizar_causa_en_lista(const Registro& causa_actualizada, const std::optional<EntradaCargada>& cargada) {
+bool actualizar_causa_en_lista(EntradaSeguimiento& causa_actualizada) {
   const BloqueoLista bloqueo;
-  Registro lista = cargar_lista_seguimiento();
-  const std::optional<std::size_t> posicion = entrada_a_reemplazar(lista, causa_actualizada, cargada);
+  std::vector<EntradaSeguimiento> lista = cargar_lista_seguimiento();
+  const std::optional<std::size_t> posicion = entrada_a_reemplazar(lista, causa_actualizada);
   if (!posicion) return false;
   lista[*posicion] = causa_actualizada;
   guardar_lista_seguimiento(lista);
+  causa_actualizada.guardada = a_registro(causa_actualizada);
+  causa_actualizada.posicion = posicion;
   return true;
 }
 
