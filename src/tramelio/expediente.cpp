@@ -64,25 +64,6 @@ struct TrabajosDelRecorrido {
 
 std::string texto_firma(const std::optional<std::string>& firma) { return firma.value_or("None"); }
 
-// Closes the browser after the fixed wait on every way out of a task,
-// without letting a failure to close hide the task's own error.
-class CierreDiferido {
- public:
-  CierreDiferido(SesionPortal& sesion, int espera_ms) : sesion_(sesion), espera_ms_(espera_ms) {}
-  ~CierreDiferido() {
-    try {
-      cerrar_sesion_portal(sesion_, espera_ms_);
-    } catch (const std::exception&) {
-    }
-  }
-  CierreDiferido(const CierreDiferido&) = delete;
-  CierreDiferido& operator=(const CierreDiferido&) = delete;
-
- private:
-  SesionPortal& sesion_;
-  int espera_ms_;
-};
-
 // What the walk shares between its pages.
 struct EstadoRecorrido {
   navegador::Pagina& page;
