@@ -19,7 +19,7 @@
 #include "comun/json.h"
 #include "http/cliente.h"
 #include "navegador/navegador.h"
-#include "tramelio/pool_descargas.h"
+#include "tramelio/descarga/pool_descargas.h"
 #include "tramelio/tipos.h"
 
 namespace tramelio {

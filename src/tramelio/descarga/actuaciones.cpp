@@ -4,7 +4,7 @@
 #include "comun/tiempo.h"
 #include "comun/url.h"
 #include "tramelio/descarga.h"
-#include "tramelio/filas_actuaciones.h"
+#include "tramelio/descarga/filas_actuaciones.h"
 
 namespace tramelio {
 

@@ -150,6 +150,9 @@ void recorrer(EstadoRecorrido& r) {
     const std::optional<std::string> firma = obtener_primer_href_descarga(r.page);
     comun::imprimir("Firma de página actual: " + texto_firma(firma));
     if (!firma) {
+      // A login lost since the check above also leaves a page without
+      // documents: that is no end of the case file.
+      if (sesion_lex_perdida(r.page)) throw ErrorTramelio(kSesionPerdidaEnPagina);
       comun::imprimir("No encontré firma de descarga en esta página. Termino recorrido.");
       return;
     }

@@ -7,7 +7,7 @@
 #include "comun/texto.h"
 #include "comun/tiempo.h"
 #include "tramelio/descarga.h"
-#include "tramelio/filas_actuaciones.h"
+#include "tramelio/descarga/filas_actuaciones.h"
 
 namespace tramelio {
 namespace {
