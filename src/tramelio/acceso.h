@@ -117,6 +117,9 @@ SesionPortal abrir_portal(bool acepta_descargas = false);
 // The opening sequence up to "Login OK".
 void ingresar_al_portal(SesionPortal& sesion, const Credenciales& credenciales);
 
+// The opening sequence up to "Login OK", then the case query in its new tab.
+navegador::Pagina ingresar_y_abrir_consultas(SesionPortal& sesion, const Credenciales& credenciales);
+
 // Waits the fixed time that lets the lawyer see the last screen, then closes the browser.
 void cerrar_sesion_portal(SesionPortal& sesion, int espera_ms);
 

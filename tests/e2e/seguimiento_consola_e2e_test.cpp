@@ -51,6 +51,25 @@ std::string con_crlf(const std::string& texto) { return reemplazar_todo(texto, "
 
 const std::string kRegla80(80, '-');
 
+// What every report of a check starts with, up to its counters.
+const std::string kCabeceraTxt = R"(================================================================================
+REPORTE - SEGUIMIENTO_CAUSAS
+================================================================================
+Inicio: {inicio}
+Fin: {fin}
+Duración (segundos): {duracion}
+
+RESUMEN
+--------------------------------------------------------------------------------
+)";
+const std::string kCabeceraJson = R"({
+  "tipo": "seguimiento_causas",
+  "inicio": "{inicio}",
+  "fin": "{fin}",
+  "duracion_segundos": {duracion},
+  "resumen": {
+)";
+
 // One run's report: both files and what the JSON holds.
 struct Reporte {
   std::string json;
@@ -114,7 +133,9 @@ class Seguimiento : public ::testing::Test {
   }
 
   // The report's expected text, with the run's times and this profile's folders filled in.
-  std::string esperado(const std::string& plantilla, const Reporte& r) const {
+  std::string esperado(std::string plantilla, const Reporte& r) const {
+    plantilla = reemplazar_todo(plantilla, "{cabecera_txt}\n", kCabeceraTxt);
+    plantilla = reemplazar_todo(plantilla, "{cabecera_json}\n", kCabeceraJson);
     std::smatch m;
     const bool con_duracion = std::regex_search(r.json, m, std::regex("\"duracion_segundos\": ([0-9]+\\.[0-9]+),"));
     EXPECT_TRUE(con_duracion) << r.json;
@@ -150,15 +171,7 @@ constexpr const char* kFirmaAudioDebate =
     "2025-03-14|REGISTRO DE AUDIO DE LA AUDIENCIA DE DEBATE|DESCARGAR 14/03/2025 SECRETARIA N. 23 AUDIENCIA "
     "DETALLE: REGISTRO DE AUDIO DE LA AUDIENCIA DE DEBATE";
 
-const char* const kTxtPrimerChequeo = R"(================================================================================
-REPORTE - SEGUIMIENTO_CAUSAS
-================================================================================
-Inicio: {inicio}
-Fin: {fin}
-Duración (segundos): {duracion}
-
-RESUMEN
---------------------------------------------------------------------------------
+const char* const kTxtPrimerChequeo = R"({cabecera_txt}
 causas_totales: 2
 causas_revisadas: 2
 causas_con_novedades: 0
@@ -202,12 +215,7 @@ observaciones:
 error: None
 )";
 
-const char* const kJsonPrimerChequeo = R"({
-  "tipo": "seguimiento_causas",
-  "inicio": "{inicio}",
-  "fin": "{fin}",
-  "duracion_segundos": {duracion},
-  "resumen": {
+const char* const kJsonPrimerChequeo = R"({cabecera_json}
     "causas_totales": 2,
     "causas_revisadas": 2,
     "causas_con_novedades": 0,
@@ -299,15 +307,7 @@ std::string txt_segundo_chequeo() {
                  (n.audio ? "False" : "True") + " | ya_existia=False" + (n.audio ? " | ⚠️ multimedia omitido" : "") +
                  "\n";
   }
-  return std::string(R"(================================================================================
-REPORTE - SEGUIMIENTO_CAUSAS
-================================================================================
-Inicio: {inicio}
-Fin: {fin}
-Duración (segundos): {duracion}
-
-RESUMEN
---------------------------------------------------------------------------------
+  return std::string(R"({cabecera_txt}
 causas_totales: 2
 causas_revisadas: 2
 causas_con_novedades: 1
@@ -360,12 +360,7 @@ std::string json_segundo_chequeo() {
                  ",\n          \"ya_existia\": false,\n          \"omitido_multimedia\": " +
                  (n.audio ? "true" : "false") + "\n        }";
   }
-  return std::string(R"({
-  "tipo": "seguimiento_causas",
-  "inicio": "{inicio}",
-  "fin": "{fin}",
-  "duracion_segundos": {duracion},
-  "resumen": {
+  return std::string(R"({cabecera_json}
     "causas_totales": 2,
     "causas_revisadas": 2,
     "causas_con_novedades": 1,
@@ -413,15 +408,7 @@ std::string json_segundo_chequeo() {
 }
 
 std::string txt_tercer_chequeo() {
-  return std::string(R"(================================================================================
-REPORTE - SEGUIMIENTO_CAUSAS
-================================================================================
-Inicio: {inicio}
-Fin: {fin}
-Duración (segundos): {duracion}
-
-RESUMEN
---------------------------------------------------------------------------------
+  return std::string(R"({cabecera_txt}
 causas_totales: 2
 causas_revisadas: 2
 causas_con_novedades: 1
@@ -467,12 +454,7 @@ error: None
 }
 
 std::string json_tercer_chequeo() {
-  return std::string(R"({
-  "tipo": "seguimiento_causas",
-  "inicio": "{inicio}",
-  "fin": "{fin}",
-  "duracion_segundos": {duracion},
-  "resumen": {
+  return std::string(R"({cabecera_json}
     "causas_totales": 2,
     "causas_revisadas": 2,
     "causas_con_novedades": 1,
@@ -724,15 +706,7 @@ Registro lista_con_tropiezos() {
   return Registro{causa("30001"), causa("30002"), causa("30003"), causa("30004"), sin_referencia};
 }
 
-const char* const kTxtTropiezos = R"(================================================================================
-REPORTE - SEGUIMIENTO_CAUSAS
-================================================================================
-Inicio: {inicio}
-Fin: {fin}
-Duración (segundos): {duracion}
-
-RESUMEN
---------------------------------------------------------------------------------
+const char* const kTxtTropiezos = R"({cabecera_txt}
 causas_totales: 5
 causas_revisadas: 4
 causas_con_novedades: 0
@@ -822,12 +796,7 @@ observaciones:
 error: None
 )";
 
-const char* const kJsonTropiezos = R"({
-  "tipo": "seguimiento_causas",
-  "inicio": "{inicio}",
-  "fin": "{fin}",
-  "duracion_segundos": {duracion},
-  "resumen": {
+const char* const kJsonTropiezos = R"({cabecera_json}
     "causas_totales": 5,
     "causas_revisadas": 4,
     "causas_con_novedades": 0,
@@ -977,15 +946,7 @@ TEST_F(Seguimiento, ElErrorDeUnaCausaNoDetieneLasOtras) {
       << pendientes;
 }
 
-const char* const kTxtIngresoFallido = R"(================================================================================
-REPORTE - SEGUIMIENTO_CAUSAS
-================================================================================
-Inicio: {inicio}
-Fin: {fin}
-Duración (segundos): {duracion}
-
-RESUMEN
---------------------------------------------------------------------------------
+const char* const kTxtIngresoFallido = R"({cabecera_txt}
 causas_totales: 5
 causas_revisadas: 0
 causas_con_novedades: 0
@@ -1001,12 +962,7 @@ ERRORES GENERALES
 - {error}
 )";
 
-const char* const kJsonIngresoFallido = R"({
-  "tipo": "seguimiento_causas",
-  "inicio": "{inicio}",
-  "fin": "{fin}",
-  "duracion_segundos": {duracion},
-  "resumen": {
+const char* const kJsonIngresoFallido = R"({cabecera_json}
     "causas_totales": 5,
     "causas_revisadas": 0,
     "causas_con_novedades": 0,

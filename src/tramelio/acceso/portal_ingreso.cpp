@@ -70,6 +70,11 @@ void ingresar_al_portal(SesionPortal& sesion, const Credenciales& credenciales) 
   comun::imprimir("Login OK");
 }
 
+Pagina ingresar_y_abrir_consultas(SesionPortal& sesion, const Credenciales& credenciales) {
+  ingresar_al_portal(sesion, credenciales);
+  return abrir_consultas_en_nueva_pestana(sesion.pagina);
+}
+
 void cerrar_sesion_portal(SesionPortal& sesion, int espera_ms) {
   comun::esperar_ms(espera_ms);
   if (sesion.navegador) sesion.navegador->cerrar();

@@ -246,8 +246,7 @@ MetadatosDescarga descargar_expediente_y_devolver_metadata(const Credenciales& c
   asegurar_estructura();
   SesionPortal sesion = abrir_portal();
   const CierreDiferido cierre(sesion, kEsperaCierreEscritorioMs);
-  ingresar_al_portal(sesion, credenciales);
-  navegador::Pagina consulta = abrir_consultas_en_nueva_pestana(sesion.pagina);
+  navegador::Pagina consulta = ingresar_y_abrir_consultas(sesion, credenciales);
   completar_busqueda_unificada(consulta, causa);
   MetadatosDescarga metadatos;
   metadatos.resultado = resolver_resultado_o_expediente_directo(consulta, causa);
@@ -302,8 +301,7 @@ void descargar_expediente_consola() {
   SesionPortal sesion = abrir_portal();
   const CierreDiferido cierre(sesion, kEsperaCierreConsolaMs);
   try {
-    ingresar_al_portal(sesion, credenciales);
-    navegador::Pagina consulta = abrir_consultas_en_nueva_pestana(sesion.pagina);
+    navegador::Pagina consulta = ingresar_y_abrir_consultas(sesion, credenciales);
     completar_busqueda_unificada(consulta, causa);
     const ResultadoSeleccionado resultado = abrir_resultado(consulta, causa);
     const ResumenDescarga resumen =

@@ -22,8 +22,7 @@ AltaManual agregar_causa_manual_con_resolucion() {
   SesionPortal sesion = abrir_portal();
   const CierreDiferido cierre(sesion, kEsperaCierreMs);
   try {
-    ingresar_al_portal(sesion, credenciales);
-    navegador::Pagina consulta = abrir_consultas_en_nueva_pestana(sesion.pagina);
+    navegador::Pagina consulta = ingresar_y_abrir_consultas(sesion, credenciales);
     completar_busqueda_unificada(consulta, causa);
     AltaManual alta{.causa = causa, .resultado = resolver_resultado_o_expediente_directo(consulta, causa)};
     alta.ok = agregar_causa_lista_seguimiento(

@@ -208,8 +208,7 @@ void chequear(std::vector<EntradaSeguimiento> causas, const Variante& variante) 
   const Credenciales credenciales = pedir_credenciales();
   SesionPortal sesion = abrir_portal();
   try {
-    ingresar_al_portal(sesion, credenciales);
-    Pagina consulta = abrir_consultas_en_nueva_pestana(sesion.pagina);
+    Pagina consulta = ingresar_y_abrir_consultas(sesion, credenciales);
     Chequeo ch{consulta, consulta.url(), resumen};
     comun::imprimir("URL base de consultas para el chequeo: " + ch.base);
     for (std::size_t i = 0; i < causas.size(); ++i) {
