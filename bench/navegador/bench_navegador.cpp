@@ -20,11 +20,11 @@
 #include <thread>
 #include <vector>
 
-#include "navegador/conexion.h"
+#include "navegador/cdp/conexion.h"
+#include "navegador/cdp/lanzamiento.h"
+#include "navegador/cdp/proceso.h"
 #include "navegador/internos.h"
-#include "navegador/lanzamiento.h"
 #include "navegador/navegador.h"
-#include "navegador/proceso.h"
 
 namespace {
 
@@ -102,10 +102,10 @@ navegador::OpcionesLanzamiento sin_ventana() {
 
 // Launch to the first answer of Browser.getVersion, below the public API.
 double hasta_primera_respuesta() {
-  namespace d = navegador::detalle;
-  d::PerfilTemporal perfil;
+  namespace d = navegador::cdp;
+  d::PerfilTemporal perfil(sin_ventana().prefijo_perfil);
   const auto t0 = Reloj::now();
-  auto chrome = d::iniciar_chrome(navegador::encontrar_chrome(),
+  auto chrome = d::iniciar_chrome(d::encontrar_chrome(),
                                   d::argumentos_chrome(sin_ventana(), perfil.ruta(), d::es_superusuario()),
                                   d::entorno_chrome(sin_ventana(), perfil.ruta()));
   d::Conexion conexion(

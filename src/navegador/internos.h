@@ -16,11 +16,15 @@
 #include <vector>
 
 #include "comun/interrupcion.h"
-#include "navegador/conexion.h"
+#include "navegador/cdp/conexion.h"
+#include "navegador/cdp/proceso.h"
 #include "navegador/navegador.h"
-#include "navegador/proceso.h"
 
 namespace navegador::detalle {
+
+using cdp::Comando;
+using cdp::Conexion;
+using cdp::ProcesoChrome;
 
 using RelojMonotono = std::chrono::steady_clock;
 using Instante = RelojMonotono::time_point;

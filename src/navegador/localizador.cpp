@@ -416,7 +416,7 @@ bool Localizador::es_visible() const {
       const int n = r.value("n", 1);
       if (n > 1) throw detalle::estricto(pasos_, n);
       return n == 1 && r.value("v", false);
-    } catch (const detalle::ErrorCdp& e) {
+    } catch (const ErrorCdp& e) {
       if (!detalle::es_carrera_de_navegacion(e) || plazo.vencido()) throw;
     }
   }

@@ -26,34 +26,32 @@
 // prompt questions are answered no.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "navegador/cdp/lanzamiento.h"
+#include "navegador/cdp/tipos.h"
 
 namespace navegador {
 
-using Json = nlohmann::json;
+using cdp::Json;
+using cdp::Milisegundos;
 
 // ---- Errors ----------------------------------------------------------------
 
-class Error : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-// A wait ran out of time (an element, a page, a load state, a download, an answer).
-class TiempoAgotado : public Error {
- public:
-  using Error::Error;
-};
+// Error, and the waits that ran out, the browser that went away, a launch
+// that failed and a command Chrome refused, as the CDP client defines them.
+using cdp::Error;
+using cdp::ErrorCdp;
+using cdp::ErrorLanzamiento;
+using cdp::NavegadorCerrado;
+using cdp::TiempoAgotado;
 // An action needs exactly one element and the locator matched several.
 class ErrorEstricto : public Error {
  public:
@@ -64,25 +62,13 @@ class ErrorScript : public Error {
  public:
   using Error::Error;
 };
-// Chrome exited or the pipe closed.
-class NavegadorCerrado : public Error {
- public:
-  using Error::Error;
-};
 // The process that showed the page ended (the tab crashed): the page can do nothing more.
 class PaginaCaida : public Error {
  public:
   using Error::Error;
 };
-// Chrome could not be found or started; the message names the setting that points at it.
-class ErrorLanzamiento : public Error {
- public:
-  using Error::Error;
-};
 
 // ---- Time-outs -------------------------------------------------------------
-
-using Milisegundos = std::chrono::milliseconds;
 
 // The library's own defaults where a caller gives none.
 inline constexpr Milisegundos kTiempoAccion{30000};      // clicks, fills, element waits
@@ -108,18 +94,9 @@ struct Texto {
 
 // ---- Launch ----------------------------------------------------------------
 
-struct OpcionesLanzamiento {
-  // Path of Chrome; empty = the setting QUELVO_CHROME, then the standard
-  // install locations of Windows and Linux.
-  std::string ejecutable;
-  // Added after the library's own flags (for instance the window arguments).
-  std::vector<std::string> argumentos;
-  // Environment variables Chrome must not inherit: every one whose name
-  // starts with one of these (ignoring case on Windows, as the system does).
-  std::vector<std::string> sin_variables_con_prefijo;
-  bool headless = false;
-  Milisegundos tiempo_arranque{30000};
-};
+// Which Chrome, its arguments, its environment, headless or not, the trace:
+// cdp/lanzamiento.h.
+using cdp::OpcionesLanzamiento;
 
 class Contexto;
 class Pagina;
@@ -133,9 +110,6 @@ struct PaginaImpl;
 struct DescargaImpl;
 struct Paso;  // one step of a locator's chain
 }  // namespace detalle
-
-// Finds Chrome as OpcionesLanzamiento::ejecutable describes; throws ErrorLanzamiento.
-std::string encontrar_chrome(const std::string& ejecutable = "");
 
 class Navegador {
  public:

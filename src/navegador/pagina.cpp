@@ -260,7 +260,7 @@ Json Pagina::leer_con_funcion(const std::string& funcion, const Json& argumentos
   for (;;) {
     try {
       return detalle::valor_de(*impl_, llamada, plazo.resta());
-    } catch (const detalle::ErrorCdp& e) {
+    } catch (const ErrorCdp& e) {
       if (!detalle::es_carrera_de_navegacion(e) || plazo.vencido()) throw;
     }
     // The new document needs a moment before it can run anything.
@@ -278,7 +278,7 @@ void Pagina::cerrar() {
   auto& nav = *impl_->nav;
   try {
     nav.llamar({"Target.closeTarget", {{"targetId", impl_->target_id}}}, kTiempoAccion);
-  } catch (const detalle::ErrorCdp&) {
+  } catch (const ErrorCdp&) {
     // Already gone.
   }
   std::unique_lock<std::mutex> bloqueo(nav.m);

@@ -16,6 +16,7 @@ using navegador::Carga;
 using navegador::Json;
 using navegador::Milisegundos;
 using namespace navegador::detalle;
+using navegador::cdp::TransporteMarcos;
 
 class NavegadorFalso {
  public:
