@@ -245,6 +245,15 @@ class Pagina {
   // Prints the page to PDF (Page.printToPDF) and returns the bytes.
   std::string imprimir_pdf();
 
+  // A command of the DevTools protocol sent as it is on this page's session,
+  // for what the library does not wrap; returns Chrome's "result". Throws
+  // ErrorCdp when Chrome refuses it (its code and message kept), TiempoAgotado,
+  // or Error when the page is closed. The events it brings are not reported,
+  // and what it changes behind the library's back (disabling a domain the
+  // library enabled, navigating) is the caller's to answer for.
+  Json enviar_comando_cdp(const std::string& metodo, const Json& parametros = Json::object(),
+                          Milisegundos tiempo = kTiempoAccion);
+
   void cerrar();
   bool cerrada();
 

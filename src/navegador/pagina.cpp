@@ -273,6 +273,10 @@ std::string Pagina::imprimir_pdf() {
   return detalle::desde_base64(r.at("data").get<std::string>());
 }
 
+Json Pagina::enviar_comando_cdp(const std::string& metodo, const Json& parametros, Milisegundos tiempo) {
+  return impl_->llamar(metodo, parametros, tiempo);
+}
+
 void Pagina::cerrar() {
   if (cerrada()) return;
   auto& nav = *impl_->nav;

@@ -104,6 +104,26 @@ TEST_F(Paginas, NavegarYLeerLaPagina) {
   }
 }
 
+// What the library does not wrap is one raw command away, on the page's own session.
+TEST_F(Paginas, UnComandoDelProtocoloVaComoEstaALaSesionDeLaPagina) {
+  pagina().ir_a(sitio().url("/destino"));
+  const navegador::Json arbol = pagina().enviar_comando_cdp("Page.getFrameTree");
+  EXPECT_EQ(arbol.at("frameTree").at("frame").at("url"), sitio().url("/destino"));
+  const navegador::Json r = pagina().enviar_comando_cdp(
+      "Runtime.evaluate", {{"expression", "document.getElementById('texto').textContent"}, {"returnByValue", true}});
+  EXPECT_EQ(r.at("result").at("value"), "Llegaste");
+  try {
+    pagina().enviar_comando_cdp("Page.noExiste");
+    FAIL() << "Chrome no conoce ese comando";
+  } catch (const navegador::ErrorCdp& e) {
+    EXPECT_EQ(e.codigo(), -32601) << e.what();  // JSON-RPC's "method not found"
+    EXPECT_NE(e.mensaje_chrome().find("Page.noExiste"), std::string::npos) << e.mensaje_chrome();
+  }
+  auto otra = contexto().nueva_pagina();
+  otra.cerrar();
+  EXPECT_THROW(otra.enviar_comando_cdp("Page.getFrameTree"), navegador::Error);
+}
+
 TEST_F(Paginas, UnaPaginaCerradaSeVaDelContextoYNoSeUsaMas) {
   auto otra = contexto().nueva_pagina();
   otra.ir_a(sitio().url("/destino"));
