@@ -215,17 +215,31 @@ class Pagina {
   // empty document it starts with does not count.
   void esperar_carga(Carga estado, Milisegundos tiempo = kTiempoNavegacion);
 
+  // Reads of the document (in the layer's own world, see below); when the
+  // page changes document meanwhile, they read the new one.
   std::string url();
   std::string titulo();
   std::string html();
 
-  // Runs a JavaScript expression (promises awaited) and returns its value as JSON.
+  // Where scripts run. Each document has two JavaScript worlds that share its
+  // DOM: the page's own, with the portal's scripts, their functions and
+  // variables and whatever they did to the built-ins; and the layer's own,
+  // isolated one, with clean built-ins and nothing of the page's scripts.
+  // Locators, reads, actions, leer_con_funcion, Localizador::evaluar, url,
+  // titulo and html run in the layer's world, so the page can neither break
+  // nor see them. evaluar and evaluar_funcion run in the page's world: for a
+  // script that must see or call the page's own JavaScript (a variable it
+  // set, a function of its own, window.open as the page has it).
+  //
+  // Runs a JavaScript expression in the page's world (promises awaited) and
+  // returns its value as JSON.
   Json evaluar(const std::string& expresion);
-  // Runs `function(...args) {...}` with the arguments and returns its value as JSON.
+  // Runs `function(...args) {...}` in the page's world with the arguments and
+  // returns its value as JSON.
   Json evaluar_funcion(const std::string& funcion, const Json& argumentos = Json::array());
-  // The same for a function that only reads the page: when the page changes
-  // document while it runs, it runs again in the new one (within the action
-  // time-out), as locator reads do.
+  // Runs a function that only reads the page, in the layer's world: when the
+  // page changes document while it runs, it runs again in the new one (within
+  // the action time-out), as locator reads do.
   Json leer_con_funcion(const std::string& funcion, const Json& argumentos = Json::array());
 
   // Locators (lazy: resolved anew at every action).
@@ -339,6 +353,7 @@ class Localizador {
   // Waits for a visible, enabled, editable field; focuses it, selects its text
   // and types over it (any Unicode; an empty text clears it). Date, time,
   // colour and range inputs get their value set, with input and change events.
+  // What is typed into a password field never reaches the trace.
   void llenar(const std::string& texto, Milisegundos tiempo = kTiempoAccion) const;
   // Ticks a check box (or an element with a checkable role) by clicking it
   // when it is not ticked yet; fails when the click left it unticked.
@@ -348,7 +363,8 @@ class Localizador {
   void seleccionar_opcion(const std::string& valor, Milisegundos tiempo = kTiempoAccion) const;
   void desplazar_a_la_vista(Milisegundos tiempo = kTiempoAccion) const;  // waits until it is visible
 
-  // Runs `function(elemento, ...args) {...}` on the one match.
+  // Runs `function(elemento, ...args) {...}` on the one match, in the layer's
+  // world (the page's DOM, not its JavaScript).
   Json evaluar(const std::string& funcion, const Json& argumentos = Json::array(),
                Milisegundos tiempo = kTiempoAccion) const;
 

@@ -42,31 +42,40 @@ class Ocultador {
  public:
   explicit Ocultador(std::vector<std::string>& valores) : valores_(valores) {}
 
-  void recorrer(Json& v, bool de_cookie) {
+  // What a part of a message holds, as far as secrets go.
+  enum class Dentro { nada, cookies, cuerpo };
+
+  void recorrer(Json& v, Dentro dentro) {
     if (v.is_array()) {
-      for (auto& x : v) recorrer(x, de_cookie);
+      for (auto& x : v) recorrer(x, dentro);
       return;
     }
     if (!v.is_object()) return;
     for (auto& [clave, x] : v.items()) {
       if (x.is_string()) {
-        ocultar_texto(clave, x, de_cookie);
+        ocultar_texto(clave, x, dentro);
+      } else if (clave == "postDataEntries") {
+        recorrer(x, Dentro::cuerpo);
       } else {
-        recorrer(x, de_cookie || contiene_sin_mayusculas(clave, "cookie"));
+        recorrer(x, contiene_sin_mayusculas(clave, "cookie") ? Dentro::cookies : dentro);
       }
     }
   }
 
  private:
-  void ocultar_texto(const std::string& clave, Json& x, bool de_cookie) {
+  void ocultar_texto(const std::string& clave, Json& x, Dentro dentro) {
     std::string s = x.get<std::string>();
-    if (igual_sin_mayusculas(clave, "cookie")) {
+    if (dentro == Dentro::cuerpo && clave == "bytes") {
+      // A request body in base64, where no typed secret can be recognised;
+      // "postData" beside it has the same body as text.
+      x = std::string(Traza::kOculto);
+    } else if (igual_sin_mayusculas(clave, "cookie")) {
       x = pares_de_cabecera(s);
     } else if (igual_sin_mayusculas(clave, "set-cookie") || termina_sin_mayusculas(clave, "cookieline")) {
       x = lineas_set_cookie(s);
     } else if (igual_sin_mayusculas(clave, "headerstext") || igual_sin_mayusculas(clave, "requestheaderstext")) {
       x = texto_de_cabeceras(s);
-    } else if (contiene_sin_mayusculas(clave, "cookie") || (de_cookie && clave == "value")) {
+    } else if (contiene_sin_mayusculas(clave, "cookie") || (dentro == Dentro::cookies && clave == "value")) {
       if (!s.empty()) x = ocultar(s);
     }
   }
@@ -201,7 +210,7 @@ Json sin_secretos(const Json& mensaje, bool secreto, std::vector<std::string>& v
   // What sets cookies (Network.setCookie, Storage.setCookies) carries them in its parameters.
   const bool de_cookies = copia.is_object() && copia.contains("method") && copia["method"].is_string() &&
                           contiene_sin_mayusculas(copia["method"].get<std::string>(), "cookie");
-  Ocultador(valores).recorrer(copia, de_cookies);
+  Ocultador(valores).recorrer(copia, de_cookies ? Ocultador::Dentro::cookies : Ocultador::Dentro::nada);
   return copia;
 }
 
@@ -236,7 +245,9 @@ void Traza::anotar(const char* tipo, std::string_view texto, const Json& mensaje
   std::lock_guard<std::mutex> bloqueo(m_);
   if (!archivo_) return;
   std::string cuerpo;
-  if (secreto || contiene_sin_mayusculas(texto, "cookie")) {
+  const bool a_revisar = secreto || contiene_sin_mayusculas(texto, "cookie") ||
+                         texto.find("\"postDataEntries\"") != std::string_view::npos;
+  if (a_revisar) {
     std::vector<std::string> valores;
     cuerpo = sin_secretos(mensaje, secreto, valores).dump(-1, ' ', false, Json::error_handler_t::replace);
     for (const auto& v : valores) recordar_secreto(v);
