@@ -241,9 +241,10 @@ void Traza::recibido(std::string_view texto, const Json& mensaje) {
 }
 
 void Traza::anotar(const char* tipo, std::string_view texto, const Json& mensaje, bool secreto) {
-  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio_).count();
   std::lock_guard<std::mutex> bloqueo(m_);
   if (!archivo_) return;
+  // Taken under the lock, so that the lines' times only grow.
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio_).count();
   std::string cuerpo;
   const bool a_revisar = secreto || contiene_sin_mayusculas(texto, "cookie") ||
                          texto.find("\"postDataEntries\"") != std::string_view::npos;
