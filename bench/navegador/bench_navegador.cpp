@@ -202,8 +202,8 @@ void firma(Pagina& pagina, const std::string& url) {
 // (f) A round: a navigation to the 500-row page, its batch read and 20 small
 // reads, some 60 commands with their answers and events.
 void traza(const std::string& url) {
-  const std::filesystem::path archivo =
-      std::filesystem::temp_directory_path() / ("bench_traza_" + std::to_string(navegador::cdp::id_de_este_proceso()) + ".txt");
+  const std::string nombre = "bench_traza_" + std::to_string(navegador::cdp::id_de_este_proceso()) + ".txt";
+  const std::filesystem::path archivo = std::filesystem::temp_directory_path() / nombre;
   navegador::OpcionesLanzamiento con_traza = sin_ventana();
   con_traza.traza = archivo.string();
   auto sin = Navegador::lanzar(sin_ventana());

@@ -194,8 +194,9 @@ void NavegadorImpl::al_evento_pagina(PaginaImpl& pagina, const std::string& meto
   } else if (metodo == "Runtime.executionContextCreated") {
     contexto_creado(pagina, p.contains("context") ? p["context"] : p);
   } else if (metodo == "Runtime.executionContextDestroyed") {
+    const std::string unico = texto_de(p, "executionContextUniqueId");
     const bool el_propio = p.value("executionContextId", 0) == pagina.mundo.id ||
-                           (!pagina.mundo.unico.empty() && texto_de(p, "executionContextUniqueId") == pagina.mundo.unico);
+                           (!pagina.mundo.unico.empty() && unico == pagina.mundo.unico);
     if (el_propio) pagina.mundo = {};
   } else if (metodo == "Runtime.executionContextsCleared") {
     pagina.mundo = {};

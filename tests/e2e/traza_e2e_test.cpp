@@ -114,10 +114,14 @@ TEST(Traza, ElIngresoYLasDescargasQuedanEnLaTrazaSinLaContrasenaNiLasCookies) {
   }
   EXPECT_EQ(tipos, (std::set<std::string>{"comando", "respuesta", "evento"}));
   EXPECT_GT(n, 50);
-  for (const char* visto : {"\"method\":\"Page.navigate\"", "\"method\":\"Input.insertText\",\"params\":{\"text\":\"«oculto»\"}",
-                            "\"method\":\"Storage.getCookies\"", "\"method\":\"Browser.downloadWillBegin\"",
-                            "\"method\":\"Network.requestWillBeSentExtraInfo\"", "JSESSIONID=«oculto»",
-                            "KEYCLOAK_SESSION=«oculto»; Path=/auth/realms/pjn/; HttpOnly", "password=«oculto»"}) {
+  for (const char* visto : {"\"method\":\"Page.navigate\"",
+                            "\"method\":\"Input.insertText\",\"params\":{\"text\":\"«oculto»\"}",
+                            "\"method\":\"Storage.getCookies\"",
+                            "\"method\":\"Browser.downloadWillBegin\"",
+                            "\"method\":\"Network.requestWillBeSentExtraInfo\"",
+                            "JSESSIONID=«oculto»",
+                            "KEYCLOAK_SESSION=«oculto»; Path=/auth/realms/pjn/; HttpOnly",
+                            "password=«oculto»"}) {
     EXPECT_NE(traza.find(visto), std::string::npos) << visto;
   }
 }

@@ -148,13 +148,15 @@ TEST(Traza, LaConexionAnotaComandosRespuestasYEventosConSuTiempo) {
     navegador::cdp::Conexion conexion(
         std::make_unique<navegador::cdp::TransporteMarcos>(chrome.canal()), [](const Json&) {}, nullptr,
         std::make_unique<Traza>(ruta, inicio, nullptr));
-    auto r = std::async(std::launch::async, [&] { return conexion.llamar({"Page.navigate", {{"url", "x"}}, "S1"}, Milisegundos(5000)); });
+    auto r = std::async(std::launch::async,
+                        [&] { return conexion.llamar({"Page.navigate", {{"url", "x"}}, "S1"}, Milisegundos(5000)); });
     // Chrome answers on the session the command went to.
     const Json navegar = chrome.esperar_escritos(1).at(0);
     chrome.inyectar({{"id", navegar.at("id")}, {"result", {{"frameId", "F1"}}}, {"sessionId", "S1"}});
     r.get();
     chrome.inyectar({{"method", "Page.loadEventFired"}, {"sessionId", "S1"}, {"params", {{"timestamp", 1}}}});
-    auto v = std::async(std::launch::async, [&] { return conexion.llamar({"Browser.getVersion"}, Milisegundos(5000)); });
+    auto v = std::async(std::launch::async,
+                        [&] { return conexion.llamar({"Browser.getVersion"}, Milisegundos(5000)); });
     chrome.responder("Browser.getVersion", {{"product", "Chrome/156"}});
     v.get();
     chrome.morir();

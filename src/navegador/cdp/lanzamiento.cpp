@@ -145,8 +145,8 @@ std::string_view nombre_de(std::string_view entrada) {
 std::string buscada(const std::string& ruta, const std::string& ajuste) {
   if (es_archivo(ruta)) return ruta;
   if (ajuste.empty()) throw ErrorLanzamiento("No encontré Chrome en \"" + ruta + "\". Revisá la ruta.");
-  throw ErrorLanzamiento("No encontré Chrome en \"" + ruta + "\" (" + ajuste + "). Revisá la ruta o indicá otra con " +
-                         ajuste + ".");
+  throw ErrorLanzamiento("No encontré Chrome en \"" + ruta + "\" (" + ajuste +
+                         "). Revisá la ruta o indicá otra con " + ajuste + ".");
 }
 
 }  // namespace

@@ -16,8 +16,8 @@ struct OpcionesLanzamiento {
   // Path of Chrome; empty = the standard install locations of Windows and Linux.
   std::string ejecutable;
   // How the user points at another Chrome, in the caller's words ("la
-  // variable QUELVO_CHROME"): the messages about a Chrome that is missing or
-  // does not start say it. Empty: they name no setting.
+  // variable MI_CHROME"): the messages about a Chrome that is missing or does
+  // not start say it. Empty: they name no setting.
   std::string ajuste_chrome;
   // Added after the library's own flags (for instance the window arguments).
   std::vector<std::string> argumentos;

@@ -365,6 +365,8 @@ std::vector<std::string> ubicaciones_chrome() {
 
 bool es_superusuario() { return ::geteuid() == 0; }
 
+// comun has the same three for the engine's files; the CDP client takes
+// nothing from the system's own layers, so it keeps its own.
 unsigned long id_de_este_proceso() { return static_cast<unsigned long>(::getpid()); }
 
 unsigned long long id_proceso_maximo() { return static_cast<unsigned long long>(std::numeric_limits<pid_t>::max()); }

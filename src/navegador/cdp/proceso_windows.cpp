@@ -366,6 +366,8 @@ std::vector<std::string> ubicaciones_chrome() {
 
 bool es_superusuario() { return false; }
 
+// comun has the same three for the engine's files; the CDP client takes
+// nothing from the system's own layers, so it keeps its own.
 unsigned long id_de_este_proceso() { return ::GetCurrentProcessId(); }
 
 unsigned long long id_proceso_maximo() { return MAXDWORD; }

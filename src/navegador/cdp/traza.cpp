@@ -4,6 +4,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#ifdef _WIN32
+#include <share.h>
+#endif
 
 namespace navegador::cdp {
 namespace {
@@ -191,8 +194,8 @@ void reemplazar_todas(std::string& texto, const std::string& buscado) {
 std::FILE* abrir(const std::string& ruta) {
   const std::filesystem::path p(std::u8string(ruta.begin(), ruta.end()));
 #ifdef _WIN32
-  std::FILE* archivo = nullptr;
-  return _wfopen_s(&archivo, p.c_str(), L"wb") == 0 ? archivo : nullptr;
+  // Shared, so that the trace can be read while the program still writes it.
+  return _wfsopen(p.c_str(), L"wb", _SH_DENYNO);
 #else
   return std::fopen(p.c_str(), "wb");
 #endif
