@@ -408,6 +408,7 @@ Escenario parsear(const comun::Registro& datos, const std::string& nombre_defect
   if (auto s = l.objeto("login")) e.login = leer_login(*s);
   if (auto s = l.objeto("inicio")) e.inicio = leer_inicio(*s);
   if (auto s = l.objeto("perdida_sesion")) e.perdida_sesion = leer_perdida(*s);
+  e.globales_redefinidos = l.booleano("globales_redefinidos", false);
   if (auto s = l.objeto("documentos")) {
     for (const auto& [id, v] : datos.at("documentos").items()) {
       exigir_clave(*s, "documentos", id);

@@ -273,6 +273,11 @@ struct Escenario {
   Inicio inicio;
   Consulta consulta;
   PerdidaSesion perdida_sesion;
+  // Every page's first script redefines, in the page's own world, built-ins
+  // that an automation library's helpers would use (Array.prototype.map and
+  // filter, document and Element querySelectorAll, JSON.stringify) and
+  // defines the helpers' global name itself.
+  bool globales_redefinidos = false;
   std::vector<Causa> causas;
   std::map<std::string, Expediente> expedientes;
   std::map<std::string, Documento> documentos;
