@@ -8,6 +8,7 @@
 #include <fstream>
 #include <future>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "canal_falso.h"
@@ -155,6 +156,12 @@ TEST(Traza, LaConexionAnotaComandosRespuestasYEventosConSuTiempo) {
     chrome.inyectar({{"id", navegar.at("id")}, {"result", {{"frameId", "F1"}}}, {"sessionId", "S1"}});
     r.get();
     chrome.inyectar({{"method", "Page.loadEventFired"}, {"sessionId", "S1"}, {"params", {{"timestamp", 1}}}});
+    // The reader thread writes the event; the next command must come after it
+    // in the file, so it is sent once the event is there.
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (lineas_de(ruta).size() < 4 && std::chrono::steady_clock::now() < limite) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     auto v = std::async(std::launch::async,
                         [&] { return conexion.llamar({"Browser.getVersion"}, Milisegundos(5000)); });
     chrome.responder("Browser.getVersion", {{"product", "Chrome/156"}});
