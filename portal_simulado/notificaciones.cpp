@@ -190,15 +190,19 @@ void visor_chrome(Peticion& p) {
 // Draws what the portal sends, as the portal's own front end does: the rows
 // only when a page's data has arrived, every action bound by a listener.
 constexpr const char* kScriptModulo = R"js(
-var MODULO = { pagina: 1, paginas: 1, filas: [], fin: 'deshabilitado', recargar: true };
+var MODULO = { pagina: 1, paginas: 1, filas: [], fin: 'deshabilitado', recargar: true, pedidos: 0 };
 var RUTAS = { blob: '/notificaciones/api/cedula?id=', blob_pagina: '/notificaciones/api/cedula?id=',
               html_descarga: '/notificaciones/visor?id=', pdf: '/notificaciones/cedula.pdf?id=',
               visor_chrome: '/notificaciones/documento?id=' };
 function escapar(t) { var s = document.createElement('span'); s.textContent = t; return s.innerHTML; }
+// Only the latest request draws: an answer overtaken by a newer one (the
+// page reloaded after an opening, then the next page asked for) is dropped.
 function pedirPagina(pagina) {
+  var numero = ++MODULO.pedidos;
   return fetch('/notificaciones/api/lista?pagina=' + pagina, { credentials: 'same-origin' }).then(function (r) {
     if (r.status === 401) { location.href = '/'; return; }
     return r.json().then(function (d) {
+      if (numero !== MODULO.pedidos) return;
       MODULO.pagina = d.pagina; MODULO.paginas = d.paginas; MODULO.filas = d.filas;
       MODULO.fin = d.fin_paginador; MODULO.recargar = d.recargar_al_abrir;
       dibujar();
