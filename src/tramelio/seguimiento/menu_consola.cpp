@@ -6,6 +6,7 @@
 #include "comun/salida.h"
 #include "comun/texto.h"
 #include "tramelio/acceso.h"
+#include "tramelio/cedulas.h"
 #include "tramelio/descarga.h"
 #include "tramelio/seguimiento.h"
 
@@ -19,7 +20,7 @@ void no_disponible() {
 const std::map<std::string, std::function<void()>>& acciones() {
   static const std::map<std::string, std::function<void()>> a = {
       {"1", descargar_expediente_consola}, {"2", no_disponible}, {"3", no_disponible},
-      {"4", no_disponible},                {"5", no_disponible}, {"6", no_disponible},
+      {"4", no_disponible},                {"5", no_disponible}, {"6", chequear_y_descargar_cedulas},
   };
   return a;
 }
