@@ -144,7 +144,7 @@ class Cedulas : public ::testing::Test {
     for (const auto& [nombre, id] : esperadas) {
       const auto it = hay.find(nombre);
       if (it == hay.end()) continue;
-      EXPECT_EQ(it->second, pdf_de(id)) << nombre << " no tiene los bytes de la cédula " << id;
+      EXPECT_TRUE(it->second == pdf_de(id)) << nombre << " no tiene los bytes de la cédula " << id;
     }
   }
 
@@ -463,7 +463,8 @@ TEST_F(Cedulas, FilasQueLleganArribaNoCambianLaCedulaQueSeGuarda) {
   for (const char* id : {"20250106000223", "20250106000222", "20250106000221"}) {
     SCOPED_TRACE(id);
     ASSERT_TRUE(reg["cedulas"].contains(id));
-    EXPECT_EQ(comun::leer_archivo(reg["cedulas"][id]["archivo"].get<std::string>()), pdf_de(id));
+    EXPECT_TRUE(comun::leer_archivo(reg["cedulas"][id]["archivo"].get<std::string>()) == pdf_de(id))
+        << "se guardó otra cédula con su nombre";
   }
   EXPECT_EQ(archivos().size(), 4u) << "las que llegaron después de leer la página quedan para la próxima";
   EXPECT_EQ(reg["ultima_cedula_id"], "20250106000223");

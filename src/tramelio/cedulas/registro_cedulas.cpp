@@ -15,9 +15,13 @@ using comun::Registro;
 Registro registro_reparado(const Registro& leido) {
   if (leido.is_array()) return Registro{{"ultima_cedula_id", nullptr}, {"cedulas", Registro::object()}};
   if (!leido.is_object()) rechazar_archivo_estado(ArchivoEstado::cedulas_descargadas, "no contiene un registro de cédulas");
-  Registro data = leido;
-  if (!data.contains("ultima_cedula_id")) data["ultima_cedula_id"] = nullptr;
-  if (!data.contains("cedulas") || !data["cedulas"].is_object()) data["cedulas"] = Registro::object();
+  // Its two members first, in their order; anything else the file holds stays after them.
+  Registro data{{"ultima_cedula_id", leido.value("ultima_cedula_id", Registro())},
+                {"cedulas", leido.contains("cedulas") && leido["cedulas"].is_object() ? leido["cedulas"]
+                                                                                       : Registro::object()}};
+  for (const auto& [clave, valor] : leido.items()) {
+    if (!data.contains(clave)) data[clave] = valor;
+  }
   return data;
 }
 
