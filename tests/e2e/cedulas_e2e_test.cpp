@@ -60,6 +60,14 @@ void agregar_arriba(const std::vector<Cedula>& nuevas) {
   });
 }
 
+// Three notices of one day on top of the list, shown as blob: pages, with the
+// ids `base` + 3, + 2 and + 1 from the top down.
+void tres_nuevas_arriba(long long base) {
+  std::vector<Cedula> nuevas;
+  for (long long i = 3; i >= 1; --i) nuevas.push_back(cedula(std::to_string(base + i), "6 ene", VisorCedula::blob_pagina));
+  agregar_arriba(nuevas);
+}
+
 void cambiar_cedula(const std::string& id, const std::function<void(Cedula&)>& cambio) {
   e2e::portal().modificar_escenario([&](Escenario& e) {
     for (Cedula& c : e.notificaciones.cedulas) {
@@ -74,13 +82,19 @@ std::string pdf_de(const std::string& id) {
   return c ? portal_simulado::contenido_documento(c->documento) : "";
 }
 
+// The lines appear in the program's output in this order (others may stand
+// between); on failure, with the whole output.
+::testing::AssertionResult en_orden(const pruebas::Ejecucion& e, const std::vector<std::string>& lineas) {
+  ::testing::AssertionResult r = e2e::contiene_en_orden(comun::separar_lineas(e.salida), lineas);
+  if (!r) r << "\n" << e.salida;
+  return r;
+}
+
 class Cedulas : public ::testing::Test {
  protected:
   void SetUp() override {
     perfil_ = pruebas::carpeta_temporal_nueva("cedulas");
-    opciones_.entorno = {{"HOME", perfil_}, {"LOCALAPPDATA", perfil_ + "/Local"}};
-    opciones_.directorio = perfil_;
-    opciones_.tiempo_limite_s = 240;
+    opciones_ = e2e::opciones_de_consola(perfil_);
   }
 
   pruebas::Ejecucion chequear() {
@@ -155,9 +169,7 @@ class Cedulas : public ::testing::Test {
 TEST_F(Cedulas, PrimeraCorridaGuardaSoloLaMasNuevaYLaTomaDeReferencia) {
   e2e::usar_escenario("demo");
   const auto e = chequear();
-  EXPECT_TRUE(e2e::contiene_en_orden(
-      comun::separar_lineas(e.salida),
-      {"=== CHEQUEAR CÉDULAS / NOTIFICACIONES ===", "Login OK", "Esperando pantalla principal...",
+  EXPECT_TRUE(en_orden(e, {"=== CHEQUEAR CÉDULAS / NOTIFICACIONES ===", "Login OK", "Esperando pantalla principal...",
        "Intentando abrir Notificaciones...", "Notificaciones abiertas en nueva pestaña", "URL nueva pestaña: " +
        e2e::portal().url_base() + "/notificaciones", "=== Página de notificaciones 1 ===",
        "Se detectaron 5 cédula(s) visibles tras esperar ",
@@ -168,8 +180,7 @@ TEST_F(Cedulas, PrimeraCorridaGuardaSoloLaMasNuevaYLaTomaDeReferencia) {
        "Intentando guardar cédula desde popup: blob:", "✅ Cédula guardada en: ",
        "Cédula base descargada: " + kMasNuevaDemo, "Se descargaron 1 cédula(s) nueva(s).",
        "Nueva referencia actualizada: " + kMasNuevaDemo, "RESUMEN FINAL DEL REPORTE: cedulas_notificaciones",
-       "Reporte TXT guardado en: ", "Reporte JSON guardado en: "}))
-      << e.salida;
+       "Reporte TXT guardado en: ", "Reporte JSON guardado en: "}));
   // The prompts leave no line end, so these two share their lines with them.
   EXPECT_NE(e.salida.find("(s/n): Abriendo sistema...\n"), std::string::npos);
   EXPECT_NE(e.salida.find("Saliendo de Quelvo."), std::string::npos);
@@ -214,15 +225,12 @@ TEST_F(Cedulas, TresNuevasSobreLaReferenciaUnaEnLaSegundaPagina) {
                   cedula("20250106000182", "6 ene", VisorCedula::html_descarga),
                   cedula("20250106000181", "6 ene", VisorCedula::pdf)});
   const auto e = chequear();
-  EXPECT_TRUE(e2e::contiene_en_orden(
-      comun::separar_lineas(e.salida),
-      {"=== Página de notificaciones 1 ===", "Descargando cédula nueva: 20250106000183 | 2025-01-06",
+  EXPECT_TRUE(en_orden(e, {"=== Página de notificaciones 1 ===", "Descargando cédula nueva: 20250106000183 | 2025-01-06",
        "✅ Cédula guardada en: ", "Descargando cédula nueva: 20250106000182 | 2025-01-06", "✅ Cédula guardada en: ",
        "Primera cédula antes de paginar: 20250106000183", "✅ Página siguiente detectada correctamente.",
        "=== Página de notificaciones 2 ===", "Descargando cédula nueva: 20250106000181 | 2025-01-06",
        "✅ Cédula guardada en: ", "Referencia encontrada: " + kMasNuevaDemo, "Se descargaron 3 cédula(s) nueva(s).",
-       "Nueva referencia actualizada: 20250106000183"}))
-      << e.salida;
+       "Nueva referencia actualizada: 20250106000183"}));
 
   const std::string hoy = comun::fecha_local();
   const std::string base = "2025-01-06/2025-01-06 - Ccc 016351-2025 - Perez, Juan Carlos - Robo";
@@ -254,9 +262,7 @@ TEST_F(Cedulas, TresNuevasSobreLaReferenciaUnaEnLaSegundaPagina) {
 TEST_F(Cedulas, UnaCorridaCortadaNoDejaPasarLasQueFaltaban) {
   e2e::usar_escenario("demo");
   chequear();
-  agregar_arriba({cedula("20250106000193", "6 ene", VisorCedula::blob_pagina),
-                  cedula("20250106000192", "6 ene", VisorCedula::blob_pagina),
-                  cedula("20250106000191", "6 ene", VisorCedula::blob_pagina)});
+  tres_nuevas_arriba(20250106000190);
   opciones_.matar_si = [](const std::string& salida) {
     return comun::contiene(salida, "Descargando cédula nueva: 20250106000191");
   };
@@ -269,10 +275,8 @@ TEST_F(Cedulas, UnaCorridaCortadaNoDejaPasarLasQueFaltaban) {
 
   opciones_.matar_si = nullptr;
   const auto e = chequear();
-  EXPECT_TRUE(e2e::contiene_en_orden(comun::separar_lineas(e.salida),
-                                     {"↷ Ya registrada: 20250106000193", "↷ Ya registrada: 20250106000192",
-                                      "Descargando cédula nueva: 20250106000191", "Referencia encontrada: " + kMasNuevaDemo}))
-      << e.salida;
+  EXPECT_TRUE(en_orden(e, {"↷ Ya registrada: 20250106000193", "↷ Ya registrada: 20250106000192",
+                                      "Descargando cédula nueva: 20250106000191", "Referencia encontrada: " + kMasNuevaDemo}));
   std::set<std::string> ids_guardados;
   for (const auto& [nombre, contenido] : archivos()) {
     EXPECT_EQ(contenido.rfind("%PDF", 0), 0u) << nombre;
@@ -293,15 +297,12 @@ TEST_F(Cedulas, UnaReferenciaQueYaNoFiguraRecorreHastaElFinal) {
   });
   sembrar_registro(R"({"ultima_cedula_id": "99999999999", "cedulas": {"20250104000148": {}, "20250102000139": {}}})");
   const auto e = chequear();
-  EXPECT_TRUE(e2e::contiene_en_orden(
-      comun::separar_lineas(e.salida),
-      {"Descargando cédula nueva: " + kMasNuevaDemo, "↷ Ya registrada: 20250104000148", "=== Página de notificaciones 2 ===",
+  EXPECT_TRUE(en_orden(e, {"Descargando cédula nueva: " + kMasNuevaDemo, "↷ Ya registrada: 20250104000148", "=== Página de notificaciones 2 ===",
        "Descargando cédula nueva: 20250103000140", "↷ Ya registrada: 20250102000139",
        "No encontré candidatos claros para avanzar página.", "Se guardó HTML de diagnóstico de paginación en: ",
        "No pude avanzar a la siguiente página o se terminó la paginación.", "Se descargaron 2 cédula(s) nueva(s).",
        "Nueva referencia actualizada: " + kMasNuevaDemo,
-       "Aviso: no encontré la referencia anterior en las páginas recorridas."}))
-      << e.salida;
+       "Aviso: no encontré la referencia anterior en las páginas recorridas."}));
   const Registro r = reporte();
   EXPECT_EQ(r["resumen"], Registro::parse(R"({"paginas_recorridas": 2, "cedulas_revisadas": 4,
       "cedulas_nuevas_descargadas": 2, "cedulas_ya_registradas": 2, "cedulas_referencia_encontrada": 0, "errores": 0})"));
@@ -320,13 +321,10 @@ TEST_F(Cedulas, UnaBandejaVaciaNoCambiaLaReferencia) {
   e2e::usar_escenario("notificaciones_vacia");
   sembrar_registro(R"({"ultima_cedula_id": "20250105000151", "cedulas": {}})");
   const auto e = chequear();
-  EXPECT_TRUE(e2e::contiene_en_orden(
-      comun::separar_lineas(e.salida),
-      {"AVISO: la página de notificaciones cargó contenido, pero no pude reconocer cédulas luego de esperar bastante "
+  EXPECT_TRUE(en_orden(e, {"AVISO: la página de notificaciones cargó contenido, pero no pude reconocer cédulas luego de esperar bastante "
        "tiempo.",
        "Se guardó copia HTML para revisión en: ", "No encontré cédulas visibles en esta página.",
-       "No había cédulas nuevas para descargar.", "Aviso: no encontré la referencia anterior en las páginas recorridas."}))
-      << e.salida;
+       "No había cédulas nuevas para descargar.", "Aviso: no encontré la referencia anterior en las páginas recorridas."}));
   const Registro r = reporte();
   EXPECT_EQ(r["detalles"], Registro::parse(R"([{"pagina": 1, "tipo": "pagina_vacia",
       "observacion": "No se encontraron cédulas visibles luego de esperar suficientemente la carga."}])"));
@@ -344,14 +342,11 @@ TEST_F(Cedulas, CadaVisorDejaElPdfEnteroYLoQueNoEsPdfEsUnError) {
   e2e::usar_escenario("notificaciones_visores");
   sembrar_registro(R"({"ultima_cedula_id": "20241230000208", "cedulas": {}})");
   const auto e = chequear();
-  EXPECT_TRUE(e2e::contiene_en_orden(
-      comun::separar_lineas(e.salida),
-      {"Descargando cédula nueva: 20250105000201", "Intentando guardar cédula desde popup: blob:",
+  EXPECT_TRUE(en_orden(e, {"Descargando cédula nueva: 20250105000201", "Intentando guardar cédula desde popup: blob:",
        "Descargando cédula nueva: 20250105000202", "Descargando cédula nueva: 20250104000203",
        "Descargando cédula nueva: 20250104000204", "Descargando cédula nueva: 20250103000205",
        "Descargando cédula nueva: 20250103000206", "Descargando cédula nueva: 20250102000207",
-       "Referencia encontrada: 20241230000208"}))
-      << e.salida;
+       "Referencia encontrada: 20241230000208"}));
   const std::map<std::string, std::string> esperadas = {
       {"2025-01-05/2025-01-05 - Ccc 016351-2025 - Perez, Juan Carlos - Robo.pdf", "20250105000201"},
       {"2025-01-05/2025-01-05 - Ccc 045120-2023 - Gomez, Raul - Estafa.pdf", "20250105000202"},
@@ -384,9 +379,7 @@ TEST_F(Cedulas, CadaVisorDejaElPdfEnteroYLoQueNoEsPdfEsUnError) {
 TEST_F(Cedulas, LasQueFallaronSeReintentanHastaGuardarlasOQueDesaparezcan) {
   e2e::usar_escenario("demo");
   chequear();
-  agregar_arriba({cedula("20250106000213", "6 ene", VisorCedula::blob_pagina),
-                  cedula("20250106000212", "6 ene", VisorCedula::blob_pagina),
-                  cedula("20250106000211", "6 ene", VisorCedula::blob_pagina)});
+  tres_nuevas_arriba(20250106000210);
   cambiar_cedula("20250106000212", [](Cedula& c) { c.responde_html = true; });
   cambiar_cedula("20250106000211", [](Cedula& c) { c.documento.status = 500; });
   chequear();
@@ -403,12 +396,10 @@ TEST_F(Cedulas, LasQueFallaronSeReintentanHastaGuardarlasOQueDesaparezcan) {
                 lista.end());
   });
   const auto e = chequear();
-  EXPECT_TRUE(e2e::contiene_en_orden(comun::separar_lineas(e.salida),
-                                     {"Reintentando cédula que no se pudo guardar antes: 20250106000212 | 2025-01-06",
+  EXPECT_TRUE(en_orden(e, {"Reintentando cédula que no se pudo guardar antes: 20250106000212 | 2025-01-06",
                                       "✅ Cédula guardada en: ", "Cédula reintentada y guardada: 20250106000212",
                                       "Referencia encontrada: 20250106000213",
-                                      "Aviso: la cédula 20250106000211, que no se pudo guardar antes, ya no figura"}))
-      << e.salida;
+                                      "Aviso: la cédula 20250106000211, que no se pudo guardar antes, ya no figura"}));
   EXPECT_NE(e.salida.find("Cédulas para reintentar (fallaron en corridas anteriores): 2\n"), std::string::npos);
   EXPECT_TRUE(pendientes().empty());
   const Registro reg = registro();
@@ -451,14 +442,10 @@ TEST_F(Cedulas, FilasQueLleganArribaNoCambianLaCedulaQueSeGuarda) {
   e2e::usar_escenario("notificaciones_llegadas");
   e2e::portal().modificar_escenario([](Escenario& e) { e.notificaciones.llegadas[0].tras_aperturas = 2; });
   chequear();
-  agregar_arriba({cedula("20250106000223", "6 ene", VisorCedula::blob_pagina),
-                  cedula("20250106000222", "6 ene", VisorCedula::blob_pagina),
-                  cedula("20250106000221", "6 ene", VisorCedula::blob_pagina)});
+  tres_nuevas_arriba(20250106000220);
   const auto e = chequear();
-  EXPECT_TRUE(e2e::contiene_en_orden(comun::separar_lineas(e.salida),
-                                     {"Descargando cédula nueva: 20250106000223", "Descargando cédula nueva: 20250106000222",
-                                      "Descargando cédula nueva: 20250106000221", "Referencia encontrada: " + kMasNuevaDemo}))
-      << e.salida;
+  EXPECT_TRUE(en_orden(e, {"Descargando cédula nueva: 20250106000223", "Descargando cédula nueva: 20250106000222",
+                                      "Descargando cédula nueva: 20250106000221", "Referencia encontrada: " + kMasNuevaDemo}));
   const Registro reg = registro();
   for (const char* id : {"20250106000223", "20250106000222", "20250106000221"}) {
     SCOPED_TRACE(id);
@@ -470,10 +457,8 @@ TEST_F(Cedulas, FilasQueLleganArribaNoCambianLaCedulaQueSeGuarda) {
   EXPECT_EQ(reg["ultima_cedula_id"], "20250106000223");
 
   const auto siguiente = chequear();
-  EXPECT_TRUE(e2e::contiene_en_orden(comun::separar_lineas(siguiente.salida),
-                                     {"Descargando cédula nueva: 20250106000171", "Descargando cédula nueva: 20250106000170",
-                                      "Referencia encontrada: 20250106000223"}))
-      << siguiente.salida;
+  EXPECT_TRUE(en_orden(siguiente, {"Descargando cédula nueva: 20250106000171", "Descargando cédula nueva: 20250106000170",
+                                      "Referencia encontrada: 20250106000223"}));
 }
 
 TEST_F(Cedulas, UnRegistroQueEsUnaListaSeLeeVacio) {
@@ -492,9 +477,7 @@ TEST_F(Cedulas, UnIngresoRechazadoEsUnErrorGeneralYElReporteSeEscribe) {
   e2e::usar_escenario("demo");
   const auto e = pruebas::ejecutar({QUELVO_PROGRAMA_CONSOLA}, "6\ndemo\nmal\nn\n0\n", opciones_);
   EXPECT_EQ(e.codigo, 0) << e.salida;
-  EXPECT_TRUE(e2e::contiene_en_orden(comun::separar_lineas(e.salida),
-                                     {"Login OK", "Error en opción 6: ", "Reporte JSON guardado en: "}))
-      << e.salida;
+  EXPECT_TRUE(en_orden(e, {"Login OK", "Error en opción 6: ", "Reporte JSON guardado en: "}));
   const Registro r = reporte();
   EXPECT_EQ(r["resumen"]["errores"], 1);
   EXPECT_EQ(r["errores"].size(), 1u);
@@ -504,11 +487,9 @@ TEST_F(Cedulas, UnIngresoRechazadoEsUnErrorGeneralYElReporteSeEscribe) {
 TEST_F(Cedulas, ElModuloEnLaMismaPestana) {
   e2e::usar_escenario("notificaciones_misma_pestana");
   const auto e = chequear();
-  EXPECT_TRUE(e2e::contiene_en_orden(comun::separar_lineas(e.salida),
-                                     {"Notificaciones abiertas en la misma pestaña",
+  EXPECT_TRUE(en_orden(e, {"Notificaciones abiertas en la misma pestaña",
                                       "URL notificaciones: " + e2e::portal().url_base() + "/notificaciones",
-                                      "Cédula base descargada: " + kMasNuevaDemo}))
-      << e.salida;
+                                      "Cédula base descargada: " + kMasNuevaDemo}));
 }
 
 }  // namespace
