@@ -155,10 +155,9 @@ Notificaciones leer_notificaciones(Lector l) {
   x.demora_ms = static_cast<int>(l.entero("demora_ms", x.demora_ms));
   x.encabezado = l.booleano("encabezado", x.encabezado);
   x.visor = leer_visor(l, "visor", x.visor);
-  x.fin_paginador = l.opcion("fin_paginador", x.fin_paginador,
-                             {{"deshabilitado", FinPaginador::deshabilitado},
-                              {"aria", FinPaginador::aria},
-                              {"clase", FinPaginador::clase}});
+  x.fin_paginador = l.opcion(
+      "fin_paginador", x.fin_paginador,
+      {{"deshabilitado", FinPaginador::deshabilitado}, {"aria", FinPaginador::aria}, {"clase", FinPaginador::clase}});
   x.recargar_al_abrir = l.booleano("recargar_al_abrir", x.recargar_al_abrir);
   x.redibujo_ms = static_cast<int>(l.entero("redibujo_ms", x.redibujo_ms));
   x.cedulas = leer_cedulas(l, "cedulas");

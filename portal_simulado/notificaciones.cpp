@@ -26,21 +26,30 @@ constexpr const char* kRutaVisorChrome = "/notificaciones/documento";
 
 const char* nombre_visor(VisorCedula v) {
   switch (v) {
-    case VisorCedula::blob: return "blob";
-    case VisorCedula::blob_pagina: return "blob_pagina";
-    case VisorCedula::html_descarga: return "html_descarga";
-    case VisorCedula::pdf: return "pdf";
-    case VisorCedula::visor_chrome: return "visor_chrome";
-    case VisorCedula::ninguno: break;
+    case VisorCedula::blob:
+      return "blob";
+    case VisorCedula::blob_pagina:
+      return "blob_pagina";
+    case VisorCedula::html_descarga:
+      return "html_descarga";
+    case VisorCedula::pdf:
+      return "pdf";
+    case VisorCedula::visor_chrome:
+      return "visor_chrome";
+    case VisorCedula::ninguno:
+      break;
   }
   return "ninguno";
 }
 
 const char* nombre_fin(FinPaginador f) {
   switch (f) {
-    case FinPaginador::aria: return "aria";
-    case FinPaginador::clase: return "clase";
-    case FinPaginador::deshabilitado: break;
+    case FinPaginador::aria:
+      return "aria";
+    case FinPaginador::clase:
+      return "clase";
+    case FinPaginador::deshabilitado:
+      break;
   }
   return "deshabilitado";
 }
@@ -93,8 +102,9 @@ void lista(Peticion& p) {
   } catch (...) {
     pedida = 1;  // absent or not a number: the first page
   }
-  const auto [datos, demora] = p.estado.con_escenario(
-      [&](const Escenario& e) { return std::make_pair(pagina_json(e.notificaciones, pedida), e.notificaciones.demora_ms); });
+  const auto [datos, demora] = p.estado.con_escenario([&](const Escenario& e) {
+    return std::make_pair(pagina_json(e.notificaciones, pedida), e.notificaciones.demora_ms);
+  });
   if (!p.estado.dormir(std::chrono::milliseconds(demora))) return;
   responder_json(p, datos);
 }
@@ -118,8 +128,9 @@ std::optional<Cedula> cedula_pedida(Peticion& p) {
     p.documento = cedula->documento.id;
     return cedula;
   }
-  p.html(pagina_html("Cédula inexistente", "<div class=\"contenido\"><div class=\"caja\"><h3>La cédula solicitada no "
-                                           "existe.</h3></div></div>"),
+  p.html(pagina_html("Cédula inexistente",
+                     "<div class=\"contenido\"><div class=\"caja\"><h3>La cédula solicitada no "
+                     "existe.</h3></div></div>"),
          404);
   return std::nullopt;
 }
@@ -154,13 +165,16 @@ void visor_html(Peticion& p) {
   if (!c) return;
   const std::string cuerpo =
       "<div class=\"barra\"><span>NOTIFICACIONES ELECTRÓNICAS</span></div>\n<div class=\"contenido\"><div "
-      "class=\"caja\">\n<h2>Cédula de notificación</h2>\n<p>N° " + escapar(c->id) + "</p>\n<p>" +
-      escapar(c->expediente) + "</p>\n<p>" + escapar(c->autor) + "</p>\n<p><button type=\"button\" class=\"btn "
-      "btn-primario\" id=\"botonDescarga\" title=\"Descargar cédula\" aria-label=\"Descargar cédula\">Descargar</button>"
+      "class=\"caja\">\n<h2>Cédula de notificación</h2>\n<p>N° " +
+      escapar(c->id) + "</p>\n<p>" + escapar(c->expediente) + "</p>\n<p>" + escapar(c->autor) +
+      "</p>\n<p><button type=\"button\" class=\"btn "
+      "btn-primario\" id=\"botonDescarga\" title=\"Descargar cédula\" aria-label=\"Descargar "
+      "cédula\">Descargar</button>"
       "</p>\n</div></div>";
   p.html(pagina_html("Cédula de notificación", cuerpo,
                      "document.getElementById('botonDescarga').addEventListener('click', function () { "
-                     "location.href = '" + direccion_descarga(*c) + "'; });"));
+                     "location.href = '" +
+                         direccion_descarga(*c) + "'; });"));
 }
 
 // A page navigation, as browsers mark it; a plain GET (the context's own
@@ -177,12 +191,15 @@ void visor_chrome(Peticion& p) {
   const auto c = cedula_pedida(p);
   if (!c) return;
   if (!es_navegacion(p)) return servir_cedula(p, *c, false);
-  const std::string marco = "<viewer-toolbar><cr-icon-button id=\"download\" title=\"Descargar\" role=\"button\" "
-                            "onclick=\"parent.location.href='" + direccion_descarga(*c) +
-                            "'\">Descargar</cr-icon-button></viewer-toolbar><p>" + escapar(c->documento.titulo) + "</p>";
+  const std::string marco =
+      "<viewer-toolbar><cr-icon-button id=\"download\" title=\"Descargar\" role=\"button\" "
+      "onclick=\"parent.location.href='" +
+      direccion_descarga(*c) + "'\">Descargar</cr-icon-button></viewer-toolbar><p>" + escapar(c->documento.titulo) +
+      "</p>";
   p.html("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>" + escapar(c->documento.nombre) +
          "</title>\n<style>body { margin: 0; } iframe { border: 0; width: 100%; height: 100vh; }</style>\n</head>\n"
-         "<body><iframe id=\"visor\" srcdoc=\"" + escapar(marco) + "\"></iframe></body>\n</html>\n");
+         "<body><iframe id=\"visor\" srcdoc=\"" +
+         escapar(marco) + "\"></iframe></body>\n</html>\n");
 }
 
 // ---- The module's page -------------------------------------------------------------
@@ -303,15 +320,18 @@ void modulo(Peticion& p) {
   });
   std::string tabla = "<table class=\"tabla p-datatable\" id=\"tablaNotificaciones\">\n";
   if (encabezado) {
-    tabla += "<thead><tr><th></th><th>Cédula</th><th>Expediente</th><th>Dependencia</th><th>Tipo</th><th>Fecha</th>"
-             "<th>Acciones</th></tr></thead>\n";
+    tabla +=
+        "<thead><tr><th></th><th>Cédula</th><th>Expediente</th><th>Dependencia</th><th>Tipo</th><th>Fecha</th>"
+        "<th>Acciones</th></tr></thead>\n";
   }
-  tabla += "<tbody id=\"cuerpoNotificaciones\"><tr><td colspan=\"7\">Cargando…</td></tr></tbody>\n</table>\n"
-           "<div id=\"paginador\" class=\"paginacion\"></div>\n";
+  tabla +=
+      "<tbody id=\"cuerpoNotificaciones\"><tr><td colspan=\"7\">Cargando…</td></tr></tbody>\n</table>\n"
+      "<div id=\"paginador\" class=\"paginacion\"></div>\n";
   const std::string cuerpo = "<div class=\"barra\"><span>Notificaciones electrónicas</span><span>" +
-                             escapar(comun::a_mayusculas(p.usuario())) + " <a href=\"/salir\">Salir</a></span></div>\n"
-                             "<div class=\"contenido\">\n<h2>Bandeja de entrada</h2>\n" + filtro(hasta) + tabla +
-                             "</div>";
+                             escapar(comun::a_mayusculas(p.usuario())) +
+                             " <a href=\"/salir\">Salir</a></span></div>\n"
+                             "<div class=\"contenido\">\n<h2>Bandeja de entrada</h2>\n" +
+                             filtro(hasta) + tabla + "</div>";
   std::string script = kScriptModulo;
   if (redibujo > 0) script += "setInterval(dibujar, " + std::to_string(redibujo) + ");\n";
   p.html(pagina_html("Notificaciones electrónicas", cuerpo, script));

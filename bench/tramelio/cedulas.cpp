@@ -11,6 +11,8 @@
 // "Own time" is wall time less what the check's thread slept in the fixed
 // pauses; it still holds Chrome's work (opening each viewer, reading each
 // table) and the portal's answers.
+#include "tramelio/cedulas.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -26,7 +28,6 @@
 #include "comun/tiempo.h"
 #include "soporte.h"
 #include "tramelio/acceso.h"
-#include "tramelio/cedulas.h"
 
 namespace {
 
@@ -53,15 +54,14 @@ const char* const kBaseGuardada = "Cédula base descargada: ";
 // down, five a day; the old ones keep their ids and dates).
 std::string escribir_escenario(const std::string& carpeta, int nuevas) {
   const int total = kPaginas * kPorPagina + nuevas;
-  const Registro escenario{
-      {"basado_en", "notificaciones_extensa"},
-      {"nombre", "bench_cedulas"},
-      {"descripcion", "bandeja para bench_cedulas"},
-      {"notificaciones",
-       {{"generar",
-         {{"cantidad", total},
-          {"id_inicial", std::to_string(25000000001000LL + nuevas)},
-          {"fecha_inicial", nuevas == 0 ? "19/12/2025" : "31/12/2025"}}}}}};
+  const Registro escenario{{"basado_en", "notificaciones_extensa"},
+                           {"nombre", "bench_cedulas"},
+                           {"descripcion", "bandeja para bench_cedulas"},
+                           {"notificaciones",
+                            {{"generar",
+                              {{"cantidad", total},
+                               {"id_inicial", std::to_string(25000000001000LL + nuevas)},
+                               {"fecha_inicial", nuevas == 0 ? "19/12/2025" : "31/12/2025"}}}}}};
   const std::string ruta = comun::unir_ruta(carpeta, "cedulas_" + std::to_string(nuevas) + ".json");
   comun::guardar_json(ruta, escenario);
   return ruta;
@@ -111,7 +111,8 @@ struct Corrida {
 };
 
 double propio_entre(const Marca& desde, const Marca& hasta) {
-  return bench_tramelio::ms_entre(desde.cuando, hasta.cuando) - static_cast<double>(hasta.ms_esperados - desde.ms_esperados);
+  return bench_tramelio::ms_entre(desde.cuando, hasta.cuando) -
+         static_cast<double>(hasta.ms_esperados - desde.ms_esperados);
 }
 
 Corrida correr_chequeo(bench_tramelio::SalidaDelMotor& salida) {
@@ -130,7 +131,8 @@ Corrida correr_chequeo(bench_tramelio::SalidaDelMotor& salida) {
   c.guardadas = salida.marcas(kGuardada).size();
   const std::vector<Marca> nuevas = salida.marcas(kNueva);
   const std::vector<Marca> fin = salida.marcas(kFinRecorrido);
-  for (std::size_t i = 0; i + 1 < nuevas.size(); ++i) c.propio_entre_cedulas.push_back(propio_entre(nuevas[i], nuevas[i + 1]));
+  for (std::size_t i = 0; i + 1 < nuevas.size(); ++i)
+    c.propio_entre_cedulas.push_back(propio_entre(nuevas[i], nuevas[i + 1]));
   const std::vector<Marca> base = salida.marcas(kBase);
   const std::vector<Marca> base_guardada = salida.marcas(kBaseGuardada);
   if (!base.empty() && !base_guardada.empty()) c.propio_base_ms = propio_entre(base.front(), base_guardada.front());
@@ -170,8 +172,8 @@ void imprimir(const Resultados& r, double escala, int repeticiones) {
   bench_tramelio::imprimir_cifra("tiempo propio entre dos cédulas seguidas (mediana de cada corrida)",
                                  r.nuevas_mediana_entre, "ms", "referencia: sin el paso de página");
   std::printf("\nMemoria del proceso del motor (sin Chrome ni el portal)\n");
-  for (const auto& [nombre, valores] : {std::pair{"primera corrida", &r.primera_pico},
-                                        std::pair{"corrida con 60 nuevas", &r.nuevas_pico}}) {
+  for (const auto& [nombre, valores] :
+       {std::pair{"primera corrida", &r.primera_pico}, std::pair{"corrida con 60 nuevas", &r.nuevas_pico}}) {
     const double pico = *std::max_element(valores->begin(), valores->end());
     std::printf("  pico residente (VmHWM), %-22s %6.1f MiB  [objetivo: < %.0f MiB → %s]\n", nombre, pico,
                 kObjetivoMemoriaMib, bench_tramelio::veredicto(pico < kObjetivoMemoriaMib).c_str());

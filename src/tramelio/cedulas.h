@@ -109,8 +109,7 @@ void registrar_cedula_descargada(comun::Registro& data, const Cedula& cedula, co
                                  bool mover_referencia = true);
 // The same on the file, under the lock: read, register, write. Returns the
 // registry as written.
-comun::Registro anotar_cedula_descargada(const Cedula& cedula, const std::string& ruta_archivo,
-                                         bool mover_referencia);
+comun::Registro anotar_cedula_descargada(const Cedula& cedula, const std::string& ruta_archivo, bool mover_referencia);
 // Sets the reference on the file, under the lock; returns the registry as written.
 comun::Registro fijar_referencia_cedulas(const std::string& id_cedula);
 
@@ -118,14 +117,14 @@ comun::Registro fijar_referencia_cedulas(const std::string& id_cedula);
 
 // A notice that could not be saved, as the list last showed it.
 struct CedulaPendiente {
-  Cedula cedula;  // its identifier, dates, caption and court
+  Cedula cedula;             // its identifier, dates, caption and court
   std::string fallida_en;    // when it first failed, "%Y-%m-%d %H:%M:%S"
   std::string ultimo_error;  // why the last try failed
   std::int64_t intentos = 0;
 };
 
-// The file is CEDULAS_PENDIENTES_FILE of the data folder. In the order they first failed; none when the file does not exist. Throws
-// ArchivoEstadoIlegible when it cannot be read.
+// The file is CEDULAS_PENDIENTES_FILE of the data folder. In the order they first failed; none when the file does not
+// exist. Throws ArchivoEstadoIlegible when it cannot be read.
 std::vector<CedulaPendiente> cargar_cedulas_pendientes();
 // Under the lock: adds the notice, or counts one more failed try of it.
 void anotar_cedula_pendiente(const Cedula& cedula, const std::string& error);

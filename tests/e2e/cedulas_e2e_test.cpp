@@ -6,13 +6,13 @@
 // saved, a registry that holds a list, a rejected sign-on and the module
 // opened in its own tab. Every saved PDF is compared with what the portal
 // served for that notice.
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "comun/archivos.h"
 #include "comun/json.h"
@@ -64,7 +64,8 @@ void agregar_arriba(const std::vector<Cedula>& nuevas) {
 // ids `base` + 3, + 2 and + 1 from the top down.
 void tres_nuevas_arriba(long long base) {
   std::vector<Cedula> nuevas;
-  for (long long i = 3; i >= 1; --i) nuevas.push_back(cedula(std::to_string(base + i), "6 ene", VisorCedula::blob_pagina));
+  for (long long i = 3; i >= 1; --i)
+    nuevas.push_back(cedula(std::to_string(base + i), "6 ene", VisorCedula::blob_pagina));
   agregar_arriba(nuevas);
 }
 
@@ -132,7 +133,8 @@ class Cedulas : public ::testing::Test {
 
   std::vector<std::string> estados(const Registro& r) const {
     std::vector<std::string> lista;
-    for (const auto& d : r["detalles"]) lista.push_back(comun::texto_de(d, "id_cedula") + " " + comun::texto_de(d, "estado"));
+    for (const auto& d : r["detalles"])
+      lista.push_back(comun::texto_de(d, "id_cedula") + " " + comun::texto_de(d, "estado"));
     return lista;
   }
 
@@ -169,18 +171,29 @@ class Cedulas : public ::testing::Test {
 TEST_F(Cedulas, PrimeraCorridaGuardaSoloLaMasNuevaYLaTomaDeReferencia) {
   e2e::usar_escenario("demo");
   const auto e = chequear();
-  EXPECT_TRUE(en_orden(e, {"=== CHEQUEAR CÉDULAS / NOTIFICACIONES ===", "Login OK", "Esperando pantalla principal...",
-       "Intentando abrir Notificaciones...", "Notificaciones abiertas en nueva pestaña", "URL nueva pestaña: " +
-       e2e::portal().url_base() + "/notificaciones", "=== Página de notificaciones 1 ===",
-       "Se detectaron 5 cédula(s) visibles tras esperar ",
-       "Referencia inicial de esta corrida fijada en primera cédula visible: " + kMasNuevaDemo,
-       "Primera corrida: no hay referencia previa. Bajo solo la más nueva.", "Probando 3 elemento(s) clickeables en toda la fila...",
-       "    ↷ Lo salteo: no parece botón útil.", "    ↷ Lo salteo: claramente es el botón de expediente.",
-       "    → Se abrió popup con URL: blob:", "    ✅ El elemento 2 abrió la cédula correcta.",
-       "Intentando guardar cédula desde popup: blob:", "✅ Cédula guardada en: ",
-       "Cédula base descargada: " + kMasNuevaDemo, "Se descargaron 1 cédula(s) nueva(s).",
-       "Nueva referencia actualizada: " + kMasNuevaDemo, "RESUMEN FINAL DEL REPORTE: cedulas_notificaciones",
-       "Reporte TXT guardado en: ", "Reporte JSON guardado en: "}));
+  EXPECT_TRUE(en_orden(e, {"=== CHEQUEAR CÉDULAS / NOTIFICACIONES ===",
+                           "Login OK",
+                           "Esperando pantalla principal...",
+                           "Intentando abrir Notificaciones...",
+                           "Notificaciones abiertas en nueva pestaña",
+                           "URL nueva pestaña: " + e2e::portal().url_base() + "/notificaciones",
+                           "=== Página de notificaciones 1 ===",
+                           "Se detectaron 5 cédula(s) visibles tras esperar ",
+                           "Referencia inicial de esta corrida fijada en primera cédula visible: " + kMasNuevaDemo,
+                           "Primera corrida: no hay referencia previa. Bajo solo la más nueva.",
+                           "Probando 3 elemento(s) clickeables en toda la fila...",
+                           "    ↷ Lo salteo: no parece botón útil.",
+                           "    ↷ Lo salteo: claramente es el botón de expediente.",
+                           "    → Se abrió popup con URL: blob:",
+                           "    ✅ El elemento 2 abrió la cédula correcta.",
+                           "Intentando guardar cédula desde popup: blob:",
+                           "✅ Cédula guardada en: ",
+                           "Cédula base descargada: " + kMasNuevaDemo,
+                           "Se descargaron 1 cédula(s) nueva(s).",
+                           "Nueva referencia actualizada: " + kMasNuevaDemo,
+                           "RESUMEN FINAL DEL REPORTE: cedulas_notificaciones",
+                           "Reporte TXT guardado en: ",
+                           "Reporte JSON guardado en: "}));
   // The prompts leave no line end, so these two share their lines with them.
   EXPECT_NE(e.salida.find("(s/n): Abriendo sistema...\n"), std::string::npos);
   EXPECT_NE(e.salida.find("Saliendo de Quelvo."), std::string::npos);
@@ -200,17 +213,22 @@ TEST_F(Cedulas, PrimeraCorridaGuardaSoloLaMasNuevaYLaTomaDeReferencia) {
   EXPECT_EQ(entrada["archivo"], carpeta_cedulas() + "/" + nombre);
   EXPECT_TRUE(comun::leer_marca_local(entrada["descargada_en"].get<std::string>()));
   const std::string texto = comun::leer_archivo(datos("cedulas_descargadas.json"));
-  EXPECT_EQ(texto.rfind("{\r\n  \"ultima_cedula_id\": \"" + kMasNuevaDemo + "\",\r\n  \"cedulas\": {\r\n", 0), 0u) << texto;
+  EXPECT_EQ(texto.rfind("{\r\n  \"ultima_cedula_id\": \"" + kMasNuevaDemo + "\",\r\n  \"cedulas\": {\r\n", 0), 0u)
+      << texto;
   EXPECT_EQ(texto.back(), '}') << "sin fin de línea al final";
 
   const Registro r = reporte();
   EXPECT_EQ(r["resumen"], Registro::parse(R"({"paginas_recorridas": 1, "cedulas_revisadas": 1,
       "cedulas_nuevas_descargadas": 1, "cedulas_ya_registradas": 0, "cedulas_referencia_encontrada": 0, "errores": 0})"));
   ASSERT_EQ(r["detalles"].size(), 1u);
-  EXPECT_EQ(r["detalles"][0], Registro({{"pagina", 1}, {"id_cedula", kMasNuevaDemo}, {"fecha", hoy},
-                                        {"expediente", kPerez}, {"autor", kJuzgado12},
+  EXPECT_EQ(r["detalles"][0], Registro({{"pagina", 1},
+                                        {"id_cedula", kMasNuevaDemo},
+                                        {"fecha", hoy},
+                                        {"expediente", kPerez},
+                                        {"autor", kJuzgado12},
                                         {"estado", "descargada_como_base_inicial"},
-                                        {"archivo", carpeta_cedulas() + "/" + nombre}, {"error", nullptr}}));
+                                        {"archivo", carpeta_cedulas() + "/" + nombre},
+                                        {"error", nullptr}}));
   EXPECT_TRUE(r["errores"].empty());
 }
 
@@ -225,12 +243,13 @@ TEST_F(Cedulas, TresNuevasSobreLaReferenciaUnaEnLaSegundaPagina) {
                   cedula("20250106000182", "6 ene", VisorCedula::html_descarga),
                   cedula("20250106000181", "6 ene", VisorCedula::pdf)});
   const auto e = chequear();
-  EXPECT_TRUE(en_orden(e, {"=== Página de notificaciones 1 ===", "Descargando cédula nueva: 20250106000183 | 2025-01-06",
-       "✅ Cédula guardada en: ", "Descargando cédula nueva: 20250106000182 | 2025-01-06", "✅ Cédula guardada en: ",
-       "Primera cédula antes de paginar: 20250106000183", "✅ Página siguiente detectada correctamente.",
-       "=== Página de notificaciones 2 ===", "Descargando cédula nueva: 20250106000181 | 2025-01-06",
-       "✅ Cédula guardada en: ", "Referencia encontrada: " + kMasNuevaDemo, "Se descargaron 3 cédula(s) nueva(s).",
-       "Nueva referencia actualizada: 20250106000183"}));
+  EXPECT_TRUE(en_orden(
+      e, {"=== Página de notificaciones 1 ===", "Descargando cédula nueva: 20250106000183 | 2025-01-06",
+          "✅ Cédula guardada en: ", "Descargando cédula nueva: 20250106000182 | 2025-01-06", "✅ Cédula guardada en: ",
+          "Primera cédula antes de paginar: 20250106000183", "✅ Página siguiente detectada correctamente.",
+          "=== Página de notificaciones 2 ===", "Descargando cédula nueva: 20250106000181 | 2025-01-06",
+          "✅ Cédula guardada en: ", "Referencia encontrada: " + kMasNuevaDemo, "Se descargaron 3 cédula(s) nueva(s).",
+          "Nueva referencia actualizada: 20250106000183"}));
 
   const std::string hoy = comun::fecha_local();
   const std::string base = "2025-01-06/2025-01-06 - Ccc 016351-2025 - Perez, Juan Carlos - Robo";
@@ -248,9 +267,9 @@ TEST_F(Cedulas, TresNuevasSobreLaReferenciaUnaEnLaSegundaPagina) {
   const Registro r = reporte();
   EXPECT_EQ(r["resumen"], Registro::parse(R"({"paginas_recorridas": 2, "cedulas_revisadas": 4,
       "cedulas_nuevas_descargadas": 3, "cedulas_ya_registradas": 0, "cedulas_referencia_encontrada": 1, "errores": 0})"));
-  EXPECT_EQ(estados(r), (std::vector<std::string>{"20250106000183 descargada", "20250106000182 descargada",
-                                                  "20250106000181 descargada",
-                                                  kMasNuevaDemo + " referencia_previa_encontrada"}));
+  EXPECT_EQ(estados(r),
+            (std::vector<std::string>{"20250106000183 descargada", "20250106000182 descargada",
+                                      "20250106000181 descargada", kMasNuevaDemo + " referencia_previa_encontrada"}));
   std::vector<std::int64_t> paginas;
   for (const auto& d : r["detalles"]) paginas.push_back(d["pagina"].get<std::int64_t>());
   EXPECT_EQ(paginas, (std::vector<std::int64_t>{1, 1, 2, 2}));
@@ -276,7 +295,7 @@ TEST_F(Cedulas, UnaCorridaCortadaNoDejaPasarLasQueFaltaban) {
   opciones_.matar_si = nullptr;
   const auto e = chequear();
   EXPECT_TRUE(en_orden(e, {"↷ Ya registrada: 20250106000193", "↷ Ya registrada: 20250106000192",
-                                      "Descargando cédula nueva: 20250106000191", "Referencia encontrada: " + kMasNuevaDemo}));
+                           "Descargando cédula nueva: 20250106000191", "Referencia encontrada: " + kMasNuevaDemo}));
   std::set<std::string> ids_guardados;
   for (const auto& [nombre, contenido] : archivos()) {
     EXPECT_EQ(contenido.rfind("%PDF", 0), 0u) << nombre;
@@ -297,16 +316,18 @@ TEST_F(Cedulas, UnaReferenciaQueYaNoFiguraRecorreHastaElFinal) {
   });
   sembrar_registro(R"({"ultima_cedula_id": "99999999999", "cedulas": {"20250104000148": {}, "20250102000139": {}}})");
   const auto e = chequear();
-  EXPECT_TRUE(en_orden(e, {"Descargando cédula nueva: " + kMasNuevaDemo, "↷ Ya registrada: 20250104000148", "=== Página de notificaciones 2 ===",
-       "Descargando cédula nueva: 20250103000140", "↷ Ya registrada: 20250102000139",
-       "No encontré candidatos claros para avanzar página.", "Se guardó HTML de diagnóstico de paginación en: ",
-       "No pude avanzar a la siguiente página o se terminó la paginación.", "Se descargaron 2 cédula(s) nueva(s).",
-       "Nueva referencia actualizada: " + kMasNuevaDemo,
-       "Aviso: no encontré la referencia anterior en las páginas recorridas."}));
+  EXPECT_TRUE(en_orden(e, {"Descargando cédula nueva: " + kMasNuevaDemo, "↷ Ya registrada: 20250104000148",
+                           "=== Página de notificaciones 2 ===", "Descargando cédula nueva: 20250103000140",
+                           "↷ Ya registrada: 20250102000139", "No encontré candidatos claros para avanzar página.",
+                           "Se guardó HTML de diagnóstico de paginación en: ",
+                           "No pude avanzar a la siguiente página o se terminó la paginación.",
+                           "Se descargaron 2 cédula(s) nueva(s).", "Nueva referencia actualizada: " + kMasNuevaDemo,
+                           "Aviso: no encontré la referencia anterior en las páginas recorridas."}));
   const Registro r = reporte();
   EXPECT_EQ(r["resumen"], Registro::parse(R"({"paginas_recorridas": 2, "cedulas_revisadas": 4,
       "cedulas_nuevas_descargadas": 2, "cedulas_ya_registradas": 2, "cedulas_referencia_encontrada": 0, "errores": 0})"));
-  EXPECT_EQ(r["detalles"].back(), Registro({{"pagina", 2}, {"tipo", "fin_paginacion"},
+  EXPECT_EQ(r["detalles"].back(), Registro({{"pagina", 2},
+                                            {"tipo", "fin_paginacion"},
                                             {"observacion", "No se pudo avanzar más en notificaciones."}}));
   EXPECT_EQ(r["errores"], Registro({"No se encontró la referencia anterior en las páginas recorridas."}));
   EXPECT_EQ(registro()["ultima_cedula_id"], kMasNuevaDemo);
@@ -321,10 +342,13 @@ TEST_F(Cedulas, UnaBandejaVaciaNoCambiaLaReferencia) {
   e2e::usar_escenario("notificaciones_vacia");
   sembrar_registro(R"({"ultima_cedula_id": "20250105000151", "cedulas": {}})");
   const auto e = chequear();
-  EXPECT_TRUE(en_orden(e, {"AVISO: la página de notificaciones cargó contenido, pero no pude reconocer cédulas luego de esperar bastante "
+  EXPECT_TRUE(en_orden(
+      e,
+      {"AVISO: la página de notificaciones cargó contenido, pero no pude reconocer cédulas luego de esperar bastante "
        "tiempo.",
        "Se guardó copia HTML para revisión en: ", "No encontré cédulas visibles en esta página.",
-       "No había cédulas nuevas para descargar.", "Aviso: no encontré la referencia anterior en las páginas recorridas."}));
+       "No había cédulas nuevas para descargar.",
+       "Aviso: no encontré la referencia anterior en las páginas recorridas."}));
   const Registro r = reporte();
   EXPECT_EQ(r["detalles"], Registro::parse(R"([{"pagina": 1, "tipo": "pagina_vacia",
       "observacion": "No se encontraron cédulas visibles luego de esperar suficientemente la carga."}])"));
@@ -342,11 +366,11 @@ TEST_F(Cedulas, CadaVisorDejaElPdfEnteroYLoQueNoEsPdfEsUnError) {
   e2e::usar_escenario("notificaciones_visores");
   sembrar_registro(R"({"ultima_cedula_id": "20241230000208", "cedulas": {}})");
   const auto e = chequear();
-  EXPECT_TRUE(en_orden(e, {"Descargando cédula nueva: 20250105000201", "Intentando guardar cédula desde popup: blob:",
-       "Descargando cédula nueva: 20250105000202", "Descargando cédula nueva: 20250104000203",
-       "Descargando cédula nueva: 20250104000204", "Descargando cédula nueva: 20250103000205",
-       "Descargando cédula nueva: 20250103000206", "Descargando cédula nueva: 20250102000207",
-       "Referencia encontrada: 20241230000208"}));
+  EXPECT_TRUE(en_orden(e, {"Descargando cédula nueva: 20250105000201",
+                           "Intentando guardar cédula desde popup: blob:", "Descargando cédula nueva: 20250105000202",
+                           "Descargando cédula nueva: 20250104000203", "Descargando cédula nueva: 20250104000204",
+                           "Descargando cédula nueva: 20250103000205", "Descargando cédula nueva: 20250103000206",
+                           "Descargando cédula nueva: 20250102000207", "Referencia encontrada: 20241230000208"}));
   const std::map<std::string, std::string> esperadas = {
       {"2025-01-05/2025-01-05 - Ccc 016351-2025 - Perez, Juan Carlos - Robo.pdf", "20250105000201"},
       {"2025-01-05/2025-01-05 - Ccc 045120-2023 - Gomez, Raul - Estafa.pdf", "20250105000202"},
@@ -374,6 +398,14 @@ TEST_F(Cedulas, CadaVisorDejaElPdfEnteroYLoQueNoEsPdfEsUnError) {
   EXPECT_TRUE(p.contains("20250102000207"));
 }
 
+// The report entry of a notice in a run.
+Registro entrada_de(const Registro& reporte, const std::string& id) {
+  for (const auto& d : reporte["detalles"]) {
+    if (d.value("id_cedula", "") == id) return d;
+  }
+  return Registro();
+}
+
 // A notice that failed is tried again by the next runs until it is saved, or
 // until it is no longer listed: then it is reported once more and dropped.
 TEST_F(Cedulas, LasQueFallaronSeReintentanHastaGuardarlasOQueDesaparezcan) {
@@ -384,42 +416,50 @@ TEST_F(Cedulas, LasQueFallaronSeReintentanHastaGuardarlasOQueDesaparezcan) {
   cambiar_cedula("20250106000211", [](Cedula& c) { c.documento.status = 500; });
   chequear();
   EXPECT_EQ(pendientes().size(), 2u);
-  const Registro fallida = reporte();
-  EXPECT_EQ(estados(fallida)[1], "20250106000212 error");
-  EXPECT_EQ(estados(fallida)[2], "20250106000211 error");
+  EXPECT_EQ(estados(reporte())[1], "20250106000212 error");
+  EXPECT_EQ(estados(reporte())[2], "20250106000211 error");
 
-  // The portal gives one of them now, and the other is gone from the list.
+  // The portal gives one of them now; the other still fails.
   cambiar_cedula("20250106000212", [](Cedula& c) { c.responde_html = false; });
+  const auto reintento = chequear();
+  EXPECT_NE(reintento.salida.find("Cédulas para reintentar (fallaron en corridas anteriores): 2\n"), std::string::npos);
+  EXPECT_TRUE(en_orden(reintento, {"Reintentando cédula que no se pudo guardar antes: 20250106000212 | 2025-01-06",
+                                   "✅ Cédula guardada en: ", "Cédula reintentada y guardada: 20250106000212",
+                                   "Reintentando cédula que no se pudo guardar antes: 20250106000211 | 2025-01-06",
+                                   "❌ La cédula 20250106000211 volvió a fallar: ",
+                                   "Referencia encontrada: 20250106000213", "Se descargaron 1 cédula(s) nueva(s)."}));
+  const Registro reg = registro();
+  EXPECT_TRUE(reg["cedulas"].contains("20250106000212"));
+  EXPECT_EQ(reg["ultima_cedula_id"], "20250106000213");
+  EXPECT_EQ(pendientes().size(), 1u);
+  EXPECT_EQ(pendientes()["20250106000211"]["intentos"], 2);
+  const Registro r = reporte();
+  const Registro guardada = entrada_de(r, "20250106000212");
+  EXPECT_EQ(guardada["estado"], "descargada");
+  EXPECT_EQ(guardada["reintento"], "guardada en el reintento");
+  EXPECT_EQ(guardada["archivo"], reg["cedulas"]["20250106000212"]["archivo"]);
+  const Registro otra_vez = entrada_de(r, "20250106000211");
+  EXPECT_EQ(otra_vez["estado"], "error");
+  EXPECT_EQ(otra_vez["reintento"], "falló otra vez; se reintenta en la próxima corrida");
+  EXPECT_TRUE(comun::empieza_con(comun::texto_de(otra_vez, "error"), "Falló otra vez al reintentarla: "));
+  EXPECT_EQ(r["resumen"]["cedulas_nuevas_descargadas"], 1);
+  EXPECT_EQ(r["resumen"]["errores"], 1);
+
+  // Gone from the list: the walk goes on past the reference to the end, says so once, and drops it.
   e2e::portal().modificar_escenario([](Escenario& e) {
     auto& lista = e.notificaciones.cedulas;
     lista.erase(std::remove_if(lista.begin(), lista.end(), [](const Cedula& c) { return c.id == "20250106000211"; }),
                 lista.end());
   });
-  const auto e = chequear();
-  EXPECT_TRUE(en_orden(e, {"Reintentando cédula que no se pudo guardar antes: 20250106000212 | 2025-01-06",
-                                      "✅ Cédula guardada en: ", "Cédula reintentada y guardada: 20250106000212",
-                                      "Referencia encontrada: 20250106000213",
-                                      "Aviso: la cédula 20250106000211, que no se pudo guardar antes, ya no figura"}));
-  EXPECT_NE(e.salida.find("Cédulas para reintentar (fallaron en corridas anteriores): 2\n"), std::string::npos);
+  const auto sin_ella = chequear();
+  EXPECT_TRUE(en_orden(sin_ella, {"Referencia encontrada: 20250106000213", "=== Página de notificaciones 3 ===",
+                                  "Aviso: la cédula 20250106000211, que no se pudo guardar antes, ya no figura"}));
   EXPECT_TRUE(pendientes().empty());
-  const Registro reg = registro();
-  EXPECT_TRUE(reg["cedulas"].contains("20250106000212"));
-  EXPECT_EQ(reg["ultima_cedula_id"], "20250106000213");
-
-  const Registro r = reporte();
-  Registro reintentada, desaparecida;
-  for (const auto& d : r["detalles"]) {
-    if (d.value("id_cedula", "") == "20250106000212") reintentada = d;
-    if (d.value("id_cedula", "") == "20250106000211") desaparecida = d;
-  }
-  EXPECT_EQ(reintentada["estado"], "descargada");
-  EXPECT_EQ(reintentada["reintento"], "guardada en el reintento");
-  EXPECT_EQ(reintentada["archivo"], reg["cedulas"]["20250106000212"]["archivo"]);
+  const Registro desaparecida = entrada_de(reporte(), "20250106000211");
   EXPECT_EQ(desaparecida["estado"], "error");
   EXPECT_EQ(desaparecida["reintento"], "ya no figura en la lista; no se reintenta más");
   EXPECT_EQ(desaparecida["pagina"], 0);
-  EXPECT_EQ(r["resumen"]["cedulas_nuevas_descargadas"], 1);
-  EXPECT_EQ(r["resumen"]["errores"], 1);
+  EXPECT_EQ(reporte()["resumen"]["errores"], 1);
 
   std::set<std::string> guardadas;
   for (const auto& [nombre, contenido] : archivos()) {
@@ -445,7 +485,7 @@ TEST_F(Cedulas, FilasQueLleganArribaNoCambianLaCedulaQueSeGuarda) {
   tres_nuevas_arriba(20250106000220);
   const auto e = chequear();
   EXPECT_TRUE(en_orden(e, {"Descargando cédula nueva: 20250106000223", "Descargando cédula nueva: 20250106000222",
-                                      "Descargando cédula nueva: 20250106000221", "Referencia encontrada: " + kMasNuevaDemo}));
+                           "Descargando cédula nueva: 20250106000221", "Referencia encontrada: " + kMasNuevaDemo}));
   const Registro reg = registro();
   for (const char* id : {"20250106000223", "20250106000222", "20250106000221"}) {
     SCOPED_TRACE(id);
@@ -457,8 +497,9 @@ TEST_F(Cedulas, FilasQueLleganArribaNoCambianLaCedulaQueSeGuarda) {
   EXPECT_EQ(reg["ultima_cedula_id"], "20250106000223");
 
   const auto siguiente = chequear();
-  EXPECT_TRUE(en_orden(siguiente, {"Descargando cédula nueva: 20250106000171", "Descargando cédula nueva: 20250106000170",
-                                      "Referencia encontrada: 20250106000223"}));
+  EXPECT_TRUE(
+      en_orden(siguiente, {"Descargando cédula nueva: 20250106000171", "Descargando cédula nueva: 20250106000170",
+                           "Referencia encontrada: 20250106000223"}));
 }
 
 TEST_F(Cedulas, UnRegistroQueEsUnaListaSeLeeVacio) {
@@ -488,8 +529,8 @@ TEST_F(Cedulas, ElModuloEnLaMismaPestana) {
   e2e::usar_escenario("notificaciones_misma_pestana");
   const auto e = chequear();
   EXPECT_TRUE(en_orden(e, {"Notificaciones abiertas en la misma pestaña",
-                                      "URL notificaciones: " + e2e::portal().url_base() + "/notificaciones",
-                                      "Cédula base descargada: " + kMasNuevaDemo}));
+                           "URL notificaciones: " + e2e::portal().url_base() + "/notificaciones",
+                           "Cédula base descargada: " + kMasNuevaDemo}));
 }
 
 }  // namespace

@@ -50,8 +50,8 @@ class Modulo : public ::testing::Test {
   }
 
   // The scenario, a fresh context that accepts downloads, signed on, showing the module.
-  navegador::Pagina& abrir(const std::string& escenario,
-                           const std::function<void(Escenario&)>& cambio = [](Escenario&) {}) {
+  navegador::Pagina& abrir(
+      const std::string& escenario, const std::function<void(Escenario&)>& cambio = [](Escenario&) {}) {
     Escenario e = portal_simulado::cargar_escenario(escenario);
     cambio(e);
     portal_->modificar_escenario([&](Escenario& actual) { actual = e; });
@@ -78,7 +78,9 @@ class Modulo : public ::testing::Test {
 
   // Waits until the table shows notices and returns every row's text.
   std::vector<std::string> filas_dibujadas() {
-    esperar([&] { return filas().size() > 1 && filas()[1] != "No hay notificaciones para mostrar." && filas()[1] != "Cargando…"; });
+    esperar([&] {
+      return filas().size() > 1 && filas()[1] != "No hay notificaciones para mostrar." && filas()[1] != "Cargando…";
+    });
     return filas();
   }
 
@@ -97,7 +99,8 @@ std::unique_ptr<navegador::Navegador> Modulo::navegador_;
 
 TEST_F(Modulo, LasFilasSeDibujanRecienCuandoLleganLosDatos) {
   navegador::Pagina& p = abrir("demo", [](Escenario& e) { e.notificaciones.demora_ms = 800; });
-  EXPECT_EQ(filas(), (std::vector<std::string>{"\tCédula\tExpediente\tDependencia\tTipo\tFecha\tAcciones", "Cargando…"}));
+  EXPECT_EQ(filas(),
+            (std::vector<std::string>{"\tCédula\tExpediente\tDependencia\tTipo\tFecha\tAcciones", "Cargando…"}));
   const auto dibujadas = filas_dibujadas();
   ASSERT_EQ(dibujadas.size(), 6u);
   EXPECT_EQ(dibujadas[1],
@@ -110,10 +113,12 @@ TEST_F(Modulo, CadaFormaDeFilaTieneSusCeldas) {
   abrir("notificaciones_filas");
   const auto dibujadas = filas_dibujadas();
   ASSERT_EQ(dibujadas.size(), 8u);
-  EXPECT_EQ(dibujadas[2], "12 mar\tN° 12345678901234567890\tCFP 000077/2023 - DENUNCIADO: RUIZ, ANA s/ DEFRAUDACIÓN\t"
-                          "JUZGADO CRIMINAL Y CORRECCIONAL FEDERAL NRO. 7\t");
-  EXPECT_EQ(dibujadas[3], "28 dic\tN° 20250103000301 | CCC 045120/2023 - IMPUTADO: GOMEZ, RAUL s/ ESTAFA JUZGADO "
-                          "NACIONAL EN LO CRIMINAL Y CORRECCIONAL NRO. 4\t");
+  EXPECT_EQ(dibujadas[2],
+            "12 mar\tN° 12345678901234567890\tCFP 000077/2023 - DENUNCIADO: RUIZ, ANA s/ DEFRAUDACIÓN\t"
+            "JUZGADO CRIMINAL Y CORRECCIONAL FEDERAL NRO. 7\t");
+  EXPECT_EQ(dibujadas[3],
+            "28 dic\tN° 20250103000301 | CCC 045120/2023 - IMPUTADO: GOMEZ, RAUL s/ ESTAFA JUZGADO "
+            "NACIONAL EN LO CRIMINAL Y CORRECCIONAL NRO. 4\t");
   const auto celdas = pagina_->leer_con_funcion(
       "function () { return Array.from(document.querySelectorAll('tr.fila-cedula'), function (tr) { return "
       "tr.cells.length; }); }");

@@ -55,8 +55,9 @@ TEST(Notificaciones, SinSesionNadaDelModuloResponde) {
   EXPECT_EQ(extrano.get("/notificaciones/api/lista?pagina=1").status, 401);
   EXPECT_EQ(extrano.post("/notificaciones/api/leida", {{"id", "20250105000151"}}).status, 401);
   EXPECT_EQ(extrano.get("/notificaciones/api/cedula?id=20250105000151").status, 401);
-  for (const char* ruta : {"/notificaciones", "/notificaciones/visor?id=20250105000151",
-                           "/notificaciones/cedula.pdf?id=20250105000151", "/notificaciones/documento?id=20250105000151"}) {
+  for (const char* ruta :
+       {"/notificaciones", "/notificaciones/visor?id=20250105000151", "/notificaciones/cedula.pdf?id=20250105000151",
+        "/notificaciones/documento?id=20250105000151"}) {
     SCOPED_TRACE(ruta);
     EXPECT_EQ(extrano.get(ruta, false).cabecera("Location"), pruebas::decodificado(s.portal.url_login()));
   }
@@ -144,8 +145,7 @@ TEST(Notificaciones, UnaCedulaQueNoSePuedeDarRespondeUnaPagina) {
   EXPECT_EQ(html.status, 200);
   EXPECT_EQ(html.cabecera("Content-Type"), "text/html; charset=utf-8");
   EXPECT_NE(html.cuerpo.find("La cédula no está disponible"), std::string::npos);
-  s.portal.modificar_escenario(
-      [](Escenario& e) { e.notificaciones.cedulas[0].documento.status = 500; });
+  s.portal.modificar_escenario([](Escenario& e) { e.notificaciones.cedulas[0].documento.status = 500; });
   EXPECT_EQ(s.v.get("/notificaciones/api/cedula?id=20250105000201").status, 500);
 }
 
@@ -189,7 +189,8 @@ TEST(Notificaciones, LosErroresDeLaSeccionSeNombran) {
     const char* en_el_mensaje;
   };
   const Caso casos[] = {
-      {R"({"basado_en": "demo", "notificaciones": {"cedulas": [{"id": "123456789"}]}})", "10 a 20 dígitos ('123456789')"},
+      {R"({"basado_en": "demo", "notificaciones": {"cedulas": [{"id": "123456789"}]}})",
+       "10 a 20 dígitos ('123456789')"},
       {R"({"basado_en": "demo", "notificaciones": {"cedulas": [{"id": "123456789012345678901"}]}})", "10 a 20 dígitos"},
       {R"({"basado_en": "demo", "notificaciones": {"cedulas": [{"id": "12345a7890"}]}})", "10 a 20 dígitos"},
       {R"({"basado_en": "demo", "notificaciones": {"cedulas": [{"id": 1234567890}, {"id": "1234567890"}]}})",

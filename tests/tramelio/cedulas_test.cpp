@@ -1,19 +1,20 @@
 // The notices' pieces that need no browser: the list's dates and rows, the
 // names and folders of the PDFs, the PDF that takes a name only whole, and
 // the registry and the retry list with their lock.
+#include "tramelio/cedulas.h"
+
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "comun/archivos.h"
 #include "comun/json.h"
 #include "comun/rutas.h"
 #include "comun/tiempo.h"
 #include "tramelio/acceso.h"
-#include "tramelio/cedulas.h"
 
 namespace {
 
@@ -72,24 +73,48 @@ TEST(FilasDeNotificaciones, CadaFormaDeFila) {
   const Caso casos[] = {
       {"siete celdas",
        "\tN° 20250105000151\tCCC 016351/2025 - IMPUTADO: PEREZ s/ ROBO\tJUZGADO NRO. 12\tCÉDULA\t12 mar\t",
-       {"", "N° 20250105000151", " CCC 016351/2025 -\n IMPUTADO: PEREZ s/ ROBO ", "JUZGADO NRO. 12", "CÉDULA",
-        "12 mar", ""},
-       "20250105000151", "CCC 016351/2025 - IMPUTADO: PEREZ s/ ROBO", "JUZGADO NRO. 12", "12 mar", "2025-03-12"},
+       {"", "N° 20250105000151", " CCC 016351/2025 -\n IMPUTADO: PEREZ s/ ROBO ", "JUZGADO NRO. 12", "CÉDULA", "12 mar",
+        ""},
+       "20250105000151",
+       "CCC 016351/2025 - IMPUTADO: PEREZ s/ ROBO",
+       "JUZGADO NRO. 12",
+       "12 mar",
+       "2025-03-12"},
       {"cinco celdas: la fecha sale del texto",
        "4 ene\tN° 1234567890\tCFP 77/2023 - RUIZ s/ DEFRAUDACIÓN\tJUZGADO FEDERAL 7\t",
-       {"4 ene", "N° 1234567890", "CFP 77/2023 - RUIZ s/ DEFRAUDACIÓN", "JUZGADO FEDERAL 7", ""}, "1234567890",
-       "CFP 77/2023 - RUIZ s/ DEFRAUDACIÓN", "JUZGADO FEDERAL 7", "4 ene", "2025-01-04"},
+       {"4 ene", "N° 1234567890", "CFP 77/2023 - RUIZ s/ DEFRAUDACIÓN", "JUZGADO FEDERAL 7", ""},
+       "1234567890",
+       "CFP 77/2023 - RUIZ s/ DEFRAUDACIÓN",
+       "JUZGADO FEDERAL 7",
+       "4 ene",
+       "2025-01-04"},
       {"tres celdas: carátula y tribunal salen del texto",
        "28 dic\tN° 20250103000301 | ccc 045120/2023 - GOMEZ s/ ESTAFA Juzgado Nacional NRO. 4 | otra cosa\t",
        {"28 dic", "N° 20250103000301 | ccc 045120/2023 - GOMEZ s/ ESTAFA Juzgado Nacional NRO. 4 | otra cosa", ""},
-       "20250103000301", "ccc 045120/2023 - GOMEZ s/ ESTAFA", "Juzgado Nacional NRO. 4", "28 dic", "2025-12-28"},
-      {"carátula hasta el primer DR.", "N° 12345678901 COM 1/2024 - X s/ Y DRA. LOPEZ TRIBUNAL ORAL 1 5/3/2025",
-       {}, "12345678901", "COM 1/2024 - X s/ Y", "TRIBUNAL ORAL 1 5/3/2025", "5/3/2025", "2025-03-05"},
+       "20250103000301",
+       "ccc 045120/2023 - GOMEZ s/ ESTAFA",
+       "Juzgado Nacional NRO. 4",
+       "28 dic",
+       "2025-12-28"},
+      {"carátula hasta el primer DR.",
+       "N° 12345678901 COM 1/2024 - X s/ Y DRA. LOPEZ TRIBUNAL ORAL 1 5/3/2025",
+       {},
+       "12345678901",
+       "COM 1/2024 - X s/ Y",
+       "TRIBUNAL ORAL 1 5/3/2025",
+       "5/3/2025",
+       "2025-03-05"},
       {"sólo la hora", "N° 12345678901 notificada 10:45", {}, "12345678901", "", "", "10:45", "HOY"},
       {"veinte dígitos", "12345678901234567890 algo", {}, "12345678901234567890", "", "", "", "SIN_FECHA"},
       {"dos números largos: el primero", "9876543210 y 1234567890", {}, "9876543210", "", "", "", "SIN_FECHA"},
-      {"el número pegado a una letra no es identificador; el siguiente sí", "A1234567890 1111111111", {},
-       "1111111111", "", "", "", "SIN_FECHA"},
+      {"el número pegado a una letra no es identificador; el siguiente sí",
+       "A1234567890 1111111111",
+       {},
+       "1111111111",
+       "",
+       "",
+       "",
+       "SIN_FECHA"},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
@@ -105,9 +130,9 @@ TEST(FilasDeNotificaciones, CadaFormaDeFila) {
 }
 
 TEST(FilasDeNotificaciones, SinIdentificadorNoHayCedula) {
-  for (const char* texto : {"\tCédula\tExpediente\tDependencia\tTipo\tFecha\tAcciones", "", "   ",
-                            "No hay notificaciones para mostrar.", "N° 123456789 (nueve dígitos)",
-                            "N° 123456789012345678901 (veintiuno)", "ref 1234567890A"}) {
+  for (const char* texto :
+       {"\tCédula\tExpediente\tDependencia\tTipo\tFecha\tAcciones", "", "   ", "No hay notificaciones para mostrar.",
+        "N° 123456789 (nueve dígitos)", "N° 123456789012345678901 (veintiuno)", "ref 1234567890A"}) {
     SCOPED_TRACE(texto);
     EXPECT_FALSE(tramelio::leer_fila_notificacion(0, texto, {}, "2025"));
   }
@@ -126,7 +151,8 @@ TEST(NombresDeCedula, FechaCausaPersonaYDelito) {
        "2025-01-02 - Cfp 2210-2024 - Ruiz, Ana - Defraudación.pdf"},
       {"CIV 78003/2022 - LOPEZ, MARIA c/ CONSORCIO s/ DAÑOS", "2025-01-03",
        "2025-01-03 - Civ 78003-2022 - Sin Nombre - Daños.pdf"},
-      {"COM 11045/2024 - CAUSANTE: FERNANDEZ, LUIS", "2024-12-27", "2024-12-27 - Com 11045-2024 - Sin Nombre - Sin Delito.pdf"},
+      {"COM 11045/2024 - CAUSANTE: FERNANDEZ, LUIS", "2024-12-27",
+       "2024-12-27 - Com 11045-2024 - Sin Nombre - Sin Delito.pdf"},
       {"CCC 1/2025 - IMPUTADO:   s/ HURTO", "2025-01-01", "2025-01-01 - Ccc 1-2025 - SIN_TEXTO - Hurto.pdf"},
       {"CAUSA SIN NÚMERO - IMPUTADO: X s/ Y: Z", "SIN_FECHA", "Sin Fecha - Sin Causa - X - Y Z.pdf"},
       {"", "2025-01-01", "2025-01-01 - Sin Causa - Sin Nombre - Sin Delito.pdf"},
@@ -169,8 +195,8 @@ TEST(PdfDeCedula, SoloUnPdfEnteroTomaNombreYNuncaPisaOtro) {
   EXPECT_EQ(tramelio::guardar_pdf_cedula(ruta, "%PDF-1.4 dos"), carpeta + "/cedula_1.pdf");
   EXPECT_EQ(comun::leer_archivo(ruta), "%PDF-1.4 uno") << "el primero sigue como estaba";
   EXPECT_EQ(comun::leer_archivo(carpeta + "/cedula_1.pdf"), "%PDF-1.4 dos");
-  for (const std::string& no_pdf : {std::string("<html>La cédula no está disponible</html>"), std::string(),
-                                    std::string("%PD")}) {
+  for (const std::string& no_pdf :
+       {std::string("<html>La cédula no está disponible</html>"), std::string(), std::string("%PD")}) {
     SCOPED_TRACE(no_pdf);
     EXPECT_THROW(tramelio::guardar_pdf_cedula(ruta, no_pdf), tramelio::ErrorTramelio);
   }
@@ -208,7 +234,8 @@ TEST_F(RegistroCedulas, LoQueElArchivoTraeSeLeeReparado) {
   const Caso casos[] = {
       {R"(["1234567890", "otra"])", R"({"ultima_cedula_id": null, "cedulas": {}})"},
       {R"({"cedulas": {"1234567890": {}}})", R"({"ultima_cedula_id": null, "cedulas": {"1234567890": {}}})"},
-      {R"({"otra": 1, "cedulas": {}, "ultima_cedula_id": "9"})", R"({"ultima_cedula_id": "9", "cedulas": {}, "otra": 1})"},
+      {R"({"otra": 1, "cedulas": {}, "ultima_cedula_id": "9"})",
+       R"({"ultima_cedula_id": "9", "cedulas": {}, "otra": 1})"},
       {R"({"ultima_cedula_id": "1234567890", "cedulas": []})", R"({"ultima_cedula_id": "1234567890", "cedulas": {}})"},
       {R"({"ultima_cedula_id": "1", "cedulas": {"b": 1, "a": 2}, "otra": true})",
        R"({"ultima_cedula_id": "1", "cedulas": {"b": 1, "a": 2}, "otra": true})"},
@@ -236,11 +263,12 @@ TEST_F(RegistroCedulas, SeEscribeComoElReporteJson) {
   tramelio::guardar_cedulas_descargadas(data);
   const std::string marca = data["cedulas"]["1234567890"]["descargada_en"].get<std::string>();
   EXPECT_TRUE(comun::leer_marca_local(marca));
-  EXPECT_EQ(leer(), "{\r\n  \"ultima_cedula_id\": \"1234567890\",\r\n  \"cedulas\": {\r\n    \"1234567890\": {\r\n"
-                    "      \"fecha_envio\": \"2025-01-05\",\r\n      \"fecha_txt\": \"5 ene\",\r\n"
-                    "      \"expediente\": \"CCC 1/2025 - IMPUTADO: PÉREZ s/ ROBO\",\r\n      \"autor\": \"JUZGADO 12\",\r\n"
-                    "      \"archivo\": \"/c/2025-01-05/x.pdf\",\r\n      \"descargada_en\": \"" +
-                        marca + "\"\r\n    }\r\n  }\r\n}");
+  EXPECT_EQ(leer(),
+            "{\r\n  \"ultima_cedula_id\": \"1234567890\",\r\n  \"cedulas\": {\r\n    \"1234567890\": {\r\n"
+            "      \"fecha_envio\": \"2025-01-05\",\r\n      \"fecha_txt\": \"5 ene\",\r\n"
+            "      \"expediente\": \"CCC 1/2025 - IMPUTADO: PÉREZ s/ ROBO\",\r\n      \"autor\": \"JUZGADO 12\",\r\n"
+            "      \"archivo\": \"/c/2025-01-05/x.pdf\",\r\n      \"descargada_en\": \"" +
+                marca + "\"\r\n    }\r\n  }\r\n}");
   tramelio::registrar_cedula_descargada(data, cedula("2222222222"), "/c/y.pdf", false);
   EXPECT_EQ(data["ultima_cedula_id"], "1234567890") << "sin mover la referencia";
   EXPECT_EQ(data["cedulas"].size(), 2u);

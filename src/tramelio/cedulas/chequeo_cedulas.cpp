@@ -67,7 +67,8 @@ void cargar_pendientes(Corrida& c) {
     c.pendientes_legibles = false;
   }
   if (!c.pendientes.empty()) {
-    comun::imprimir("Cédulas para reintentar (fallaron en corridas anteriores): " + std::to_string(c.pendientes.size()));
+    comun::imprimir("Cédulas para reintentar (fallaron en corridas anteriores): " +
+                    std::to_string(c.pendientes.size()));
   }
 }
 
@@ -123,8 +124,11 @@ std::set<std::string> reintentar(Corrida& c, navegador::Pagina& notif, int pagin
       agregar(c, d, kReintentoGuardada);
       continue;
     }
-    comun::imprimir("❌ La cédula " + cedula.id_cedula + " volvió a fallar: " + *d.error);
-    dejar_para_reintentar(c, cedula, *d.error);
+    const std::string error = *d.error;
+    comun::imprimir("❌ La cédula " + cedula.id_cedula + " volvió a fallar: " + error);
+    dejar_para_reintentar(c, cedula, error);
+    // The desktop's summary shows the error as the reason: it says this was a retry.
+    d.error = "Falló otra vez al reintentarla: " + error;
     agregar(c, d, kReintentoFallida);
   }
   return hechas;
@@ -236,12 +240,13 @@ void cerrar_recorrido(Corrida& c) {
 void despedir_pendientes(Corrida& c) {
   if (!c.fin_de_lista) return;
   for (const auto& [id, p] : c.pendientes) {
-    comun::imprimir("Aviso: la cédula " + id + ", que no se pudo guardar antes, ya no figura en Notificaciones. No se "
+    comun::imprimir("Aviso: la cédula " + id +
+                    ", que no se pudo guardar antes, ya no figura en Notificaciones. No se "
                     "reintenta más: descargala manualmente si todavía la necesitás.");
     DetalleCedula d = nuevo_detalle_cedula(0, p.cedula);
     d.estado = "error";
-    d.error = "Ya no figura en Notificaciones y no se pudo guardar en ningún intento (último error: " +
-              p.ultimo_error + ").";
+    d.error =
+        "Ya no figura en Notificaciones y no se pudo guardar en ningún intento (último error: " + p.ultimo_error + ").";
     ++c.resumen.errores;
     agregar(c, d, kReintentoDesaparecida);
     try {

@@ -23,7 +23,8 @@ std::string sin_tildes(std::string texto) {
   static const std::pair<const char*, const char*> tildes[] = {
       {"á", "a"}, {"é", "e"}, {"í", "i"}, {"ó", "o"}, {"ú", "u"}};
   for (const auto& [con, sin] : tildes) {
-    for (std::size_t i; (i = texto.find(con)) != std::string::npos;) texto.replace(i, std::string_view(con).size(), sin);
+    for (std::size_t i; (i = texto.find(con)) != std::string::npos;)
+      texto.replace(i, std::string_view(con).size(), sin);
   }
   return texto;
 }

@@ -9,9 +9,9 @@
 #include "comun/texto.h"
 #include "comun/tiempo.h"
 #include "tramelio/acceso.h"
-#include "tramelio/descarga.h"
 #include "tramelio/cedulas.h"
 #include "tramelio/cedulas/internos.h"
+#include "tramelio/descarga.h"
 
 namespace tramelio {
 namespace {
@@ -55,8 +55,9 @@ void diagnosticar_lista_sin_cedulas(Pagina& page) {
       comun::imprimir("AVISO: la página de notificaciones sigue vacía o no terminó de cargar.");
       return;
     }
-    comun::imprimir("AVISO: la página de notificaciones cargó contenido, pero no pude reconocer cédulas luego de "
-                    "esperar bastante tiempo.");
+    comun::imprimir(
+        "AVISO: la página de notificaciones cargó contenido, pero no pude reconocer cédulas luego de "
+        "esperar bastante tiempo.");
     const std::string ruta = cedulas_internos::guardar_html_diagnostico(page, "debug_notificaciones_");
     comun::imprimir("Se guardó copia HTML para revisión en: " + ruta);
   } catch (const std::exception& e) {

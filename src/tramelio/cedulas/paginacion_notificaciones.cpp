@@ -31,8 +31,9 @@ constexpr const char* kLeerControles = R"js(function (selector) {
 
 const std::vector<std::string>& palabras_de_siguiente() {
   static const std::vector<std::string> palabras = {
-      "go to next page", "next page", "siguiente", "pagina siguiente", "página siguiente", "chevron-right",
-      "angle-right", "keyboard_arrow_right", "pi-angle-right", "p-paginator-next"};
+      "go to next page",  "next page",       "siguiente",   "pagina siguiente",
+      "página siguiente", "chevron-right",   "angle-right", "keyboard_arrow_right",
+      "pi-angle-right",   "p-paginator-next"};
   return palabras;
 }
 
@@ -43,12 +44,13 @@ struct Control {
 };
 
 std::string leido(const Json& e, const char* clave) {
-  return e.contains(clave) && e[clave].is_string() ? comun::a_minusculas(comun::recortar(e[clave].get<std::string>())) : "";
+  return e.contains(clave) && e[clave].is_string() ? comun::a_minusculas(comun::recortar(e[clave].get<std::string>()))
+                                                   : "";
 }
 
 Control control_de(const Json& e) {
-  Control c{leido(e, "texto"), leido(e, "aria"), leido(e, "title"), leido(e, "clase"), leido(e, "aria_disabled"),
-            std::nullopt};
+  Control c{leido(e, "texto"), leido(e, "aria"),          leido(e, "title"),
+            leido(e, "clase"), leido(e, "aria_disabled"), std::nullopt};
   if (e.contains("disabled") && e["disabled"].is_string()) c.disabled = leido(e, "disabled");
   return c;
 }
@@ -70,10 +72,10 @@ std::vector<std::pair<int, std::string>> buscar_candidatos(Pagina& page) {
     const std::string indice = std::to_string(i);
     try {
       const Control c = control_de(controles[i]);
-      comun::imprimir(cedulas_internos::visible(
-          "Paginación candidato " + indice + ": texto='" + c.texto + "' aria='" + c.aria + "' title='" + c.title +
-          "' class='" + c.clase + "' disabled='" + c.disabled.value_or("ausente") + "' aria-disabled='" +
-          c.aria_disabled + "'"));
+      comun::imprimir(cedulas_internos::visible("Paginación candidato " + indice + ": texto='" + c.texto + "' aria='" +
+                                                c.aria + "' title='" + c.title + "' class='" + c.clase +
+                                                "' disabled='" + c.disabled.value_or("ausente") + "' aria-disabled='" +
+                                                c.aria_disabled + "'"));
       if (c.disabled || c.aria_disabled == "true" || comun::contiene(c.clase, "disabled")) continue;
       if (!parece_siguiente(c)) continue;
       candidatos.emplace_back(static_cast<int>(i), c.descriptor());

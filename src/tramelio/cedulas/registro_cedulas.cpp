@@ -14,11 +14,13 @@ using comun::Registro;
 
 Registro registro_reparado(const Registro& leido) {
   if (leido.is_array()) return Registro{{"ultima_cedula_id", nullptr}, {"cedulas", Registro::object()}};
-  if (!leido.is_object()) rechazar_archivo_estado(ArchivoEstado::cedulas_descargadas, "no contiene un registro de cédulas");
+  if (!leido.is_object()) {
+    rechazar_archivo_estado(ArchivoEstado::cedulas_descargadas, "no contiene un registro de cédulas");
+  }
   // Its two members first, in their order; anything else the file holds stays after them.
-  Registro data{{"ultima_cedula_id", leido.value("ultima_cedula_id", Registro())},
-                {"cedulas", leido.contains("cedulas") && leido["cedulas"].is_object() ? leido["cedulas"]
-                                                                                       : Registro::object()}};
+  Registro data{
+      {"ultima_cedula_id", leido.value("ultima_cedula_id", Registro())},
+      {"cedulas", leido.contains("cedulas") && leido["cedulas"].is_object() ? leido["cedulas"] : Registro::object()}};
   for (const auto& [clave, valor] : leido.items()) {
     if (!data.contains(clave)) data[clave] = valor;
   }
@@ -59,12 +61,9 @@ void guardar_cedulas_descargadas(const Registro& data) {
 
 void registrar_cedula_descargada(Registro& data, const Cedula& cedula, const std::string& ruta_archivo,
                                  bool mover_referencia) {
-  data["cedulas"][cedula.id_cedula] = Registro{{"fecha_envio", cedula.fecha_iso},
-                                               {"fecha_txt", cedula.fecha_txt},
-                                               {"expediente", cedula.expediente},
-                                               {"autor", cedula.autor},
-                                               {"archivo", ruta_archivo},
-                                               {"descargada_en", comun::marca_registro()}};
+  data["cedulas"][cedula.id_cedula] = Registro{
+      {"fecha_envio", cedula.fecha_iso}, {"fecha_txt", cedula.fecha_txt}, {"expediente", cedula.expediente},
+      {"autor", cedula.autor},           {"archivo", ruta_archivo},       {"descargada_en", comun::marca_registro()}};
   if (mover_referencia) data["ultima_cedula_id"] = cedula.id_cedula;
 }
 

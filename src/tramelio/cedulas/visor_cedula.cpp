@@ -100,7 +100,9 @@ Localizador marcar_fila(Pagina& page, const Cedula& cedula) {
     const auto textos = page.leer_con_funcion(kTextosFilas).get<std::vector<std::string>>();
     std::vector<int> con_id;
     for (std::size_t i = 0; i < textos.size(); ++i) {
-      if (id_cedula_en_texto(comun::normalizar_espacios(textos[i])) == cedula.id_cedula) con_id.push_back(static_cast<int>(i));
+      if (id_cedula_en_texto(comun::normalizar_espacios(textos[i])) == cedula.id_cedula) {
+        con_id.push_back(static_cast<int>(i));
+      }
     }
     if (con_id.empty()) {
       throw ErrorTramelio("La cédula " + cedula.id_cedula + " ya no está en ninguna fila de la lista");
@@ -117,7 +119,8 @@ Localizador marcar_fila(Pagina& page, const Cedula& cedula) {
 // rows for other data): what was opened from it may not be this notice's.
 bool fila_cambio_de_cedula(Pagina& page, const Cedula& cedula) {
   const Json texto = page.evaluar_funcion(kTextoFilaMarcada, {cedula.id_cedula, kMarca});
-  return texto.is_string() && id_cedula_en_texto(comun::normalizar_espacios(texto.get<std::string>())) != cedula.id_cedula;
+  return texto.is_string() &&
+         id_cedula_en_texto(comun::normalizar_espacios(texto.get<std::string>())) != cedula.id_cedula;
 }
 
 // Thrown out of the download wait when the click opened a page that stays:
@@ -126,7 +129,8 @@ struct PaginaQueQueda {};
 
 // Whether a tab left empty closes (it became a download) within a short while.
 bool se_cierra_pronto(Pagina& pagina) {
-  const auto limite = std::chrono::steady_clock::now() + Milisegundos(comun::tiempo_limite_navegador_ms(kCierreDeDescargaMs));
+  const auto limite =
+      std::chrono::steady_clock::now() + Milisegundos(comun::tiempo_limite_navegador_ms(kCierreDeDescargaMs));
   while (!pagina.cerrada()) {
     if (std::chrono::steady_clock::now() >= limite) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -205,8 +209,8 @@ Intento probar_elementos(Pagina& page, const Cedula& cedula, const Localizador& 
     const std::string texto = comun::recortar(e.texto);
     const std::string href = e.atributo("href"), title = e.atributo("title"), aria = e.atributo("aria-label"),
                       clase = e.atributo("class"), onclick = e.atributo("onclick");
-    comun::imprimir(cedulas_internos::visible("  Elemento " + i + ": texto='" + texto + "' href='" + href + "' title='" +
-                                              title + "' aria='" + aria + "' class='" + clase + "'"));
+    comun::imprimir(cedulas_internos::visible("  Elemento " + i + ": texto='" + texto + "' href='" + href +
+                                              "' title='" + title + "' aria='" + aria + "' class='" + clase + "'"));
     const std::string d = comun::a_minusculas(comun::unir({texto, href, title, aria, clase, onclick}, " "));
     const auto contiene_alguna = [&](std::initializer_list<const char*> palabras) {
       for (const char* p : palabras) {
@@ -266,7 +270,8 @@ std::string guardar_descarga(navegador::Descarga& descarga, const std::string& r
 }
 
 std::string guardar_por_direccion(navegador::Contexto contexto, const std::string& url, const std::string& ruta) {
-  const navegador::RespuestaHttp r = contexto.get(url, tiempo_navegador(navegador::kTiempoNavegacion), kTamanoMaximoCedula);
+  const navegador::RespuestaHttp r =
+      contexto.get(url, tiempo_navegador(navegador::kTiempoNavegacion), kTamanoMaximoCedula);
   if (r.status != 200) throw ErrorTramelio("el portal respondió " + std::to_string(r.status));
   return guardar_pdf_cedula(ruta, r.cuerpo);
 }
@@ -304,11 +309,14 @@ bool popup_parece_cedula(Pagina& popup) {
   try {
     comun::esperar_ms(2000);
     const std::string url = comun::a_minusculas(popup.url());
-    if (comun::empieza_con(url, "blob:") || comun::contiene(url, "cedula") || comun::contiene(url, "notif")) return true;
+    if (comun::empieza_con(url, "blob:") || comun::contiene(url, "cedula") || comun::contiene(url, "notif")) {
+      return true;
+    }
     std::string cuerpo;
     std::string titulo;
     try {
-      cuerpo = comun::a_minusculas(popup.localizar("body").texto_interno(Milisegundos(comun::tiempo_limite_navegador_ms(3000))));
+      cuerpo = comun::a_minusculas(
+          popup.localizar("body").texto_interno(Milisegundos(comun::tiempo_limite_navegador_ms(3000))));
     } catch (const std::exception&) {
       // Unreadable counts as empty.
     }
@@ -327,9 +335,9 @@ bool popup_parece_cedula(Pagina& popup) {
 AperturaCedula abrir_popup_cedula_desde_fila(Pagina& page_notif, const Cedula& cedula) {
   for (int intento = 1;; ++intento) {
     const Localizador fila = marcar_fila(page_notif, cedula);
-    const auto elementos = fila.localizar(kClickeables).leer_todos({.texto = true,
-                                                                    .atributos = {"href", "title", "aria-label",
-                                                                                  "class", "onclick"}});
+    const auto elementos =
+        fila.localizar(kClickeables)
+            .leer_todos({.texto = true, .atributos = {"href", "title", "aria-label", "class", "onclick"}});
     if (elementos.empty()) {
       if (fila.contar() == 0 && intento < kIntentosFila) continue;  // redrawn under us
       throw ErrorTramelio("No encontré elementos clickeables en la fila");
