@@ -138,6 +138,7 @@ struct Causa {
   std::string anio;          // "2025"
   std::string ingreso_directo;  // key of the case file the search enters at once; empty = results table
   std::vector<Resultado> resultados;
+  bool falla_busqueda = false;  // the search answers the portal's error page
 };
 
 // ---- Case file -------------------------------------------------------------
@@ -163,6 +164,7 @@ enum class Flecha {
   angulo,     // "›" / "‹"
   doble,      // "»" / "«"
   vacia,      // <a href="#" class="pagination-arrow ..."></a>, no text
+  padding,    // <a href="#" class="padding-pagination ..."></a>, no text
 };
 
 enum class Posicion { abajo, arriba, ambas };
@@ -184,6 +186,7 @@ struct Paginacion {
   bool numeros = true;
   int ventana = 0;  // how many page numbers are shown around the current one; 0 = all
   bool numeros_inertes = false;  // number links that change nothing
+  bool numeros_redibujan = false;  // number links that show the current page again
   Flecha flecha = Flecha::siguiente;
   bool anterior = true;  // the previous-page control beside the next one
   Posicion posicion = Posicion::abajo;
@@ -305,6 +308,19 @@ struct Notificaciones {
   const Cedula* buscar(const std::string& id) const;  // among the list and the arrivals
 };
 
+// ---- Later states ------------------------------------------------------------
+
+// A fixture may list "etapas": later states of the same portal (new
+// proceedings on top, results reordered, a row whose text changed ...). Stage
+// N is the fixture with stages 1 to N laid over it in turn, the way a fixture
+// is laid over its "basado_en"; a test plays them (Portal::pasar_a_etapa) so
+// that two runs of the product meet two states of one portal.
+struct Etapas {
+  comun::Registro base = comun::Registro::object();  // the fixture as read, bases resolved, without "etapas"
+  std::vector<comun::Registro> capas;                // what each stage lays over the one before
+  int actual = 0;                                    // 0: the fixture itself
+};
+
 // ---- The whole scenario --------------------------------------------------
 
 struct Escenario {
@@ -315,10 +331,16 @@ struct Escenario {
   Inicio inicio;
   Consulta consulta;
   PerdidaSesion perdida_sesion;
+  // Every page's first script redefines, in the page's own world, built-ins
+  // that an automation library's helpers would use (Array.prototype.map and
+  // filter, document and Element querySelectorAll, JSON.stringify) and
+  // defines the helpers' global name itself.
+  bool globales_redefinidos = false;
   std::vector<Causa> causas;
   std::map<std::string, Expediente> expedientes;
   std::map<std::string, Documento> documentos;
   Notificaciones notificaciones;
+  Etapas etapas;
 
   // Throws ErrorEscenario when missing.
   const Expediente& expediente(const std::string& clave) const;
@@ -337,6 +359,10 @@ Escenario cargar_escenario(std::string_view nombre_o_ruta);
 
 // A scenario from JSON already in memory; "basado_en" names a fixture.
 Escenario escenario_desde_json(const comun::Registro& datos);
+
+// The scenario in another of its stages (0 = the fixture itself). Throws
+// ErrorEscenario for a stage it does not have.
+Escenario escenario_en_etapa(const Escenario& escenario, int etapa);
 
 // The cause as its results rows show it: "CCC 016351/2025".
 std::string texto_causa(const std::string& jurisdiccion, const std::string& numero, const std::string& anio);

@@ -118,6 +118,18 @@ std::function<bool(const std::string&)> tras_documentos(int cuantos) {
   };
 }
 
+// The browser layer knows no setting: the engine names its own when the
+// Chrome it points at is not there.
+TEST_F(Consola, UnChromeQueNoEstaSeExplicaConElAjusteQueLoIndica) {
+  e2e::usar_escenario("demo");
+  opciones_.entorno["QUELVO_CHROME"] = "/no/existe/chrome";
+  const auto e = correr(respuestas_descarga(""));
+  EXPECT_NE(e.salida.find("No encontré Chrome en \"/no/existe/chrome\" (la variable QUELVO_CHROME). Revisá la ruta o "
+                          "indicá otra con la variable QUELVO_CHROME."),
+            std::string::npos)
+      << e.salida;
+}
+
 TEST_F(Consola, CortadaConSigkillRetomaSinArchivosTruncados) {
   e2e::usar_escenario("demo");
   documentos_lentos();

@@ -283,7 +283,11 @@ void chequear_y_descargar_cedulas() {
     c.reporte.errores.push_back(e.what());
     ++c.resumen.errores;
   }
-  cerrar_sesion_portal(sesion, kEsperaAntesDeCerrarMs);
+  try {
+    cerrar_sesion_portal(sesion, kEsperaAntesDeCerrarMs);
+  } catch (const std::exception&) {
+    // The report is what the lawyer reads; a browser that would not close stops nothing.
+  }
   terminar_reporte(c.reporte, a_registro(c.resumen));
 }
 
