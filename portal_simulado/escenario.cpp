@@ -433,6 +433,7 @@ Escenario parsear(const comun::Registro& datos, const std::string& nombre_defect
     e.consulta = leer_consulta(Lector(comun::Registro::object(), "consulta"));
   }
   for (Resultado& r : e.consulta.lista_inicial) completar_resultado(r, e, "");
+  if (auto s = l.objeto("notificaciones")) e.notificaciones = detalle::leer_notificaciones(*s);
   e.etapas = detalle::leer_etapas(datos, l.valor("etapas"), e.nombre);
   l.terminar();
   verificar(e);

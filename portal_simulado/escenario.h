@@ -250,6 +250,64 @@ struct PerdidaSesion {
   bool documentos_siguen = false;  // documents keep answering to the old session cookie
 };
 
+// ---- Notifications -----------------------------------------------------------
+
+// What a notice's button opens.
+enum class VisorCedula {
+  blob,           // the page fetches the PDF and opens it as a blob: address
+  blob_pagina,    // the same bytes as a blob: page that stays open (a type the browser shows as text)
+  html_descarga,  // an HTML viewer page with a "Descargar" button
+  pdf,            // a tab on the PDF's own address
+  visor_chrome,   // a page laid out like Chrome's own PDF viewer, its download control inside a frame;
+                  // the address gives the PDF to anything that is not a page navigation
+  ninguno,        // no notice button: the row only links its case file
+};
+
+// How the list's next control looks on the last page.
+enum class FinPaginador {
+  deshabilitado,  // disabled attribute and "p-disabled" class, as the portal's widget marks it
+  aria,           // only aria-disabled="true"
+  clase,          // only the "p-disabled" class
+};
+
+struct Cedula {
+  std::string id;          // 10 to 20 digits
+  std::string fecha;       // as the list shows it: "12 mar", "5/3/2025", "10:45"
+  std::string expediente;  // "CCC 012345/2024 - IMPUTADO: PEREZ, JUAN s/ ROBO"
+  std::string autor;       // "JUZGADO NACIONAL EN LO CRIMINAL Y CORRECCIONAL NRO. 12"
+  int celdas = 7;          // 7 (the portal's row), 5 or 3 cells
+  std::optional<VisorCedula> visor;  // the section's when absent
+  bool enlace_expediente = true;     // the row's "Abrir expediente" link
+  bool responde_html = false;        // its address answers an HTML page instead of the PDF
+  Documento documento;               // the PDF it serves (id "cedula-{id}")
+};
+
+// Notices that join the top of the list once the portal has opened this many
+// notices with this scenario.
+struct LlegadaCedulas {
+  int tras_aperturas = 1;
+  std::vector<Cedula> cedulas;  // in the order they then show
+};
+
+struct Notificaciones {
+  bool misma_pestana = false;  // the start page's link opens the module in its own tab
+  std::string hasta;           // the filter's "Hasta:" date, dd/mm/yyyy; empty = no date shown
+  int filas_por_pagina = 10;
+  int demora_ms = 200;         // before a page's data arrives; its rows are drawn only then
+  bool encabezado = true;      // a header row above the notices
+  VisorCedula visor = VisorCedula::blob_pagina;
+  FinPaginador fin_paginador = FinPaginador::deshabilitado;
+  bool recargar_al_abrir = true;  // opening a notice marks it read and fetches the page's rows again
+  int redibujo_ms = 0;            // the table is drawn again from the same data this often; 0 = never
+  std::vector<Cedula> cedulas;    // newest first
+  std::vector<LlegadaCedulas> llegadas;  // still to come
+  int aperturas = 0;  // notices opened so far: the portal counts them as it serves
+
+  // Counts one more opening and moves the arrivals then due to the top of the list.
+  void abrir_una();
+  const Cedula* buscar(const std::string& id) const;  // among the list and the arrivals
+};
+
 // ---- Later states ------------------------------------------------------------
 
 // A fixture may list "etapas": later states of the same portal (new
@@ -281,6 +339,7 @@ struct Escenario {
   std::vector<Causa> causas;
   std::map<std::string, Expediente> expedientes;
   std::map<std::string, Documento> documentos;
+  Notificaciones notificaciones;
   Etapas etapas;
 
   // Throws ErrorEscenario when missing.

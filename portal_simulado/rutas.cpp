@@ -101,6 +101,7 @@ void registrar_rutas(httplib::Server& servidor, Estado& estado) {
   registrar_consulta(rutas);
   registrar_expediente(rutas);
   registrar_visor(rutas);
+  registrar_notificaciones(rutas);
   // Anything else: the portal's own "page not found".
   rutas.get(".*", [](Peticion& p) { p.html(pagina_error(404, "La página solicitada no existe."), 404); });
   rutas.post(".*", [](Peticion& p) { p.html(pagina_error(404, "La página solicitada no existe."), 404); });

@@ -33,7 +33,7 @@ class ErrorTramelio : public std::runtime_error {
 void asegurar_estructura();
 
 // The engine's JSON state files whose owners read them back.
-enum class ArchivoEstado { lista_seguimiento, checkpoint, cedulas_descargadas };
+enum class ArchivoEstado { lista_seguimiento, checkpoint, cedulas_descargadas, cedulas_pendientes };
 
 // A state file that cannot be read, is not JSON, or holds something else than
 // its owner keeps there. The message names the file, says what became of it

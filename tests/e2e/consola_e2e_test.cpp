@@ -36,9 +36,7 @@ class Consola : public ::testing::Test {
  protected:
   void SetUp() override {
     perfil_ = pruebas::carpeta_temporal_nueva("consola");
-    opciones_.entorno = {{"HOME", perfil_}, {"LOCALAPPDATA", perfil_ + "/Local"}};
-    opciones_.directorio = perfil_;
-    opciones_.tiempo_limite_s = 240;
+    opciones_ = e2e::opciones_de_consola(perfil_);
   }
   pruebas::Ejecucion correr(const std::string& entrada) {
     return pruebas::ejecutar({QUELVO_PROGRAMA_CONSOLA}, entrada, opciones_);
