@@ -7,14 +7,13 @@
 # of a layer that a target does not depend on is not found, and a wrong
 # dependency fails to compile instead of creeping in.
 
+file(STRINGS "${CMAKE_CURRENT_LIST_DIR}/avisos_gcc.txt" QUELVO_AVISOS_GCC REGEX "^-")
+
 function(quelvo_warnings target)
   if(MSVC)
     target_compile_options(${target} PRIVATE /W4 /utf-8 $<$<BOOL:${QUELVO_WERROR}>:/WX>)
   else()
-    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow
-      -Wnon-virtual-dtor -Wold-style-cast -Wcast-align -Woverloaded-virtual
-      -Wno-missing-field-initializers  # designated initializers leave defaults on purpose
-      $<$<BOOL:${QUELVO_WERROR}>:-Werror>)
+    target_compile_options(${target} PRIVATE ${QUELVO_AVISOS_GCC} $<$<BOOL:${QUELVO_WERROR}>:-Werror>)
   endif()
 endfunction()
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <system_error>
 
 #include "comun/archivos.h"
 #include "comun/texto.h"
@@ -500,7 +501,19 @@ const Documento& Escenario::documento(const std::string& id) const {
   return it->second;
 }
 
-std::string carpeta_escenarios() { return PORTAL_SIMULADO_ESCENARIOS; }
+std::string carpeta_escenarios() {
+  constexpr int kCarpetasHaciaArriba = 3;
+  const std::string programa = comun::carpeta_del_programa();
+  std::filesystem::path carpeta = comun::ruta(programa);
+  for (int nivel = 0; !programa.empty() && nivel <= kCarpetasHaciaArriba; ++nivel) {
+    const std::filesystem::path candidata = carpeta / comun::ruta(PORTAL_SIMULADO_ESCENARIOS_RELATIVA);
+    std::error_code ec;
+    if (std::filesystem::is_directory(candidata, ec)) return comun::texto_de_ruta(candidata);
+    carpeta = carpeta.parent_path();
+  }
+  throw ErrorEscenario("No encontré la carpeta de escenarios (" PORTAL_SIMULADO_ESCENARIOS_RELATIVA
+                       ") junto al programa, en " + programa + " ni más arriba");
+}
 
 std::vector<std::string> escenarios_disponibles() {
   std::vector<std::string> nombres;

@@ -347,7 +347,12 @@ struct Escenario {
   const Documento& documento(const std::string& id) const;
 };
 
-// The folder of the fixtures that come with the portal.
+// The folder of the fixtures that come with the portal: the nearest
+// share/quelvo/portal_simulado/escenarios in the running program's folder or
+// in one of the three above it. Installed, that is <prefix>/share beside
+// <prefix>/bin; the build tree holds it at its top, as a link to the
+// sources' folder (so an edited fixture needs no rebuild), with its programs
+// one or two folders below. Throws ErrorEscenario when there is none.
 std::string carpeta_escenarios();
 
 // Names of the fixtures in that folder, sorted.

@@ -18,6 +18,7 @@ PAQUETES=(
   xvfb xauth
   dbus-daemon dbus-bin gnome-keyring  # the tests start a secret service of their own
   python3 python3-cryptography
+  g++-mingw-w64-x86-64-posix  # the compile check of the Windows sources (scripts/comprobar_windows.sh)
 )
 
 faltantes=()

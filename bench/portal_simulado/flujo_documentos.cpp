@@ -27,7 +27,9 @@ std::string iniciar_sesion(const portal_simulado::Portal& portal) {
   const std::string& html = login->body;
   const auto desde = html.find("action=\"") + 8;
   std::string accion = html.substr(desde, html.find('"', desde) - desde);
-  for (std::size_t i; (i = accion.find("&amp;")) != std::string::npos;) accion.replace(i, 5, "&");
+  // One char, not the literal "&": GCC 12 at -O3 takes a short literal replacing a longer piece for an
+  // overlapping copy (-Wrestrict).
+  for (std::size_t i; (i = accion.find("&amp;")) != std::string::npos;) accion.replace(i, 5, 1, '&');
   const auto respuesta = cliente.Post(accion, httplib::Params{{"username", "demo"}, {"password", "demo"}});
   const auto callback = cliente.Get(respuesta->get_header_value("Location").substr(portal.url_base().size()));
   const std::string cookie = callback->get_header_value("Set-Cookie");

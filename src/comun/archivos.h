@@ -53,6 +53,9 @@ std::string texto_de_ruta(const std::filesystem::path& ruta);
 // Joins path components with the platform's separator.
 std::string unir_ruta(std::string_view base, std::string_view componente);
 
+// The folder of the running executable (empty when the system cannot tell).
+std::string carpeta_del_programa();
+
 bool existe(std::string_view ruta_utf8);
 
 // Creates the folder and any missing parent; an existing folder is no error.

@@ -161,4 +161,12 @@ unsigned long id_este_proceso() { return static_cast<unsigned long>(::getpid());
 // EPERM: it runs, under another user.
 bool proceso_vivo(unsigned long pid) { return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM; }
 
+// Linux names the running executable in /proc; where that link is missing
+// the folder is unknown.
+std::string carpeta_del_programa() {
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string() : texto_de_ruta(exe.parent_path());
+}
+
 }  // namespace comun

@@ -123,6 +123,10 @@ void soltar_bloqueo(ManijaBloqueo manija) { ::CloseHandle(reinterpret_cast<HANDL
 
 unsigned long long id_proceso_maximo() { return MAXDWORD; }
 
+// The Windows SDK's ERROR_DISK_QUOTA_EXCEEDED, which MinGW-w64's headers do
+// not name.
+constexpr int kCuotaDeDiscoExcedida = 1295;
+
 // The codes that say a file is held by another program, or a quota, have no
 // portable name.
 const char* explicar_error_propio(const std::error_code& codigo) {
@@ -135,7 +139,7 @@ const char* explicar_error_propio(const std::error_code& codigo) {
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
       return "no hay espacio en el disco";
-    case ERROR_DISK_QUOTA_EXCEEDED:
+    case kCuotaDeDiscoExcedida:
       return "se llegó al límite de espacio de tu usuario en el disco";
     case ERROR_WRITE_PROTECT:
       return "el disco está protegido contra escritura";
@@ -157,6 +161,21 @@ bool proceso_vivo(unsigned long pid) {
   const bool vivo = ::GetExitCodeProcess(h, &codigo) && codigo == STILL_ACTIVE;
   ::CloseHandle(h);
   return vivo;
+}
+
+std::string carpeta_del_programa() {
+  // Long paths: grow the buffer until the whole name fits.
+  std::wstring nombre(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = ::GetModuleFileNameW(nullptr, nombre.data(), static_cast<DWORD>(nombre.size()));
+    if (n == 0) return std::string();
+    if (n < nombre.size()) {
+      nombre.resize(n);
+      break;
+    }
+    nombre.resize(nombre.size() * 2);
+  }
+  return texto_de_ruta(std::filesystem::path(nombre).parent_path());
 }
 
 }  // namespace comun

@@ -16,6 +16,6 @@ std::string detectar_distribucion(const std::string& carpeta) {
   return "portable";
 }
 
-std::string detectar_distribucion() { return detectar_distribucion(carpeta_del_programa()); }
+std::string detectar_distribucion() { return detectar_distribucion(comun::carpeta_del_programa()); }
 
 }  // namespace update_manager

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "comun/ajustes.h"
+#include "comun/archivos.h"
 #include "comun/json.h"
 #include "comun/texto.h"
 #include "http/cliente.h"
@@ -37,7 +38,7 @@ const Registro* entrada_de(const Registro& feed, const std::string& distribucion
 }  // namespace
 
 OrigenActualizacion origen_predeterminado() {
-  return {comun::ajustes().version_url, carpeta_del_programa(), std::string(APP_VERSION)};
+  return {comun::ajustes().version_url, comun::carpeta_del_programa(), std::string(APP_VERSION)};
 }
 
 bool es_direccion_web(std::string_view url) {

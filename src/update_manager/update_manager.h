@@ -36,9 +36,6 @@ bool hay_version_mayor(std::string_view online, std::string_view actual);
 
 // ---- Distribution --------------------------------------------------------
 
-// The folder of the running executable (empty when the system cannot tell).
-std::string carpeta_del_programa();
-
 // "installer" or "portable", from `distribution.json` in the folder (the
 // running executable's folder by default): its `distribution`, trimmed and
 // lower-cased; a missing, unreadable or other value means "portable".

@@ -556,10 +556,12 @@ TEST_F(Seguimiento, DescargaAltaManualYTresChequeosSeguidos) {
   // First morning: both causes take their newest proceeding as the reference.
   e2e::portal().limpiar_solicitudes();
   salida = correr_bien(kChequear);
+  // '\n' as a char before the rules: GCC 12 at -O3 takes a one-letter literal before a temporary string
+  // for an overlapping copy (-Wrestrict).
   EXPECT_TRUE(en_orden(
       salida, {"\n=== CHEQUEAR CAUSAS EN LISTA DE SEGUIMIENTO ===\n", "Usuario Lex: ", "Abriendo sistema...",
                "Login OK", "URL base de consultas para el chequeo: " + base + "/scw/home.seam\n",
-               "\n" + std::string(80, '-') + "\n[1/2] Revisando CCC 16351/2025\n",
+               '\n' + std::string(80, '-') + "\n[1/2] Revisando CCC 16351/2025\n",
                "Buscando expediente previamente definido...\n",
                "Fila del expediente guardado encontrada. Intentando abrirla...\n",
                "  Candidato 0: texto='' href='expediente.seam?id=principal' title='Visualizar' aria='' class='fa fa-eye'\n",
@@ -572,7 +574,7 @@ TEST_F(Seguimiento, DescargaAltaManualYTresChequeosSeguidos) {
                "  Timeout usado: 30000 ms\n",
                "  ✅ Guardado en: " + civil + "/2025-02-10 Se Concede El Beneficio.pdf\n",
                "Seguimiento inicializado correctamente.\nReferencia base: 2025-02-10 | Se concede el beneficio\n",
-               "\n" + std::string(80, '=') + "\nRESUMEN FINAL DEL REPORTE: seguimiento_causas\n",
+               '\n' + std::string(80, '=') + "\nRESUMEN FINAL DEL REPORTE: seguimiento_causas\n",
                "Reporte TXT guardado en: " + carpeta_reportes() + "/reporte_seguimiento_",
                "Reporte JSON guardado en: " + carpeta_reportes() + "/reporte_seguimiento_"}));
   comparar_reporte(reporte_nuevo(), kTxtPrimerChequeo, kJsonPrimerChequeo);

@@ -5,9 +5,13 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 
 #include <gtest/gtest.h>
 #include <httplib.h>
+
+#include "soporte/perfil_temporal.h"
+#include "soporte/proceso.h"
 
 namespace {
 
@@ -96,6 +100,39 @@ TEST(Programa, ListaLosEscenarios) {
   std::fclose(h.salida);
   EXPECT_NE(todo.find("demo\n"), std::string::npos);
   EXPECT_NE(todo.find("paginacion_js\n"), std::string::npos);
+}
+
+// The program carries no path of the build: copied elsewhere, it serves the
+// scenarios it finds beside itself as an install lays them out, and says so
+// when there are none.
+TEST(Programa, BuscaLosEscenariosJuntoASiMismo) {
+  namespace fs = std::filesystem;
+  struct Caso {
+    const char* nombre;
+    const char* carpeta_programa;    // under a fresh folder
+    const char* carpeta_escenarios;  // where the fixtures are laid; nullptr: nowhere
+    int codigo;
+    const char* en_la_salida;
+  };
+  const Caso casos[] = {
+      {"instalado", "prefijo/bin", "prefijo/share/quelvo/portal_simulado/escenarios", 0, "demo\n"},
+      {"sin escenarios", "prefijo/bin", nullptr, 1, "No encontré la carpeta de escenarios"},
+      {"demasiado arriba", "a/b/c/d/bin", "share/quelvo/portal_simulado/escenarios", 1,
+       "No encontré la carpeta de escenarios"},
+  };
+  for (const Caso& c : casos) {
+    const fs::path raiz = pruebas::carpeta_temporal_nueva("portal_copiado");
+    fs::create_directories(raiz / c.carpeta_programa);
+    const fs::path copia = raiz / c.carpeta_programa / "portal_simulado";
+    fs::copy_file(QUELVO_PROGRAMA_PORTAL, copia);
+    if (c.carpeta_escenarios) {
+      fs::create_directories((raiz / c.carpeta_escenarios).parent_path());
+      fs::create_directory_symlink(QUELVO_DIR_FUENTES "/portal_simulado/escenarios", raiz / c.carpeta_escenarios);
+    }
+    const pruebas::Ejecucion e = pruebas::ejecutar({copia.string(), "--listar"}, "");
+    EXPECT_EQ(e.codigo, c.codigo) << c.nombre << "\n" << e.salida;
+    EXPECT_NE(e.salida.find(c.en_la_salida), std::string::npos) << c.nombre << "\n" << e.salida;
+  }
 }
 
 }  // namespace

@@ -7,7 +7,9 @@ namespace {
 constexpr int kMaxSaltos = 10;
 
 std::string sin_entidades(std::string texto) {
-  for (std::size_t i; (i = texto.find("&amp;")) != std::string::npos;) texto.replace(i, 5, "&");
+  // One char, not the literal "&": GCC 12 at -O3 takes a short literal replacing a longer piece for an
+  // overlapping copy (-Wrestrict).
+  for (std::size_t i; (i = texto.find("&amp;")) != std::string::npos;) texto.replace(i, 5, 1, '&');
   return texto;
 }
 

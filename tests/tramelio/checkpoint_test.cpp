@@ -76,11 +76,13 @@ TEST(Checkpoint, ElQueEscribeElRecorridoVuelveIgualByteAByte) {
 
 TEST(MetadatosDescarga, ClavesEnSuOrdenConNulosParaLoQueNoHubo) {
   // A direct entry into a case file without proceedings.
-  const tramelio::MetadatosDescarga directo{
-      .resultado = {.opcion_elegida = 1, .fila_index = std::nullopt,
-                    .texto_resultado = "CCC 016351/2025 | EXPEDIENTE ÚNICO DIRECTO"},
-      .carpeta_causa = "/datos/Ccc_16351_2025",
-      .resumen_descarga = {.paginas_recorridas = 1, .errores = 1}};
+  // Filled member by member: GCC 12 at -O3 takes the nested braces of a record with text in it for
+  // a text destroyed before it was made (-Wmaybe-uninitialized).
+  tramelio::MetadatosDescarga directo;
+  directo.resultado = {.opcion_elegida = 1, .fila_index = std::nullopt,
+                       .texto_resultado = "CCC 016351/2025 | EXPEDIENTE ÚNICO DIRECTO"};
+  directo.carpeta_causa = "/datos/Ccc_16351_2025";
+  directo.resumen_descarga = {.paginas_recorridas = 1, .errores = 1};
   EXPECT_EQ(comun::a_texto_json_linea(tramelio::a_registro(directo)),
             R"({"resultado_opcion": 1, "resultado_fila_index": null, )"
             R"("resultado_texto": "CCC 016351/2025 | EXPEDIENTE ÚNICO DIRECTO", )"
@@ -88,8 +90,9 @@ TEST(MetadatosDescarga, ClavesEnSuOrdenConNulosParaLoQueNoHubo) {
             R"("ultima_actuacion_firma": null, "resumen_descarga": {"paginas_recorridas": 1, )"
             R"("archivos_descargados": 0, "multimedia_encolados": 0, "multimedia_descargados": 0, "errores": 1}})");
 
-  const tramelio::MetadatosDescarga elegido{.resultado = {.opcion_elegida = 2, .fila_index = 7, .texto_resultado = "x"},
-                                            .ultima_actuacion = {"2025-03-05", "2025-03-05|AUTOS|..."}};
+  tramelio::MetadatosDescarga elegido;
+  elegido.resultado = {.opcion_elegida = 2, .fila_index = 7, .texto_resultado = "x"};
+  elegido.ultima_actuacion = {"2025-03-05", "2025-03-05|AUTOS|..."};
   const Registro r = tramelio::a_registro(elegido);
   EXPECT_EQ(comun::entero_de(r, "resultado_fila_index"), 7);
   EXPECT_EQ(comun::texto_de(r, "ultima_actuacion_fecha"), "2025-03-05");

@@ -66,7 +66,7 @@ TEST(Distribucion, MarcaJuntoAlEjecutable) {
   for (const auto& c : casos) {
     EXPECT_EQ(um::detectar_distribucion(carpeta_con_marca(c.marca)), c.tipo) << (c.marca ? c.marca : "sin archivo");
   }
-  EXPECT_EQ(fs::canonical(comun::ruta(um::carpeta_del_programa())),
+  EXPECT_EQ(fs::canonical(comun::ruta(comun::carpeta_del_programa())),
             fs::canonical(comun::ruta(QUELVO_DIR_BINARIOS "/tests/update_manager")));
 }
 

@@ -67,7 +67,9 @@ bool esta_inactivo(const comun::Registro& atributos, const std::string& clase) {
   const auto leido = [&](const char* nombre) {
     return comun::a_minusculas(comun::recortar(comun::texto_de(atributos, nombre)));
   };
-  const bool clase_deshabilitada = comun::contiene(" " + comun::normalizar_espacios(clase) + " ", " disabled ");
+  // Chars, not " ": GCC 12 at -O3 takes a one-letter literal before a temporary string for an overlapping
+  // copy (-Wrestrict).
+  const bool clase_deshabilitada = comun::contiene(' ' + comun::normalizar_espacios(clase) + ' ', " disabled ");
   return clase_deshabilitada || presente("disabled") || leido("aria-disabled") == "true" ||
          (presente("aria-current") && leido("aria-current") != "false");
 }

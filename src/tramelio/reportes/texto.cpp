@@ -31,7 +31,9 @@ std::string linea_de_elemento(const Registro& elemento) {
 }
 
 void agregar_detalle(std::vector<std::string>& lineas, std::size_t numero, const Registro& detalle) {
-  lineas.push_back("[" + std::to_string(numero) + "]");
+  // Chars, not "[" and "]": GCC 12 at -O3 takes a one-letter literal before a temporary string for an
+  // overlapping copy (-Wrestrict).
+  lineas.push_back('[' + std::to_string(numero) + ']');
   if (detalle.is_object()) {
     for (const auto& [clave, valor] : detalle.items()) {
       if (!valor.is_array()) {

@@ -244,7 +244,9 @@ void chequear_causas_lista_seguimiento() {
   comun::imprimir("\n=== CHEQUEAR CAUSAS EN LISTA DE SEGUIMIENTO ===");
   chequear(std::move(activas),
            {[](std::size_t idx, std::size_t total, const Causa& c) {
-              return "[" + std::to_string(idx) + "/" + std::to_string(total) + "] Revisando " + texto_causa(c);
+              // A char in front, not "[": GCC 12 at -O3 takes a one-letter literal before a temporary
+              // string for an overlapping copy (-Wrestrict).
+              return '[' + std::to_string(idx) + "/" + std::to_string(total) + "] Revisando " + texto_causa(c);
             },
             "Error general al chequear causas: "});
 }
