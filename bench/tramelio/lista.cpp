@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -66,8 +67,9 @@ void escribir_lista(const Registro& lista) { comun::guardar_json(comun::rutas().
 void escribir_sin_vaciar(const std::string& ruta, const std::string& texto) {
   const std::string temporal = ruta + ".sin_vaciar";
   const int fd = ::open(temporal.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  if (fd < 0 || ::write(fd, texto.data(), texto.size()) != static_cast<ssize_t>(texto.size())) std::abort();
-  ::close(fd);
+  const bool escrito = fd >= 0 && ::write(fd, texto.data(), texto.size()) == static_cast<ssize_t>(texto.size());
+  if (fd >= 0) ::close(fd);
+  if (!escrito) throw std::runtime_error("no pude escribir " + temporal);
   std::rename(temporal.c_str(), ruta.c_str());
 }
 

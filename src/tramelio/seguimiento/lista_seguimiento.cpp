@@ -114,8 +114,8 @@ const std::vector<ClaveNormalizada>& claves_normalizadas() {
       {"resultado_fila_index", [](const Registro&) { return Registro(nullptr); }},
       {"resultado_texto", [](const Registro&) { return Registro(nullptr); }},
       {"expediente_pendiente_seleccion", [](const Registro&) { return Registro(false); }},
-      {"carpeta_causa", [](const Registro& e) { return Registro(obtener_o_crear_carpeta_causa(causa_desde_registro(e))); },
-       true},
+      {"carpeta_causa",
+       [](const Registro& e) { return Registro(obtener_o_crear_carpeta_causa(causa_desde_registro(e))); }, true},
       {"seguimiento_inicializado", [](const Registro& e) { return Registro(tiene_referencia(e)); }},
   };
   return claves;
