@@ -14,10 +14,12 @@ std::string texto_en_la_lista(const Registro& entrada) {
   const std::string propio = comun::a_texto_json(entrada);
   std::string texto = "  ";
   texto.reserve(propio.size() + propio.size() / 16);
-  for (const char c : propio) {
-    texto += c;
-    if (c == '\n') texto += "  ";
+  std::size_t desde = 0;
+  for (std::size_t fin; (fin = propio.find('\n', desde)) != std::string::npos; desde = fin + 1) {
+    texto.append(propio, desde, fin + 1 - desde);
+    texto += "  ";
   }
+  texto.append(propio, desde);
   return texto;
 }
 
