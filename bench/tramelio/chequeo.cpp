@@ -7,7 +7,10 @@
 // to the reference). A cause's time runs from its "[i/50]" line to the next
 // one (the last to the report's first line), less what the check's thread
 // slept in the fixed pauses meanwhile; it holds Chrome's work on the pages
-// and the portal's answers, which the engine waits for.
+// and the portal's answers, which the engine waits for. Beside it, the
+// processor time the check's thread used in the same stretch (the engine's
+// own work on that cause, without any wait), and that of the whole process
+// (which also runs the simulated portal).
 #include <algorithm>
 #include <cstdio>
 #include <stdexcept>
@@ -62,7 +65,9 @@ void llenar_lista() {
 }
 
 struct Chequeo {
-  std::vector<double> propio_por_causa;  // ms
+  std::vector<double> propio_por_causa;  // ms of wall time beyond the fixed pauses
+  std::vector<double> cpu_hilo_por_causa;
+  std::vector<double> cpu_proceso_por_causa;
   int navegadores = 0;
   int ingresos = 0;
   double esperas_ms = 0;
@@ -84,6 +89,8 @@ Chequeo medir(bench_tramelio::SalidaDelMotor& salida) {
   for (std::size_t i = 1; i < cortes.size(); ++i) {
     c.propio_por_causa.push_back(bench_tramelio::ms_entre(cortes[i - 1].cuando, cortes[i].cuando) -
                                  static_cast<double>(cortes[i].ms_esperados - cortes[i - 1].ms_esperados));
+    c.cpu_hilo_por_causa.push_back(cortes[i].ms_cpu_hilo - cortes[i - 1].ms_cpu_hilo);
+    c.cpu_proceso_por_causa.push_back(cortes[i].ms_cpu_proceso - cortes[i - 1].ms_cpu_proceso);
   }
   c.navegadores = static_cast<int>(salida.marcas(kAbriendo).size());
   c.ingresos = static_cast<int>(salida.marcas(kLoginOk).size());
@@ -93,11 +100,13 @@ Chequeo medir(bench_tramelio::SalidaDelMotor& salida) {
 }
 
 void imprimir(const char* titulo, const std::vector<Chequeo>& corridas, int ingresos_al_portal) {
-  std::vector<double> medianas, peores, esperas, pared;
+  std::vector<double> medianas, peores, esperas, pared, cpu_hilo, cpu_proceso;
   int navegadores = 0;
   int ingresos = 0;
   for (const Chequeo& c : corridas) {
     medianas.push_back(bench_tramelio::mediana(c.propio_por_causa));
+    cpu_hilo.push_back(bench_tramelio::mediana(c.cpu_hilo_por_causa));
+    cpu_proceso.push_back(bench_tramelio::mediana(c.cpu_proceso_por_causa));
     peores.push_back(*std::max_element(c.propio_por_causa.begin(), c.propio_por_causa.end()));
     esperas.push_back(c.esperas_ms);
     pared.push_back(c.pared_ms);
@@ -110,8 +119,12 @@ void imprimir(const char* titulo, const std::vector<Chequeo>& corridas, int ingr
   std::printf("\n%s\n", titulo);
   bench_tramelio::imprimir_cifra("chequeo entero, pared", pared, "ms", "referencia");
   bench_tramelio::imprimir_cifra("esperas fijas dormidas", esperas, "ms", "excluidas");
-  bench_tramelio::imprimir_cifra("tiempo propio del motor por causa (mediana)", medianas, "ms", objetivo);
-  bench_tramelio::imprimir_cifra("la causa más lenta", peores, "ms", "referencia");
+  bench_tramelio::imprimir_cifra("por causa, pared más allá de las esperas (mediana)", medianas, "ms", objetivo);
+  bench_tramelio::imprimir_cifra("la causa más lenta, pared más allá de las esperas", peores, "ms", "referencia");
+  bench_tramelio::imprimir_cifra("por causa, CPU del hilo del chequeo (mediana)", cpu_hilo, "ms",
+                                 "el trabajo propio del motor");
+  bench_tramelio::imprimir_cifra("por causa, CPU del proceso (mediana; con el portal simulado)", cpu_proceso, "ms",
+                                 "referencia");
   std::printf("  navegadores abiertos: %d, ingresos al portal: %d (el portal vio %d) — objetivo: 1 y 1 → %s\n",
               navegadores, ingresos, ingresos_al_portal,
               bench_tramelio::veredicto(navegadores == 1 && ingresos == 1 && ingresos_al_portal == 1).c_str());
@@ -154,8 +167,10 @@ void correr(int repeticiones, bench_tramelio::SalidaDelMotor& salida) {
   }
   std::printf("\nbench_chequeo: %d causas, escala de esperas %.2f, %d corrida(s); portal en este proceso, Chrome aparte.\n",
               kCausas, entorno.escala(), repeticiones);
-  std::printf("  Por causa = (de su línea '[i/%d]' a la siguiente; la última, al resumen) - esperas fijas de ese\n"
-              "  tramo. Incluye el trabajo de Chrome sobre las páginas y las respuestas del portal.\n", kCausas);
+  std::printf("  Pared por causa = (de su línea '[i/%d]' a la siguiente; la última, al resumen) - esperas fijas de\n"
+              "  ese tramo. Incluye lo que el motor espera a Chrome (sus páginas) y al portal. La CPU del hilo del\n"
+              "  chequeo en el mismo tramo es el trabajo propio del motor; la del proceso suma el lector del\n"
+              "  protocolo de Chrome y el portal simulado, que corre en este proceso.\n", kCausas);
   imprimir("Primer chequeo: cada causa toma su actuación más nueva como referencia y baja su documento", iniciales,
            ingresos_inicial);
   imprimir("Segundo chequeo: sin novedades (recorre la página hasta la referencia)", sin_novedades,

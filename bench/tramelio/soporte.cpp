@@ -81,11 +81,19 @@ double ms_entre(Reloj::time_point desde, Reloj::time_point hasta) {
   return std::chrono::duration<double, std::milli>(hasta - desde).count();
 }
 
-double ms_de_cpu_de_este_hilo() {
+namespace {
+
+double ms_de_reloj(clockid_t reloj) {
   timespec t{};
-  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  ::clock_gettime(reloj, &t);
   return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
+
+}  // namespace
+
+double ms_de_cpu_de_este_hilo() { return ms_de_reloj(CLOCK_THREAD_CPUTIME_ID); }
+
+double ms_de_cpu_del_proceso() { return ms_de_reloj(CLOCK_PROCESS_CPUTIME_ID); }
 
 // ---- Profile and settings --------------------------------------------------------
 
@@ -212,7 +220,10 @@ void SalidaDelMotor::recibir(std::string_view pieza) {
   }
   texto_.append(pieza);
   for (const std::string& marca : marcas_) {
-    if (comun::empieza_con(pieza, marca)) vistas_[marca].push_back({ahora, comun::ms_esperados_en_este_hilo()});
+    if (comun::empieza_con(pieza, marca)) {
+      vistas_[marca].push_back({ahora, comun::ms_esperados_en_este_hilo(), ms_de_cpu_de_este_hilo(),
+                                ms_de_cpu_del_proceso()});
+    }
   }
 }
 

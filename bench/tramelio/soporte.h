@@ -31,6 +31,8 @@ double ms_entre(Reloj::time_point desde, Reloj::time_point hasta);
 // The processor time this thread has used so far, in milliseconds: the part
 // of a wall time that is this process's own work and not a wait for Chrome.
 double ms_de_cpu_de_este_hilo();
+// The same for the whole process (every thread of it).
+double ms_de_cpu_del_proceso();
 
 // ---- Profile and settings --------------------------------------------------------
 
@@ -100,11 +102,14 @@ class PortalExterno {
 
 // ---- The engine's output ----------------------------------------------------------
 
-// When a line was printed, and how long its printing thread had slept in the
-// fixed pauses by then (both taken on that thread, so they are the engine's own).
+// When a line was printed, how long its printing thread had slept in the
+// fixed pauses by then, and the processor time it and the whole process had
+// used (all taken on that thread, so they are the engine's own).
 struct Marca {
   Reloj::time_point cuando;
   std::int64_t ms_esperados = 0;
+  double ms_cpu_hilo = 0;
+  double ms_cpu_proceso = 0;
 };
 
 // Captures everything the engine prints for as long as the object lives, and

@@ -208,25 +208,49 @@ bool mover_sin_reemplazar(std::string_view origen, std::string_view destino) {
   return plataforma::mover_si_libre(ruta(origen), ruta(destino));
 }
 
-bool mismo_contenido(std::string_view a, std::string_view b) {
+namespace {
+
+// Reads the file piece by piece while `igual` accepts each piece (its bytes
+// and where they start); whether every piece was read and accepted and the
+// file ends there (it may have been replaced after its size was taken).
+template <typename Igual>
+bool cada_pieza_igual(std::string_view ruta_utf8, std::uintmax_t tamano, Igual&& igual) {
   // Pieces of this size: few reads for large recordings, little memory.
   constexpr std::size_t kPieza = 256 * 1024;
+  std::ifstream entrada(ruta(ruta_utf8), std::ios::binary);
+  std::string pieza(kPieza, '\0');
+  for (std::uintmax_t hecho = 0; hecho < tamano;) {
+    const auto n = static_cast<std::size_t>(std::min<std::uintmax_t>(tamano - hecho, kPieza));
+    if (!entrada.read(pieza.data(), static_cast<std::streamsize>(n))) return false;
+    if (!igual(std::string_view(pieza.data(), n), hecho)) return false;
+    hecho += n;
+  }
+  return entrada.peek() == std::ifstream::traits_type::eof();
+}
+
+}  // namespace
+
+bool mismo_contenido(std::string_view a, std::string_view b) {
   std::error_code ec_a;
   std::error_code ec_b;
   const auto tamano_a = fs::file_size(ruta(a), ec_a);
   const auto tamano_b = fs::file_size(ruta(b), ec_b);
   if (ec_a || ec_b || tamano_a != tamano_b) return false;
-  std::ifstream en_a(ruta(a), std::ios::binary);
   std::ifstream en_b(ruta(b), std::ios::binary);
-  std::string pieza_a(kPieza, '\0');
-  std::string pieza_b(kPieza, '\0');
-  for (std::uintmax_t resta = tamano_a; resta > 0;) {
-    const auto n = static_cast<std::streamsize>(std::min<std::uintmax_t>(resta, kPieza));
-    if (!en_a.read(pieza_a.data(), n) || !en_b.read(pieza_b.data(), n)) return false;
-    if (pieza_a.compare(0, static_cast<std::size_t>(n), pieza_b, 0, static_cast<std::size_t>(n)) != 0) return false;
-    resta -= static_cast<std::uintmax_t>(n);
-  }
-  return true;
+  std::string pieza_b;
+  return cada_pieza_igual(a, tamano_a, [&](std::string_view pieza_a, std::uintmax_t) {
+    pieza_b.resize(pieza_a.size());
+    return en_b.read(pieza_b.data(), static_cast<std::streamsize>(pieza_b.size())) && pieza_a == pieza_b;
+  });
+}
+
+bool archivo_contiene(std::string_view ruta_utf8, std::string_view contenido) {
+  std::error_code ec;
+  const auto tamano = fs::file_size(ruta(ruta_utf8), ec);
+  if (ec || tamano != contenido.size()) return false;
+  return cada_pieza_igual(ruta_utf8, tamano, [&](std::string_view pieza, std::uintmax_t desde) {
+    return contenido.substr(static_cast<std::size_t>(desde), pieza.size()) == pieza;
+  });
 }
 
 void agregar_a_archivo(std::string_view ruta_utf8, std::string_view contenido) {

@@ -82,6 +82,9 @@ bool mover_sin_reemplazar(std::string_view origen, std::string_view destino);
 // by piece, so that files of any size are compared without holding them.
 // False when either cannot be read.
 bool mismo_contenido(std::string_view a, std::string_view b);
+// Whether the file holds exactly these bytes, read the same way; false when
+// it cannot be read.
+bool archivo_contiene(std::string_view ruta_utf8, std::string_view contenido);
 
 // Appends the bytes in one write while holding an exclusive lock on the file,
 // so that appends of several threads or processes never interleave.

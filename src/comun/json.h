@@ -51,6 +51,8 @@ class JsonInvalido : public std::runtime_error {
 // Reads and parses a whole file; throws ErrorArchivo when it cannot be read
 // and JsonInvalido when its text is not JSON.
 Registro leer_json(std::string_view ruta_utf8);
+// Parses the text of that file, already read; throws JsonInvalido as leer_json does.
+Registro json_del_archivo(std::string_view ruta_utf8, std::string_view texto);
 
 // Writes the state-file text whole and atomically.
 void guardar_json(std::string_view ruta_utf8, const Registro& valor);

@@ -11,6 +11,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -45,6 +46,10 @@ class ArchivoEstadoIlegible : public ErrorTramelio {
 
 // Reads and parses a state file; throws ArchivoEstadoIlegible.
 comun::Registro leer_archivo_estado(ArchivoEstado archivo);
+// The same in two steps, for an owner that keeps what it parsed while the
+// file's bytes stay the same: the bytes, then what they hold.
+std::string leer_texto_archivo_estado(ArchivoEstado archivo);
+comun::Registro interpretar_archivo_estado(ArchivoEstado archivo, std::string_view texto);
 
 // Throws ArchivoEstadoIlegible for a file that is JSON but not what its owner
 // expects; `problema` says what is wrong ("no contiene una lista de causas").

@@ -40,13 +40,22 @@ Descripcion descripcion(ArchivoEstado archivo) {
 }  // namespace
 
 comun::Registro leer_archivo_estado(ArchivoEstado archivo) {
-  const std::string& ruta = *descripcion(archivo).ruta;
+  return interpretar_archivo_estado(archivo, leer_texto_archivo_estado(archivo));
+}
+
+std::string leer_texto_archivo_estado(ArchivoEstado archivo) {
   try {
-    return comun::leer_json(ruta);
-  } catch (const comun::JsonInvalido& e) {
-    rechazar_archivo_estado(archivo, e.detalle());
+    return comun::leer_archivo(*descripcion(archivo).ruta);
   } catch (const comun::ErrorArchivo& e) {
     rechazar_archivo_estado(archivo, e.causa());
+  }
+}
+
+comun::Registro interpretar_archivo_estado(ArchivoEstado archivo, std::string_view texto) {
+  try {
+    return comun::json_del_archivo(*descripcion(archivo).ruta, texto);
+  } catch (const comun::JsonInvalido& e) {
+    rechazar_archivo_estado(archivo, e.detalle());
   }
 }
 

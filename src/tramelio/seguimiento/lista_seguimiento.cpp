@@ -10,6 +10,7 @@
 #include "tramelio/causa_registro.h"
 #include "tramelio/descarga.h"
 #include "tramelio/seguimiento.h"
+#include "tramelio/seguimiento/lista_en_disco.h"
 
 namespace tramelio {
 namespace {
@@ -29,15 +30,6 @@ class BloqueoLista {
   comun::BloqueoArchivo bloqueo_;
 };
 
-// The stored records, as they are.
-Registro cargar_registros() {
-  Registro lista = leer_archivo_estado(ArchivoEstado::lista_seguimiento);
-  if (!lista.is_array()) rechazar_archivo_estado(ArchivoEstado::lista_seguimiento, "no contiene una lista de causas");
-  return lista;
-}
-
-void guardar_registros(const Registro& lista) { comun::guardar_json(comun::rutas().LISTA_SEGUIMIENTO_FILE, lista); }
-
 // `resultado_texto` as the identity for adding reads it: missing, null or empty is "".
 std::string texto_resultado(const EntradaSeguimiento& entrada) { return entrada.resultado_texto.value_or(""); }
 
@@ -50,36 +42,6 @@ bool misma_causa(const Causa& a, const Causa& b) {
 bool tiene_referencia(const Registro& entrada) {
   return comun::verdadero_de(entrada, "ultima_actuacion_fecha") ||
          comun::verdadero_de(entrada, "ultima_actuacion_firma");
-}
-
-// Adds the missing keys of one stored entry, after the keys it has; true
-// when something was added. A key that is there is never changed, whatever
-// it holds: the lawyer's file stays the lawyer's.
-bool completar_entrada(Registro& e) {
-  bool cambio = false;
-  const auto si_falta = [&](const char* clave, const std::function<Registro()>& valor) {
-    if (comun::tiene_clave(e, clave)) return;
-    e[clave] = valor();
-    cambio = true;
-  };
-  si_falta("referencia", [] { return Registro(""); });
-  si_falta("modo_alta", [] { return Registro("manual"); });
-  si_falta("activa", [] { return Registro(true); });
-  si_falta("ultimo_chequeo", [] { return Registro(nullptr); });
-  si_falta("ultima_actuacion_fecha", [] { return Registro(nullptr); });
-  si_falta("ultima_actuacion_firma", [] { return Registro(nullptr); });
-  si_falta("ultima_referencia_tipo",
-           [&] { return Registro(tiene_referencia(e) ? "ultima_actuacion" : "sin_inicializar"); });
-  si_falta("resultado_opcion", [] { return Registro(nullptr); });
-  si_falta("resultado_fila_index", [] { return Registro(nullptr); });
-  si_falta("resultado_texto", [] { return Registro(nullptr); });
-  si_falta("expediente_pendiente_seleccion", [] { return Registro(false); });
-  if (!comun::verdadero_de(e, "carpeta_causa")) {
-    e["carpeta_causa"] = obtener_o_crear_carpeta_causa(causa_desde_registro(e));
-    cambio = true;
-  }
-  si_falta("seguimiento_inicializado", [&] { return Registro(tiene_referencia(e)); });
-  return cambio;
 }
 
 EntradaSeguimiento entrada_nueva(const AltaCausa& a, const Causa& causa) {
@@ -116,7 +78,8 @@ bool es_la_cargada(const EntradaSeguimiento& guardada, const EntradaSeguimiento&
 // Where the entry the caller has stands now: at its position when it is still
 // there, else wherever it moved to; nothing when it is gone. An entry that
 // was never loaded is found by its cause alone.
-std::optional<std::size_t> posicion_de(const std::vector<EntradaSeguimiento>& lista, const EntradaSeguimiento& entrada) {
+std::optional<std::size_t> posicion_de(const ListaEnDisco& en_disco, const EntradaSeguimiento& entrada) {
+  const std::vector<EntradaSeguimiento>& lista = en_disco.entradas();
   // The entry as the caller loaded it, before its changes.
   const std::optional<EntradaSeguimiento> cargada =
       entrada.posicion ? std::optional(entrada_desde_registro(entrada.guardada)) : std::nullopt;
@@ -130,80 +93,147 @@ std::optional<std::size_t> posicion_de(const std::vector<EntradaSeguimiento>& li
   return std::nullopt;
 }
 
+// A key the store adds to an entry that lacks it, and its value there.
+struct ClaveNormalizada {
+  const char* clave;
+  std::function<Registro(const Registro& entrada)> valor;
+  bool tambien_si_es_falsa = false;  // the case-file folder: written over when empty too
+};
+
+const std::vector<ClaveNormalizada>& claves_normalizadas() {
+  static const std::vector<ClaveNormalizada> claves{
+      {"referencia", [](const Registro&) { return Registro(""); }},
+      {"modo_alta", [](const Registro&) { return Registro("manual"); }},
+      {"activa", [](const Registro&) { return Registro(true); }},
+      {"ultimo_chequeo", [](const Registro&) { return Registro(nullptr); }},
+      {"ultima_actuacion_fecha", [](const Registro&) { return Registro(nullptr); }},
+      {"ultima_actuacion_firma", [](const Registro&) { return Registro(nullptr); }},
+      {"ultima_referencia_tipo",
+       [](const Registro& e) { return Registro(tiene_referencia(e) ? "ultima_actuacion" : "sin_inicializar"); }},
+      {"resultado_opcion", [](const Registro&) { return Registro(nullptr); }},
+      {"resultado_fila_index", [](const Registro&) { return Registro(nullptr); }},
+      {"resultado_texto", [](const Registro&) { return Registro(nullptr); }},
+      {"expediente_pendiente_seleccion", [](const Registro&) { return Registro(false); }},
+      {"carpeta_causa",
+       [](const Registro& e) { return Registro(obtener_o_crear_carpeta_causa(causa_desde_registro(e))); }, true},
+      {"seguimiento_inicializado", [](const Registro& e) { return Registro(tiene_referencia(e)); }},
+  };
+  return claves;
+}
+
+bool falta(const Registro& entrada, const ClaveNormalizada& c) {
+  return c.tambien_si_es_falsa ? !comun::verdadero_de(entrada, c.clave) : !comun::tiene_clave(entrada, c.clave);
+}
+
 }  // namespace
 
-std::vector<EntradaSeguimiento> cargar_lista_seguimiento() {
-  const Registro registros = cargar_registros();
-  std::vector<EntradaSeguimiento> lista;
-  lista.reserve(registros.size());
-  for (const Registro& registro : registros) {
-    lista.push_back(entrada_desde_registro(registro));
-    lista.back().posicion = lista.size() - 1;
+bool le_falta_algo(const Registro& entrada) {
+  if (!entrada.is_object()) return false;
+  for (const ClaveNormalizada& c : claves_normalizadas()) {
+    if (falta(entrada, c)) return true;
   }
-  return lista;
+  return false;
+}
+
+// A key that is there is never changed, whatever it holds: the lawyer's file
+// stays the lawyer's.
+bool completar_entrada(Registro& entrada) {
+  bool cambio = false;
+  for (const ClaveNormalizada& c : claves_normalizadas()) {
+    if (!falta(entrada, c)) continue;
+    entrada[c.clave] = c.valor(entrada);
+    cambio = true;
+  }
+  return cambio;
+}
+
+std::vector<EntradaSeguimiento> cargar_lista_seguimiento() {
+  return con_lista_en_disco([](const ListaEnDisco& en_disco) {
+    std::vector<EntradaSeguimiento> lista;
+    lista.reserve(en_disco.cantidad());
+    for (std::size_t i = 0; i < en_disco.cantidad(); ++i) {
+      lista.push_back(entrada_desde_registro(en_disco.registro(i)));
+      lista.back().posicion = i;
+    }
+    return lista;
+  });
 }
 
 void guardar_lista_seguimiento(const std::vector<EntradaSeguimiento>& lista) {
   Registro registros = Registro::array();
   for (const EntradaSeguimiento& entrada : lista) registros.push_back(a_registro(entrada));
-  guardar_registros(registros);
+  const std::lock_guard<std::mutex> guardia(detalle_lista::mutex_de_la_copia());
+  ListaEnDisco& en_disco = detalle_lista::copia_del_proceso();
+  en_disco.reemplazar_todo(registros);
+  en_disco.guardar();
 }
 
 void normalizar_lista_seguimiento() {
   // Runs at every start and view refresh: a list that needs nothing is only
   // read, without taking the lock.
-  const auto completar = [](Registro& lista) {
-    bool cambio = false;
-    for (Registro& entrada : lista) {
-      if (entrada.is_object()) cambio = completar_entrada(entrada) || cambio;
+  const auto incompletas = [](const ListaEnDisco& en_disco) {
+    std::vector<std::size_t> posiciones;
+    for (std::size_t i = 0; i < en_disco.cantidad(); ++i) {
+      if (en_disco.incompleta(i)) posiciones.push_back(i);
     }
-    return cambio;
+    return posiciones;
   };
-  Registro copia = cargar_registros();
-  if (!completar(copia)) return;
+  if (con_lista_en_disco(incompletas).empty()) return;
   const BloqueoLista bloqueo;
-  Registro lista = cargar_registros();
-  if (completar(lista)) guardar_registros(lista);
+  con_lista_en_disco([&](ListaEnDisco& en_disco) {
+    const std::vector<std::size_t> posiciones = incompletas(en_disco);
+    if (posiciones.empty()) return;
+    for (const std::size_t i : posiciones) {
+      Registro entrada = en_disco.registro(i);
+      completar_entrada(entrada);
+      en_disco.poner(i, entrada);
+    }
+    en_disco.guardar();
+  });
 }
 
 bool agregar_causa_lista_seguimiento(const AltaCausa& alta) {
   const BloqueoLista bloqueo;
-  std::vector<EntradaSeguimiento> lista = cargar_lista_seguimiento();
   const Causa causa{comun::a_mayusculas(comun::recortar(alta.causa.jurisdiccion)), comun::recortar(alta.causa.numero),
                     comun::recortar(alta.causa.anio), comun::recortar(alta.causa.referencia)};
   const std::string texto = alta.resultado ? alta.resultado->texto_resultado : "";
-  for (const EntradaSeguimiento& entrada : lista) {
-    if (misma_causa(entrada.causa, causa) && texto_resultado(entrada) == texto) {
-      comun::imprimir("La causa ya está en la lista de seguimiento.");
-      return false;
+  return con_lista_en_disco([&](ListaEnDisco& en_disco) {
+    for (const EntradaSeguimiento& entrada : en_disco.entradas()) {
+      if (misma_causa(entrada.causa, causa) && texto_resultado(entrada) == texto) {
+        comun::imprimir("La causa ya está en la lista de seguimiento.");
+        return false;
+      }
     }
-  }
-  lista.push_back(entrada_nueva(alta, causa));
-  guardar_lista_seguimiento(lista);
-  comun::imprimir("Causa agregada a la lista de seguimiento.");
-  return true;
+    en_disco.agregar(a_registro(entrada_nueva(alta, causa)));
+    en_disco.guardar();
+    comun::imprimir("Causa agregada a la lista de seguimiento.");
+    return true;
+  });
 }
 
 bool actualizar_causa_en_lista(EntradaSeguimiento& causa_actualizada) {
   const BloqueoLista bloqueo;
-  std::vector<EntradaSeguimiento> lista = cargar_lista_seguimiento();
-  const std::optional<std::size_t> posicion = posicion_de(lista, causa_actualizada);
-  if (!posicion) return false;
-  lista[*posicion] = causa_actualizada;
-  guardar_lista_seguimiento(lista);
-  causa_actualizada.guardada = a_registro(causa_actualizada);
-  causa_actualizada.posicion = posicion;
-  return true;
+  return con_lista_en_disco([&](ListaEnDisco& en_disco) {
+    const std::optional<std::size_t> posicion = posicion_de(en_disco, causa_actualizada);
+    if (!posicion) return false;
+    const Registro registro = a_registro(causa_actualizada);
+    en_disco.poner(*posicion, registro);
+    en_disco.guardar();
+    causa_actualizada.guardada = registro;
+    causa_actualizada.posicion = posicion;
+    return true;
+  });
 }
 
 bool quitar_causa_de_lista(const EntradaSeguimiento& listada) {
   const BloqueoLista bloqueo;
-  std::vector<EntradaSeguimiento> lista = cargar_lista_seguimiento();
-  const std::optional<std::size_t> posicion = posicion_de(lista, listada);
-  if (!posicion) return false;
-  lista.erase(lista.begin() + static_cast<std::ptrdiff_t>(*posicion));
-  guardar_lista_seguimiento(lista);
-  return true;
+  return con_lista_en_disco([&](ListaEnDisco& en_disco) {
+    const std::optional<std::size_t> posicion = posicion_de(en_disco, listada);
+    if (!posicion) return false;
+    en_disco.quitar(*posicion);
+    en_disco.guardar();
+    return true;
+  });
 }
 
 }  // namespace tramelio
