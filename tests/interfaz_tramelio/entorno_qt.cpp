@@ -1,0 +1,82 @@
+#include "entorno_qt.h"
+
+#include <QAbstractButton>
+#include <QPushButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "comun/ajustes.h"
+#include "soporte/perfil_temporal.h"
+
+namespace pruebas_ventana {
+namespace {
+
+class EntornoQt : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    comun::definir_variable_entorno("QT_QPA_PLATFORM", "offscreen");
+    comun::definir_variable_entorno("XDG_RUNTIME_DIR", pruebas::carpeta_temporal_nueva("xdg"));
+    aplicacion_ = std::make_unique<QApplication>(argc_, argv_);
+  }
+  void TearDown() override { aplicacion_.reset(); }
+
+ private:
+  int argc_ = 1;
+  char nombre_[16] = "pruebas_ventana";
+  char* argv_[2] = {nombre_, nullptr};
+  std::unique_ptr<QApplication> aplicacion_;
+};
+
+[[maybe_unused]] ::testing::Environment* const kEntorno = ::testing::AddGlobalTestEnvironment(new EntornoQt);
+
+constexpr int kCadaRevisionMs = 20;
+
+}  // namespace
+
+bool esperar_que(const std::function<bool()>& condicion, std::chrono::milliseconds tiempo) {
+  return QTest::qWaitFor(condicion, static_cast<int>(tiempo.count()));
+}
+
+void dejar_correr(std::chrono::milliseconds tiempo) { QTest::qWait(static_cast<int>(tiempo.count())); }
+
+QWidget* ventana_visible(const QString& titulo) {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->isVisible() && w->windowTitle() == titulo) return w;
+  }
+  return nullptr;
+}
+
+RespondedorDeCajas::RespondedorDeCajas(QMessageBox::StandardButton boton)
+    : boton_(boton), timer_(std::make_unique<QTimer>()) {
+  QObject::connect(timer_.get(), &QTimer::timeout, [this] { revisar(); });
+  timer_->start(kCadaRevisionMs);
+}
+
+RespondedorDeCajas::~RespondedorDeCajas() = default;
+
+void RespondedorDeCajas::revisar() {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    auto* caja = qobject_cast<QMessageBox*>(w);
+    if (caja == nullptr || !caja->isVisible() || caja->property("respondida").toBool()) continue;
+    caja->setProperty("respondida", true);
+    vistas_.push_back({caja->windowTitle(), caja->text(), caja->icon()});
+    QAbstractButton* boton = caja->button(boton_);
+    if (boton == nullptr) boton = caja->defaultButton();
+    if (boton != nullptr) {
+      boton->click();
+    } else {
+      caja->done(0);
+    }
+  }
+}
+
+std::vector<std::string> RespondedorDeCajas::titulos() const {
+  std::vector<std::string> t;
+  for (const CajaVista& c : vistas_) t.push_back(c.titulo.toStdString());
+  return t;
+}
+
+}  // namespace pruebas_ventana
