@@ -19,6 +19,7 @@
 #include "interfaz_tramelio/bitacora.h"
 #include "interfaz_tramelio/elegir_expediente.h"
 #include "interfaz_tramelio/entrega_ui.h"
+#include "interfaz_tramelio/respondedor_cajas.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ TEST_F(DialogoElegir, UnDobleClickEnLaTerceraFilaEligeLaTres) {
 TEST_F(DialogoElegir, SeleccionarSinFilaAvisaYElDialogoSigueEsperando) {
   abrir();
   {
-    const pruebas_ventana::RespondedorDeCajas cajas;
+    const interfaz_tramelio::RespondedorDeCajas cajas;
     boton_de(dialogo_, "Seleccionar expediente")->click();
     ASSERT_EQ(cajas.vistas().size(), 1u);
     EXPECT_EQ(cajas.vistas()[0].titulo, "Sin selección");

@@ -1,7 +1,5 @@
 #include "entorno_qt.h"
 
-#include <QAbstractButton>
-#include <QPushButton>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTest>
@@ -32,8 +30,6 @@ class EntornoQt : public ::testing::Environment {
 
 [[maybe_unused]] ::testing::Environment* const kEntorno = ::testing::AddGlobalTestEnvironment(new EntornoQt);
 
-constexpr int kCadaRevisionMs = 20;
-
 }  // namespace
 
 bool esperar_que(const std::function<bool()>& condicion, std::chrono::milliseconds tiempo) {
@@ -47,36 +43,6 @@ QWidget* ventana_visible(const QString& titulo) {
     if (w->isVisible() && w->windowTitle() == titulo) return w;
   }
   return nullptr;
-}
-
-RespondedorDeCajas::RespondedorDeCajas(QMessageBox::StandardButton boton)
-    : boton_(boton), timer_(std::make_unique<QTimer>()) {
-  QObject::connect(timer_.get(), &QTimer::timeout, [this] { revisar(); });
-  timer_->start(kCadaRevisionMs);
-}
-
-RespondedorDeCajas::~RespondedorDeCajas() = default;
-
-void RespondedorDeCajas::revisar() {
-  for (QWidget* w : QApplication::topLevelWidgets()) {
-    auto* caja = qobject_cast<QMessageBox*>(w);
-    if (caja == nullptr || !caja->isVisible() || caja->property("respondida").toBool()) continue;
-    caja->setProperty("respondida", true);
-    vistas_.push_back({caja->windowTitle(), caja->text(), caja->icon()});
-    QAbstractButton* boton = caja->button(boton_);
-    if (boton == nullptr) boton = caja->defaultButton();
-    if (boton != nullptr) {
-      boton->click();
-    } else {
-      caja->done(0);
-    }
-  }
-}
-
-std::vector<std::string> RespondedorDeCajas::titulos() const {
-  std::vector<std::string> t;
-  for (const CajaVista& c : vistas_) t.push_back(c.titulo.toStdString());
-  return t;
 }
 
 }  // namespace pruebas_ventana
