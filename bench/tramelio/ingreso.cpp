@@ -82,9 +82,9 @@ std::vector<Medicion> medir_secuencia() {
   pasos.push_back(medir([&] {
     consulta = std::make_unique<navegador::Pagina>(tramelio::abrir_consultas_en_nueva_pestana(sesion->pagina));
   }));
-  pasos.push_back(medir([&] { tramelio::completar_busqueda_unificada(*consulta, "CCC", "16351", "2025"); }));
-  pasos.push_back(
-      medir([&] { tramelio::resolver_resultado_o_expediente_directo(*consulta, "CCC", "16351", "2025"); }));
+  const tramelio::Causa causa{"CCC", "16351", "2025"};
+  pasos.push_back(medir([&] { tramelio::completar_busqueda_unificada(*consulta, causa); }));
+  pasos.push_back(medir([&] { tramelio::resolver_resultado_o_expediente_directo(*consulta, causa); }));
   pasos.push_back(medir([&] { actuaciones = tramelio::obtener_actuaciones_visibles(*consulta); }));
   sesion->navegador->cerrar();
   if (actuaciones.empty()) throw std::runtime_error("el expediente abierto no mostró actuaciones");

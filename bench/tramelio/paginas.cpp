@@ -83,16 +83,13 @@ struct Recorrido {
 
 // A fresh start: no documents of an earlier run, no checkpoint.
 void vaciar_descargas() {
-  std::filesystem::remove_all(comun::ruta(tramelio::obtener_o_crear_carpeta_causa(kCausa.jurisdiccion, kCausa.numero,
-                                                                                   kCausa.anio)));
+  std::filesystem::remove_all(comun::ruta(tramelio::obtener_o_crear_carpeta_causa(kCausa)));
   tramelio::limpiar_checkpoint();
 }
 
-void exigir_descarga_completa(const Registro& resumen, int paginas) {
-  const Registro& r = resumen;
-  if (r["paginas_recorridas"] != paginas || r["multimedia_descargados"] != paginas * kFilasPorPagina ||
-      r["errores"] != 0) {
-    throw std::runtime_error("la descarga no recorrió todo el expediente: " + r.dump());
+void exigir_descarga_completa(const tramelio::ResumenDescarga& r, int paginas) {
+  if (r.paginas_recorridas != paginas || r.multimedia_descargados != paginas * kFilasPorPagina || r.errores != 0) {
+    throw std::runtime_error("la descarga no recorrió todo el expediente: " + tramelio::a_registro(r).dump());
   }
 }
 
@@ -111,13 +108,13 @@ Recorrido medir_recorrido(bench_tramelio::SalidaDelMotor& salida, int paginas) {
   tramelio::SesionPortal sesion = tramelio::abrir_portal();
   tramelio::ingresar_al_portal(sesion, {"demo", "demo"});
   navegador::Pagina consulta = tramelio::abrir_consultas_en_nueva_pestana(sesion.pagina);
-  tramelio::completar_busqueda_unificada(consulta, kCausa.jurisdiccion, kCausa.numero, kCausa.anio);
-  tramelio::resolver_resultado_o_expediente_directo(consulta, kCausa.jurisdiccion, kCausa.numero, kCausa.anio);
+  tramelio::completar_busqueda_unificada(consulta, kCausa);
+  tramelio::resolver_resultado_o_expediente_directo(consulta, kCausa);
 
   salida.reiniciar();
   const double cpu_antes = bench_tramelio::ms_de_cpu_de_este_hilo();
   const bench_tramelio::Marca inicio{Reloj::now(), comun::ms_esperados_en_este_hilo()};
-  const Registro resumen = tramelio::descargar_todo_el_expediente(consulta, kCausa);
+  const tramelio::ResumenDescarga resumen = tramelio::descargar_todo_el_expediente(consulta, kCausa);
   const bench_tramelio::Marca fin{Reloj::now(), comun::ms_esperados_en_este_hilo()};
   const double cpu = bench_tramelio::ms_de_cpu_de_este_hilo() - cpu_antes;
   sesion.navegador->cerrar();
@@ -136,7 +133,7 @@ Recorrido medir_recorrido(bench_tramelio::SalidaDelMotor& salida, int paginas) {
   r.esperas_ms = static_cast<double>(fin.ms_esperados - inicio.ms_esperados);
   r.espera_final_ms = bench_tramelio::ms_entre(fin_recorrido.front().cuando, fin.cuando);
   r.cpu_ms = cpu;
-  r.paginas = resumen["paginas_recorridas"].get<int>();
+  r.paginas = resumen.paginas_recorridas;
   r.propio_de_cada_pagina = propios_entre(cortes);
   return r;
 }

@@ -21,7 +21,7 @@
 #include "soporte.h"
 #include "tramelio/acceso.h"
 #include "tramelio/descarga.h"
-#include "tramelio/pool_descargas.h"
+#include "tramelio/descarga/pool_descargas.h"
 
 namespace {
 

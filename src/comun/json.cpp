@@ -128,6 +128,31 @@ bool booleano_de(const Registro& registro, std::string_view clave, bool defecto)
 
 bool tiene_clave(const Registro& registro, std::string_view clave) { return campo(registro, clave) != nullptr; }
 
+std::optional<std::string> texto_opcional_de(const Registro& registro, std::string_view clave) {
+  const Registro* v = campo(registro, clave);
+  return v && v->is_string() ? std::optional(v->get<std::string>()) : std::nullopt;
+}
+
+std::optional<std::int64_t> entero_opcional_de(const Registro& registro, std::string_view clave) {
+  const Registro* v = campo(registro, clave);
+  return v ? entero_exacto(*v) : std::nullopt;
+}
+
+Registro objeto_de(const Registro& registro, std::string_view clave) {
+  const Registro* v = campo(registro, clave);
+  return v && v->is_object() ? *v : Registro::object();
+}
+
+Registro lista_de(const Registro& registro, std::string_view clave) {
+  const Registro* v = campo(registro, clave);
+  return v && v->is_array() ? *v : Registro::array();
+}
+
+bool verdadero_de(const Registro& registro, std::string_view clave) {
+  const Registro* v = campo(registro, clave);
+  return v && es_verdadero(*v);
+}
+
 bool es_verdadero(const Registro& valor) {
   if (valor.is_null()) return false;
   if (valor.is_boolean()) return valor.get<bool>();

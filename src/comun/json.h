@@ -65,6 +65,15 @@ std::string texto_de(const Registro& registro, std::string_view clave, std::stri
 std::int64_t entero_de(const Registro& registro, std::string_view clave, std::int64_t defecto = 0);
 bool booleano_de(const Registro& registro, std::string_view clave, bool defecto = false);
 bool tiene_clave(const Registro& registro, std::string_view clave);
+// For members that may hold null: the text or the integer, or nothing (also
+// for a missing key or a value of another type).
+std::optional<std::string> texto_opcional_de(const Registro& registro, std::string_view clave);
+std::optional<std::int64_t> entero_opcional_de(const Registro& registro, std::string_view clave);
+// The member when it is a map (a list); an empty map (list) otherwise.
+Registro objeto_de(const Registro& registro, std::string_view clave);
+Registro lista_de(const Registro& registro, std::string_view clave);
+// The member's truth (es_verdadero); false when it is missing.
+bool verdadero_de(const Registro& registro, std::string_view clave);
 
 // Python-like truth of a stored value: null, false, 0, "" and empty containers are false.
 bool es_verdadero(const Registro& valor);

@@ -12,9 +12,11 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "comun/json.h"
 #include "navegador/navegador.h"
+#include "tramelio/tipos.h"
 
 namespace tramelio {
 
@@ -67,19 +69,9 @@ bool ejecutando_desde_interfaz();
 
 // ---- Prompts -------------------------------------------------------------
 
-struct Credenciales {
-  std::string usuario;
-  std::string contrasena;
-};
-
-struct DatosCausa {
-  std::string jurisdiccion;
-  std::string numero;
-  std::string anio;
-};
-
 Credenciales pedir_credenciales();
-DatosCausa pedir_datos_causa();
+// The cause's jurisdiction, number and year; no reference.
+Causa pedir_datos_causa();
 
 // A yes/no answer: trimmed and lower-cased, only "s" means yes.
 bool es_respuesta_si(const std::string& respuesta);
@@ -133,8 +125,8 @@ navegador::Pagina abrir_consultas_en_nueva_pestana(navegador::Pagina& page);
 
 // ---- Case search form ------------------------------------------------------
 
-void completar_busqueda_unificada(navegador::Pagina& consulta_page, const std::string& jurisdiccion,
-                                  const std::string& numero, const std::string& anio);
+// Searches the cause's jurisdiction, number and year (the reference is the lawyer's own).
+void completar_busqueda_unificada(navegador::Pagina& consulta_page, const Causa& causa);
 void abrir_personalizar_resultados_si_corresponde(navegador::Pagina& consulta_page);
 void seleccionar_select_visible_por_jurisdiccion(navegador::Pagina& consulta_page, const std::string& jurisdiccion);
 bool hay_formulario_personalizado_visible(navegador::Pagina& consulta_page);
@@ -142,13 +134,19 @@ bool hay_boton_personalizar(navegador::Pagina& consulta_page);
 
 // ---- Result selection ------------------------------------------------------
 
-// `opcion_elegida` (1-based), `fila_index` (null for a direct entry), `texto_resultado`.
-comun::Registro resolver_resultado_o_expediente_directo(navegador::Pagina& consulta_page,
-                                                        const std::string& jurisdiccion, const std::string& numero,
-                                                        const std::string& anio);
-comun::Registro abrir_resultado(navegador::Pagina& consulta_page, const std::string& jurisdiccion,
-                                const std::string& numero, const std::string& anio);
-std::optional<int> obtener_opcion_expediente_desde_interfaz(const comun::Registro& resultados);
+// A row of the search results that matches the cause, in page order.
+struct ResultadoEncontrado {
+  int fila_index = 0;  // among all "tr" of the page, from 0
+  std::string texto;   // trimmed, with the breaks and tabs between its cells
+};
+
+// The chooser's list: `fila_index` and `texto` per entry, in page order.
+comun::Registro a_registro(const std::vector<ResultadoEncontrado>& resultados);
+
+ResultadoSeleccionado resolver_resultado_o_expediente_directo(navegador::Pagina& consulta_page, const Causa& causa);
+ResultadoSeleccionado abrir_resultado(navegador::Pagina& consulta_page, const Causa& causa);
+// The chooser's answer; nothing when none is installed or it was cancelled.
+std::optional<int> obtener_opcion_expediente_desde_interfaz(const std::vector<ResultadoEncontrado>& resultados);
 
 // The number as the portal lists it: left-padded with zeros to 6 digits.
 std::string numero_con_ceros(const std::string& numero);

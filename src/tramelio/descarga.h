@@ -8,6 +8,7 @@
 // inputs (address, row text, folder, pending-log name, cookie map).
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -18,14 +19,12 @@
 #include "comun/json.h"
 #include "http/cliente.h"
 #include "navegador/navegador.h"
-#include "tramelio/pool_descargas.h"
+#include "tramelio/descarga/pool_descargas.h"
+#include "tramelio/tipos.h"
 
 namespace tramelio {
 
 // ---- Proceedings table -------------------------------------------------------
-
-// `fila_index`, `texto_fila`, `fecha`, `detalle`, `href_descargar`, `firma`, `tiene_ver`.
-using Actuacion = comun::Registro;
 
 // Waits 2000 ms, then returns the proceedings of the page showing, in page order.
 std::vector<Actuacion> obtener_actuaciones_visibles(navegador::Pagina& page);
@@ -42,8 +41,8 @@ std::optional<std::string> obtener_primer_href_descarga(navegador::Pagina& page)
 // ---- Names and folders -------------------------------------------------------
 
 std::string limpiar_texto_nombre(const std::string& texto, std::size_t max_len = 80);
-std::string obtener_o_crear_carpeta_causa(const std::string& jurisdiccion, const std::string& numero,
-                                          const std::string& anio, const std::string& referencia = "");
+// The cause's folder (named with its reference when it has one), created when missing.
+std::string obtener_o_crear_carpeta_causa(const Causa& causa);
 std::string construir_nombre_archivo(const std::string& texto_fila, const std::string& href_descargar,
                                      const std::string& extension_real);
 
@@ -116,13 +115,6 @@ struct ResultadoPagina {
   int fallidos = 0;
 };
 
-struct Causa {
-  std::string jurisdiccion;
-  std::string numero;
-  std::string anio;
-  std::string referencia;
-};
-
 ResultadoPagina descargar_documentos_pagina_actual(navegador::Pagina& page, const Causa& causa, bool excluir_cedulas,
                                                    PoolDescargas* executor,
                                                    std::vector<TrabajoDescarga>& futuros_multimedia,
@@ -146,20 +138,68 @@ Avance intentar_avanzar_pagina_actuaciones(navegador::Pagina& page, int pagina_s
 
 // ---- Whole download with checkpoint --------------------------------------------
 
-void guardar_checkpoint(const comun::Registro& data);
-std::optional<comun::Registro> cargar_checkpoint();
+inline constexpr const char* kTipoCheckpoint = "descarga_expediente";
+
+// Where an unfinished walk stopped, and which download it was.
+struct Checkpoint {
+  std::string tipo = kTipoCheckpoint;  // readers pass over one of another kind
+  Causa causa;                         // as passed to the walk; the reference names its folder
+  bool excluir_cedulas = false;
+  // 1 when the file has none; nothing when the file's value is no whole
+  // number in range, and such a checkpoint is never resumed.
+  std::optional<std::int64_t> pagina_logica = 1;
+  std::optional<std::int64_t> resultado_opcion;  // `opcion_elegida` of the result opened
+  std::string fecha;                             // when it was written, "%Y-%m-%d %H:%M:%S"
+
+  bool de_descarga_expediente() const { return tipo == kTipoCheckpoint; }
+};
+
+// `tipo`, `jurisdiccion`, `numero`, `anio`, `referencia`, `excluir_cedulas`,
+// `pagina_logica`, `resultado_opcion`, `fecha`, in this order.
+comun::Registro a_registro(const Checkpoint& checkpoint);
+// Any stored value: what is missing or of another type reads as empty text,
+// false or nothing (a missing `pagina_logica` as 1).
+Checkpoint checkpoint_desde_registro(const comun::Registro& registro);
+
+// Never fail: a failure prints one line and the walk goes on.
+void guardar_checkpoint(const Checkpoint& data);
+std::optional<Checkpoint> cargar_checkpoint();
 void limpiar_checkpoint();
 
-// `paginas_recorridas`, `archivos_descargados`, `multimedia_encolados`,
-// `multimedia_descargados`, `errores`.
-comun::Registro descargar_todo_el_expediente(navegador::Pagina& page, const Causa& causa, bool excluir_cedulas = false,
+// What a walk did.
+struct ResumenDescarga {
+  int paginas_recorridas = 0;      // pages whose documents were handed over
+  int archivos_descargados = 0;    // fetched by the page pass itself (the pool fetches them all)
+  int multimedia_encolados = 0;    // handed to the pool
+  int multimedia_descargados = 0;  // pool jobs that ended with the document in the folder
+  int errores = 0;                 // not handed over, failed in the pool, a move that moved nothing
+};
+
+// The five counters, in this order.
+comun::Registro a_registro(const ResumenDescarga& resumen);
+
+// What the desktop's download returns.
+struct MetadatosDescarga {
+  ResultadoSeleccionado resultado;
+  std::string carpeta_causa;  // with the reference
+  // The first proceeding of the first page, read right after the case file
+  // opened (the newest one): the watch list's reference when the cause is added.
+  ActuacionReferencia ultima_actuacion;
+  ResumenDescarga resumen_descarga;
+};
+
+// `resultado_opcion`, `resultado_fila_index`, `resultado_texto`,
+// `carpeta_causa`, `ultima_actuacion_fecha`, `ultima_actuacion_firma`,
+// `resumen_descarga`, in this order.
+comun::Registro a_registro(const MetadatosDescarga& metadatos);
+
+ResumenDescarga descargar_todo_el_expediente(navegador::Pagina& page, const Causa& causa, bool excluir_cedulas = false,
                                              int max_paginas = 100,
                                              const std::optional<int>& resultado_opcion = std::nullopt);
 
-comun::Registro descargar_expediente_y_devolver_metadata(const std::string& usuario, const std::string& contrasena,
-                                                         const std::string& jurisdiccion, const std::string& numero,
-                                                         const std::string& anio, bool excluir_cedulas = false,
-                                                         const std::string& referencia = "");
+// The whole task for the desktop: login, search, the result, the walk.
+MetadatosDescarga descargar_expediente_y_devolver_metadata(const Credenciales& credenciales, const Causa& causa,
+                                                           bool excluir_cedulas = false);
 
 // The console download (menu option 1).
 void descargar_expediente_consola();

@@ -12,10 +12,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "comun/json.h"
 #include "comun/salida.h"
 #include "comun/tiempo.h"
+#include "tramelio/seguimiento.h"
+#include "tramelio/tipos.h"
 
 namespace tramelio {
 
@@ -25,24 +28,104 @@ inline constexpr std::string_view kReporteCedulas = "cedulas_notificaciones";
 
 // ---- The record ----------------------------------------------------------
 
-// `tipo`, `inicio` = now, `fin` and `duracion_segundos` null, empty `resumen`,
-// `detalles` and `errores`.
-comun::Registro iniciar_reporte(std::string_view tipo, comun::Instante ahora = comun::Reloj::now());
+// One check run's report. Its counters and detail entries are kept in the
+// form the files write them (every member, in its order, whatever the kind),
+// made with the a_registro functions below.
+struct Reporte {
+  std::string tipo;
+  std::string inicio;                       // "%Y-%m-%d %H:%M:%S"
+  std::optional<std::string> fin;           // nothing until closed
+  std::optional<double> duracion_segundos;  // nothing until closed
+  comun::Registro resumen = comun::Registro::object();
+  std::vector<comun::Registro> detalles;
+  std::vector<std::string> errores;  // failures not tied to one cause or notice
+};
+
+// `tipo`, `inicio`, `fin`, `duracion_segundos`, `resumen`, `detalles`, `errores`.
+comun::Registro a_registro(const Reporte& reporte);
+
+// `tipo`, `inicio` = now, not closed, nothing else yet.
+Reporte iniciar_reporte(std::string_view tipo, comun::Instante ahora = comun::Reloj::now());
 
 // Sets `fin`, the duration from the start of the second in `inicio` rounded
 // to two decimals, and replaces `resumen` with the check's counters.
-void cerrar_reporte(comun::Registro& reporte, const comun::Registro& resumen,
-                    comun::Instante ahora = comun::Reloj::now());
+void cerrar_reporte(Reporte& reporte, const comun::Registro& resumen, comun::Instante ahora = comun::Reloj::now());
 
-// The counters of each kind, in their order, all 0 but `causas_totales`.
-comun::Registro resumen_inicial_seguimiento(std::int64_t causas_totales);
-comun::Registro resumen_inicial_cedulas();
+// The counters of each kind; the record form lists them in this order.
+struct ResumenSeguimiento {
+  std::int64_t causas_totales = 0;
+  std::int64_t causas_revisadas = 0;
+  std::int64_t causas_con_novedades = 0;
+  std::int64_t causas_sin_novedades = 0;
+  std::int64_t causas_con_error = 0;
+  std::int64_t novedades_totales_detectadas = 0;
+  std::int64_t archivos_descargados = 0;
+};
+comun::Registro a_registro(const ResumenSeguimiento& resumen);
+
+struct ResumenCedulas {
+  std::int64_t paginas_recorridas = 0;
+  std::int64_t cedulas_revisadas = 0;
+  std::int64_t cedulas_nuevas_descargadas = 0;
+  std::int64_t cedulas_ya_registradas = 0;
+  std::int64_t cedulas_referencia_encontrada = 0;
+  std::int64_t errores = 0;
+};
+comun::Registro a_registro(const ResumenCedulas& resumen);
+
+// One proceeding a check handled.
+struct DetalleActuacion {
+  std::string fecha;
+  std::string detalle;
+  std::string archivo;       // the name the document is expected under
+  std::string ruta_archivo;  // the cause folder joined with it
+  bool descargado = false;
+  bool ya_existia = false;
+  bool omitido_multimedia = false;
+};
+// Its members in this order.
+comun::Registro a_registro(const DetalleActuacion& detalle);
+
+// One cause a check examined.
+struct DetalleCausa {
+  std::string causa;  // "{jurisdiccion} {numero}/{anio}"
+  std::string referencia;
+  std::string modo_alta;
+  bool seguimiento_inicializado_antes = false;
+  ActuacionReferencia ultima_referencia_guardada;  // the entry's before this check
+  std::optional<std::string> ultima_detectada;     // "{fecha} | {detalle}" of the newest seen now
+  bool hubo_novedades = false;
+  std::int64_t cantidad_novedades = 0;
+  std::vector<DetalleActuacion> novedades;
+  std::vector<std::string> observaciones;
+  std::optional<std::string> error;
+};
+// `causa`, `referencia`, `modo_alta`, `seguimiento_inicializado_antes`,
+// `ultima_referencia_guardada_fecha`, `ultima_referencia_guardada_firma`,
+// `ultima_detectada`, `hubo_novedades`, `cantidad_novedades`, `novedades`,
+// `observaciones`, `error`.
+comun::Registro a_registro(const DetalleCausa& detalle);
 
 // A cause entry as the check creates it from the watch-list entry it is
 // about to check, before anything is known of this run.
-comun::Registro nuevo_detalle_causa(const comun::Registro& entrada);
-// A notice entry from the notice record, with `estado`, `archivo` and `error` null.
-comun::Registro nuevo_detalle_cedula(std::int64_t pagina, const comun::Registro& cedula);
+DetalleCausa nuevo_detalle_causa(const EntradaSeguimiento& entrada);
+
+// One notice a check examined.
+struct DetalleCedula {
+  std::int64_t pagina = 0;  // of the list, from 1
+  std::string id_cedula;
+  std::string fecha;  // the notice's `fecha_iso`
+  std::string expediente;
+  std::string autor;
+  std::optional<std::string> estado;
+  std::optional<std::string> archivo;
+  std::optional<std::string> error;
+};
+// `pagina`, `id_cedula`, `fecha`, `expediente`, `autor`, `estado`, `archivo`, `error`.
+comun::Registro a_registro(const DetalleCedula& detalle);
+
+// A notice entry from the notice, with `estado`, `archivo` and `error` nothing.
+DetalleCedula nuevo_detalle_cedula(std::int64_t pagina, const Cedula& cedula);
 // A page marker of a notices report ("pagina_vacia" or "fin_paginacion").
 comun::Registro marcador_pagina(std::int64_t pagina, std::string_view tipo, std::string_view observacion);
 
@@ -52,16 +135,16 @@ comun::Registro marcador_pagina(std::int64_t pagina, std::string_view tipo, std:
 // breaks, no final line break. The notices registry is written the same way.
 std::string texto_reporte_json(const comun::Registro& valor);
 // The text report: CR LF line breaks, nothing after the last line.
-std::string texto_reporte_txt(const comun::Registro& reporte);
+std::string texto_reporte_txt(const Reporte& reporte);
 
 // Write "reporte_seguimiento_{stamp}" / "reporte_cedulas_{stamp}" with ".json"
 // or ".txt" in the kind's report folder, the stamp taken at `ahora`; an
 // existing file of that name is replaced. Return the full path. The folders
 // are not created here: a missing one fails with the system's error.
-std::string guardar_reporte_json(const comun::Registro& reporte, comun::Instante ahora = comun::Reloj::now());
-std::string guardar_reporte_txt(const comun::Registro& reporte, comun::Instante ahora = comun::Reloj::now());
+std::string guardar_reporte_json(const Reporte& reporte, comun::Instante ahora = comun::Reloj::now());
+std::string guardar_reporte_txt(const Reporte& reporte, comun::Instante ahora = comun::Reloj::now());
 
-void imprimir_resumen_reporte(const comun::Registro& reporte);
+void imprimir_resumen_reporte(const Reporte& reporte);
 
 struct RutasReporte {
   std::string json;
@@ -71,7 +154,7 @@ struct RutasReporte {
 // The closing sequence every check runs once its browser is closed: close
 // the report, write both files, print the summary and the two
 // "Reporte ... guardado en: ..." lines.
-RutasReporte terminar_reporte(comun::Registro& reporte, const comun::Registro& resumen);
+RutasReporte terminar_reporte(Reporte& reporte, const comun::Registro& resumen);
 
 // ---- Read-back -----------------------------------------------------------
 
@@ -79,13 +162,23 @@ RutasReporte terminar_reporte(comun::Registro& reporte, const comun::Registro& r
 // desktop passes its own log).
 using RegistroLinea = std::function<void(std::string_view)>;
 
+// A report as the desktop reads it back. The file is outside input: each
+// member has its type whatever the file holds.
+struct ReporteLeido {
+  std::optional<std::string> ruta_json;  // the desktop's record after a download has no files
+  std::optional<std::string> ruta_txt;   // nothing when no ".txt" stands beside the JSON file
+  comun::Registro data;                  // the whole record as read
+  std::optional<std::string> tipo;
+  comun::Registro resumen = comun::Registro::object();  // a map, empty when the file has none
+  std::vector<comun::Registro> detalles;
+  std::vector<std::string> errores;  // an element that is no text as the text file shows it
+};
+
 // The newest report for a desktop action ("Chequear cédulas" reads the
 // notices reports, any other action the cause-check reports), by modification
-// time: `ruta_json`, `ruta_txt` (null when no ".txt" stands beside it),
-// `data`, `tipo`, `resumen`, `detalles`, `errores`. Nothing when the folder or
-// a report is missing; nothing, after logging "No pude leer el último
-// reporte: {e}", when the newest one cannot be read.
-std::optional<comun::Registro> obtener_ultimo_reporte(std::string_view nombre_accion,
-                                                      const RegistroLinea& registrar = comun::imprimir);
+// time. Nothing when the folder or a report is missing; nothing, after
+// logging "No pude leer el último reporte: {e}", when the newest one cannot be read.
+std::optional<ReporteLeido> obtener_ultimo_reporte(std::string_view nombre_accion,
+                                                   const RegistroLinea& registrar = comun::imprimir);
 
 }  // namespace tramelio

@@ -68,6 +68,43 @@ TEST(Json, AccesoresTolerantes) {
   EXPECT_TRUE(comun::tiene_clave(r, "nulo"));
 }
 
+// Members that may hold null, a map or a list, read from a stored record
+// whatever they hold: the value when it has the type, nothing (or empty) otherwise.
+TEST(Json, AccesoresDeMiembrosQuePuedenFaltarOSerNulos) {
+  const Registro r = comun::desde_texto_json(R"({"texto": "x", "vacio": "", "nulo": null, "entero": 7,
+      "decimal": 2.5, "enorme": 1e300, "mapa": {"a": 1}, "lista": [1], "falso": false})");
+  const struct {
+    const char* clave;
+    std::optional<std::string> texto;
+    std::optional<std::int64_t> entero;
+    bool es_mapa;
+    bool es_lista;
+    bool verdadero;
+  } casos[] = {
+      {"texto", "x", std::nullopt, false, false, true},
+      {"vacio", "", std::nullopt, false, false, false},
+      {"nulo", std::nullopt, std::nullopt, false, false, false},
+      {"entero", std::nullopt, 7, false, false, true},
+      {"decimal", std::nullopt, std::nullopt, false, false, true},
+      {"enorme", std::nullopt, std::nullopt, false, false, true},
+      {"mapa", std::nullopt, std::nullopt, true, false, true},
+      {"lista", std::nullopt, std::nullopt, false, true, true},
+      {"falso", std::nullopt, std::nullopt, false, false, false},
+      {"falta", std::nullopt, std::nullopt, false, false, false},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.clave);
+    EXPECT_EQ(comun::texto_opcional_de(r, c.clave), c.texto);
+    EXPECT_EQ(comun::entero_opcional_de(r, c.clave), c.entero);
+    EXPECT_EQ(comun::objeto_de(r, c.clave), c.es_mapa ? r["mapa"] : Registro::object());
+    EXPECT_EQ(comun::lista_de(r, c.clave), c.es_lista ? r["lista"] : Registro::array());
+    EXPECT_EQ(comun::verdadero_de(r, c.clave), c.verdadero);
+  }
+  // Not a map at all: every member is missing.
+  EXPECT_EQ(comun::texto_opcional_de(Registro::array({"x"}), "0"), std::nullopt);
+  EXPECT_EQ(comun::objeto_de(Registro("texto"), "a"), Registro::object());
+}
+
 // Numbers in stored files are outside input: none may overflow or be cast unchecked.
 TEST(Json, EnterosDeArchivosGuardados) {
   struct Caso {

@@ -130,16 +130,17 @@ TEST_P(Apertura, AbreElExpedienteCorrecto) {
     };
   }
 
-  std::optional<Registro> resultado;
+  std::optional<tramelio::ResultadoSeleccionado> resultado;
   std::vector<tramelio::Actuacion> actuaciones;
   std::string error;
   tramelio::SesionPortal sesion = tramelio::abrir_portal();
   try {
     tramelio::ingresar_al_portal(sesion, {"demo", c.contrasena});
     navegador::Pagina consulta = tramelio::abrir_consultas_en_nueva_pestana(sesion.pagina);
-    tramelio::completar_busqueda_unificada(consulta, "CCC", "16351", "2025");
-    resultado = c.resolver ? tramelio::resolver_resultado_o_expediente_directo(consulta, "CCC", "16351", "2025")
-                           : tramelio::abrir_resultado(consulta, "CCC", "16351", "2025");
+    const tramelio::Causa causa{"CCC", "16351", "2025"};
+    tramelio::completar_busqueda_unificada(consulta, causa);
+    resultado = c.resolver ? tramelio::resolver_resultado_o_expediente_directo(consulta, causa)
+                           : tramelio::abrir_resultado(consulta, causa);
     actuaciones = tramelio::obtener_actuaciones_visibles(consulta);
   } catch (const std::exception& e) {
     error = e.what();
@@ -157,24 +158,30 @@ TEST_P(Apertura, AbreElExpedienteCorrecto) {
     return;
   }
   ASSERT_TRUE(resultado) << error << "\n" << guion.salida();
-  EXPECT_EQ((*resultado)["opcion_elegida"], *c.opcion);
-  EXPECT_EQ((*resultado)["fila_index"].is_null(), c.directo);
+  EXPECT_EQ(resultado->opcion_elegida, *c.opcion);
+  EXPECT_EQ(!resultado->fila_index.has_value(), c.directo);
   if (c.directo) {
-    EXPECT_EQ((*resultado)["texto_resultado"], "CCC 016351/2025 | EXPEDIENTE ÚNICO DIRECTO");
+    EXPECT_EQ(resultado->texto_resultado, "CCC 016351/2025 | EXPEDIENTE ÚNICO DIRECTO");
   } else {
-    EXPECT_TRUE(comun::contiene((*resultado)["texto_resultado"].get<std::string>(), "016351/2025"));
+    EXPECT_TRUE(comun::contiene(resultado->texto_resultado, "016351/2025"));
   }
   if (c.modo == Modo::escritorio_con_selector) {
-    EXPECT_EQ(opciones_vistas.size(), 2u);
+    // The chooser is handed the entries as records: `fila_index` and `texto`, in page order.
+    ASSERT_EQ(opciones_vistas.size(), 2u);
+    for (const Registro& opcion : opciones_vistas) {
+      EXPECT_EQ(comun::a_texto_json_linea(opcion).rfind("{\"fila_index\": ", 0), 0u) << opcion.dump();
+      EXPECT_TRUE(comun::contiene(comun::texto_de(opcion, "texto"), "016351/2025")) << opcion.dump();
+    }
+    EXPECT_EQ(comun::entero_de(opciones_vistas[1], "fila_index"), resultado->fila_index.value_or(-1));
+    EXPECT_EQ(comun::texto_de(opciones_vistas[1], "texto"), resultado->texto_resultado);
   }
   ASSERT_FALSE(actuaciones.empty()) << guion.salida();
   for (const auto& a : actuaciones) {
-    EXPECT_TRUE(comun::contiene(a["href_descargar"].get<std::string>(), "viewer.seam")) << a.dump();
-    EXPECT_TRUE(comun::empieza_con(a["href_descargar"].get<std::string>(), "http://127.0.0.1:")) << a.dump();
+    EXPECT_TRUE(comun::contiene(a.href_descargar, "viewer.seam")) << a.texto_fila;
+    EXPECT_TRUE(comun::empieza_con(a.href_descargar, "http://127.0.0.1:")) << a.texto_fila;
   }
   if (*c.primera_firma) {
-    EXPECT_TRUE(comun::empieza_con(actuaciones.front()["firma"].get<std::string>(), c.primera_firma))
-        << actuaciones.front().dump();
+    EXPECT_TRUE(comun::empieza_con(actuaciones.front().firma, c.primera_firma)) << actuaciones.front().firma;
   }
 }
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <functional>
 #include <numeric>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -57,7 +58,7 @@ const std::map<std::string, std::string> kDocumentosDemo = {
 };
 
 std::string carpeta_causa(const std::string& referencia = "") {
-  return tramelio::obtener_o_crear_carpeta_causa("CCC", "16351", "2025", referencia);
+  return tramelio::obtener_o_crear_carpeta_causa({"CCC", "16351", "2025", referencia});
 }
 
 std::set<std::string> nombres_demo() {
@@ -82,9 +83,10 @@ std::string pendientes(const std::string& carpeta) {
   return e2e::leer_si_existe(comun::unir_ruta(carpeta, tramelio::kPendientesMultimedia));
 }
 
+// The desktop's download, in the record form its summary reads.
 Registro descargar(bool excluir_cedulas = false, const std::string& referencia = "") {
-  return tramelio::descargar_expediente_y_devolver_metadata("demo", "demo", "CCC", "16351", "2025", excluir_cedulas,
-                                                            referencia);
+  return tramelio::a_registro(tramelio::descargar_expediente_y_devolver_metadata(
+      {"demo", "demo"}, {"CCC", "16351", "2025", referencia}, excluir_cedulas));
 }
 
 std::vector<std::string> claves(const Registro& r) {
@@ -103,8 +105,18 @@ Registro checkpoint_de_prueba(const Registro& pagina, const std::string& referen
                   {"pagina_logica", pagina},       {"resultado_opcion", opcion}, {"fecha", "2025-03-01 10:00:00"}};
 }
 
-void guardar_checkpoint_de_prueba(const Registro& pagina) {
-  tramelio::guardar_checkpoint(checkpoint_de_prueba(pagina));
+// A checkpoint file as a walk, an older version or a hand left it.
+void escribir_checkpoint(const Registro& checkpoint) {
+  comun::crear_carpetas(comun::rutas().DATA_DIR);
+  comun::guardar_json(comun::rutas().CHECKPOINT_FILE, checkpoint);
+}
+
+void guardar_checkpoint_de_prueba(const Registro& pagina) { escribir_checkpoint(checkpoint_de_prueba(pagina)); }
+
+// The checkpoint as the engine reads it back, in its stored form.
+std::optional<Registro> checkpoint_guardado() {
+  const std::optional<tramelio::Checkpoint> cp = tramelio::cargar_checkpoint();
+  return cp ? std::optional(tramelio::a_registro(*cp)) : std::nullopt;
 }
 
 // The headings of the pages walked, in order.
@@ -272,7 +284,7 @@ TEST_F(Descarga, RetomaDesdeElCheckpointYRecorreOtraVezLaPaginaGuardada) {
 
 TEST_F(Descarga, UnCheckpointDeOtraCausaSeReemplaza) {
   e2e::usar_escenario("expediente_una_pagina");
-  tramelio::guardar_checkpoint(Registro{{"tipo", "descarga_expediente"},
+  escribir_checkpoint(Registro{{"tipo", "descarga_expediente"},
                                         {"jurisdiccion", "CIV"},
                                         {"numero", "1"},
                                         {"anio", "2020"},
@@ -312,7 +324,7 @@ TEST_F(Descarga, UnExpedienteMasLargoQueElLimiteQuedaIncompletoYConservaElCheckp
   EXPECT_EQ(r["paginas_recorridas"], 100);
   EXPECT_EQ(r["multimedia_descargados"], 100);
   EXPECT_EQ(r["errores"], 1);
-  const auto cp = tramelio::cargar_checkpoint();
+  const auto cp = checkpoint_guardado();
   ASSERT_TRUE(cp);
   EXPECT_EQ((*cp)["pagina_logica"], 100);
   for (const auto& [nombre, doc] : documentos_del_expediente()) {
@@ -353,7 +365,7 @@ class CheckpointAjeno : public ::testing::TestWithParam<CasoSinRetomar> {};
 
 TEST_P(CheckpointAjeno, EmpiezaDesdeLaPrimeraPagina) {
   e2e::usar_escenario("demo");
-  tramelio::guardar_checkpoint(GetParam().checkpoint);
+  escribir_checkpoint(GetParam().checkpoint);
   pruebas::Guion guion({});
   const Registro r = descargar()["resumen_descarga"];
   EXPECT_EQ(guion.salida().find("Se detectó una descarga anterior incompleta."), std::string::npos) << guion.salida();
@@ -368,10 +380,10 @@ INSTANTIATE_TEST_SUITE_P(Portal, CheckpointAjeno, ::testing::ValuesIn(casos_sin_
 
 TEST_F(Descarga, ElCheckpointSeReemplazaEnLaPrimeraPaginaCuandoNoEsDeEstaDescarga) {
   e2e::usar_escenario("sesion_perdida_pagina_2");
-  tramelio::guardar_checkpoint(checkpoint_de_prueba(4, "", true));
+  escribir_checkpoint(checkpoint_de_prueba(4, "", true));
   pruebas::Guion guion({});
   EXPECT_THROW(descargar(), tramelio::ErrorTramelio);
-  const auto cp = tramelio::cargar_checkpoint();
+  const auto cp = checkpoint_guardado();
   ASSERT_TRUE(cp);
   EXPECT_EQ((*cp)["pagina_logica"], 1);
   EXPECT_EQ((*cp)["excluir_cedulas"], false);
@@ -440,7 +452,7 @@ TEST_F(Descarga, UnNavegadorQueMuereNoSeConfundeConUnaSesionPerdida) {
     EXPECT_STREQ(e.what(), "El navegador se cerró o dejó de responder durante la descarga del expediente.");
   }
   EXPECT_EQ(guion.salida().find("La sesión de Lex se perdió"), std::string::npos) << guion.salida();
-  const auto cp = tramelio::cargar_checkpoint();
+  const auto cp = checkpoint_guardado();
   ASSERT_TRUE(cp);
   EXPECT_LE((*cp)["pagina_logica"].get<int>(), 2);
 }
@@ -467,7 +479,7 @@ TEST_F(Descarga, CortadaDiezVecesEnPaginasAlAzarTerminaConTodosLosDocumentos) {
     pruebas::Guion guion({});
     const VigiaDeLinea vigia(sesion ? "" : "=== Página de actuaciones " + std::to_string(n) + " ===", matar_chrome);
     EXPECT_THROW(descargar(), tramelio::ErrorTramelio) << guion.salida();
-    ASSERT_TRUE(tramelio::cargar_checkpoint()) << guion.salida();
+    ASSERT_TRUE(checkpoint_guardado()) << guion.salida();
   }
   e2e::portal().modificar_escenario([](portal_simulado::Escenario& e) { e.perdida_sesion.pagina = 0; });
   pruebas::Guion guion({});
@@ -515,7 +527,7 @@ TEST_P(SesionPerdida, FallaConSuMensajeYConservaElCheckpoint) {
   } catch (const tramelio::ErrorTramelio& e) {
     EXPECT_STREQ(e.what(), c.mensaje) << guion.salida();
   }
-  const auto cp = tramelio::cargar_checkpoint();
+  const auto cp = checkpoint_guardado();
   ASSERT_TRUE(cp);
   EXPECT_EQ((*cp)["pagina_logica"], c.pagina_checkpoint);
   EXPECT_EQ((*cp)["jurisdiccion"], "CCC");

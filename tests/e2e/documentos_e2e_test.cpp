@@ -43,7 +43,7 @@ class LimitesChicos : public ::testing::Environment {
 };
 [[maybe_unused]] ::testing::Environment* const kLimites = ::testing::AddGlobalTestEnvironment(new LimitesChicos);
 
-std::string carpeta_causa() { return tramelio::obtener_o_crear_carpeta_causa("CCC", "16351", "2025"); }
+std::string carpeta_causa() { return tramelio::obtener_o_crear_carpeta_causa({"CCC", "16351", "2025"}); }
 
 // Every test starts from an empty cause folder, also when they run in one process.
 std::string vaciar_carpeta_causa() {
@@ -55,8 +55,10 @@ std::string pendientes() {
   return e2e::leer_si_existe(comun::unir_ruta(carpeta_causa(), tramelio::kPendientesMultimedia));
 }
 
+// The desktop's download, in the record form its summary reads.
 Registro descargar() {
-  return tramelio::descargar_expediente_y_devolver_metadata("demo", "demo", "CCC", "16351", "2025");
+  return tramelio::a_registro(
+      tramelio::descargar_expediente_y_devolver_metadata({"demo", "demo"}, {"CCC", "16351", "2025"}));
 }
 
 int veces(const std::string& texto, const std::string& parte) {

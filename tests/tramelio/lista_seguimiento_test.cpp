@@ -31,14 +31,15 @@ class ListaSeguimiento : public ::testing::Test {
     comun::escribir_archivo_atomico(comun::rutas().LISTA_SEGUIMIENTO_FILE, texto);
   }
   static std::string leer() { return comun::leer_archivo(comun::rutas().LISTA_SEGUIMIENTO_FILE); }
+  // The entries as the file stores them.
+  static Registro guardada() { return comun::leer_json(comun::rutas().LISTA_SEGUIMIENTO_FILE); }
 };
 
 TEST_F(ListaSeguimiento, AgregarGuardaLaEntradaCompletaEnSuOrden) {
   pruebas::Guion guion({});
-  EXPECT_TRUE(tramelio::agregar_causa_lista_seguimiento(
-      {.jurisdiccion = " ccc ", .numero = " 16351 ", .anio = "2025 ", .referencia = "  Pérez  "}));
+  EXPECT_TRUE(tramelio::agregar_causa_lista_seguimiento({.causa = {" ccc ", " 16351 ", "2025 ", "  Pérez  "}}));
   EXPECT_EQ(guion.lineas(), std::vector<std::string>{"Causa agregada a la lista de seguimiento."});
-  const Registro lista = tramelio::cargar_lista_seguimiento();
+  const Registro lista = guardada();
   ASSERT_EQ(lista.size(), 1u);
   const Registro& e = lista[0];
   std::vector<std::string> claves;
@@ -62,28 +63,32 @@ TEST_F(ListaSeguimiento, AgregarGuardaLaEntradaCompletaEnSuOrden) {
 
 TEST_F(ListaSeguimiento, DuplicadosSegunCausaYResultado) {
   pruebas::Guion guion({});
-  ASSERT_TRUE(tramelio::agregar_causa_lista_seguimiento({.jurisdiccion = "CCC", .numero = "1", .anio = "2025"}));
+  ASSERT_TRUE(tramelio::agregar_causa_lista_seguimiento({.causa = {"CCC", "1", "2025"}}));
   const std::string antes = leer();
-  EXPECT_FALSE(tramelio::agregar_causa_lista_seguimiento({.jurisdiccion = "ccc", .numero = "1", .anio = "2025"}));
+  EXPECT_FALSE(tramelio::agregar_causa_lista_seguimiento({.causa = {"ccc", "1", "2025"}}));
   EXPECT_FALSE(tramelio::agregar_causa_lista_seguimiento(
-      {.jurisdiccion = "CCC", .numero = "1", .anio = "2025", .resultado_texto = ""}));
+      {.causa = {"CCC", "1", "2025"}, .resultado = tramelio::ResultadoSeleccionado{.texto_resultado = ""}}));
   EXPECT_EQ(leer(), antes);
   EXPECT_EQ(guion.lineas().back(), "La causa ya está en la lista de seguimiento.");
   EXPECT_TRUE(tramelio::agregar_causa_lista_seguimiento(
-      {.jurisdiccion = "CCC", .numero = "1", .anio = "2025", .resultado_texto = "CCC 000001/2025 otra"}));
-  EXPECT_EQ(tramelio::cargar_lista_seguimiento().size(), 2u);
+      {.causa = {"CCC", "1", "2025"},
+       .resultado = tramelio::ResultadoSeleccionado{.opcion_elegida = 2, .fila_index = 7,
+                                                    .texto_resultado = "CCC 000001/2025 otra"}}));
+  const Registro lista = guardada();
+  ASSERT_EQ(lista.size(), 2u);
+  EXPECT_EQ(lista[1]["resultado_opcion"], 2);
+  EXPECT_EQ(lista[1]["resultado_fila_index"], 7);
+  EXPECT_EQ(lista[1]["resultado_texto"], "CCC 000001/2025 otra");
 }
 
 TEST_F(ListaSeguimiento, ReferenciaYCarpetaDadas) {
   pruebas::Guion guion({});
-  tramelio::agregar_causa_lista_seguimiento({.jurisdiccion = "CIV",
-                                             .numero = "9",
-                                             .anio = "2024",
+  tramelio::agregar_causa_lista_seguimiento({.causa = {"CIV", "9", "2024"},
                                              .modo_alta = "descarga_completa",
-                                             .ultima_actuacion_firma = "f",
+                                             .ultima_actuacion = {.firma = "f"},
                                              .carpeta_causa = "/donde/esta",
                                              .seguimiento_inicializado = true});
-  const Registro e = tramelio::cargar_lista_seguimiento()[0];
+  const Registro e = guardada()[0];
   EXPECT_EQ(e["ultima_referencia_tipo"], "ultima_actuacion");
   EXPECT_EQ(e["carpeta_causa"], "/donde/esta");
   EXPECT_EQ(e["seguimiento_inicializado"], true);
@@ -95,7 +100,7 @@ TEST_F(ListaSeguimiento, NormalizarCompletaSinTocarLoPresente) {
               {"jurisdiccion": "CIV", "numero": "6", "anio": "2021", "ultima_actuacion_firma": "x", "carpeta_causa": "",
                "activa": null}])");
   tramelio::normalizar_lista_seguimiento();
-  const Registro lista = tramelio::cargar_lista_seguimiento();
+  const Registro lista = guardada();
   const Registro& a = lista[0];
   std::vector<std::string> claves;
   for (const auto& [k, v] : a.items()) claves.push_back(k);
@@ -123,24 +128,27 @@ TEST_F(ListaSeguimiento, NormalizarCompletaSinTocarLoPresente) {
 
 TEST_F(ListaSeguimiento, ActualizarReemplazaLaEntradaCargadaYNoOtra) {
   escribir(R"([{"jurisdiccion": "CCC", "numero": "1", "anio": "2025", "resultado_texto": "primero"},
-              {"jurisdiccion": "CCC", "numero": "1", "anio": "2025", "resultado_texto": "segundo"}])");
-  Registro segunda = tramelio::cargar_lista_seguimiento()[1];
-  segunda["resultado_texto"] = "segundo, reabierto";
-  segunda["nueva"] = 1;
-  EXPECT_TRUE(tramelio::actualizar_causa_en_lista(segunda, tramelio::EntradaCargada{1, "segundo"}));
-  Registro lista = tramelio::cargar_lista_seguimiento();
+              {"jurisdiccion": "CCC", "numero": "1", "anio": "2025", "resultado_texto": "segundo",
+               "nota": "a mano"}])");
+  tramelio::EntradaSeguimiento segunda = tramelio::cargar_lista_seguimiento()[1];
+  segunda.resultado_texto = "segundo, reabierto";
+  EXPECT_TRUE(tramelio::actualizar_causa_en_lista(segunda));
+  Registro lista = guardada();
   EXPECT_EQ(lista[0]["resultado_texto"], "primero");
-  EXPECT_EQ(lista[1], segunda);
+  EXPECT_EQ(lista[1], tramelio::a_registro(segunda));
+  EXPECT_EQ(comun::a_texto_json_linea(lista[1]), R"({"jurisdiccion": "CCC", "numero": "1", "anio": "2025", )"
+                                                 R"("resultado_texto": "segundo, reabierto", "nota": "a mano"})");
 
-  // The first entry was removed meanwhile: the loaded one is still found by its text.
+  // The first entry was removed meanwhile: the loaded one (which the update
+  // above made the stored one) is still found by its text.
   escribir("[" + lista[1].dump() + "]");
-  segunda["ultimo_chequeo"] = "ahora";
-  EXPECT_TRUE(tramelio::actualizar_causa_en_lista(segunda, tramelio::EntradaCargada{1, "segundo, reabierto"}));
-  EXPECT_EQ(tramelio::cargar_lista_seguimiento()[0]["ultimo_chequeo"], "ahora");
+  segunda.ultimo_chequeo = "ahora";
+  EXPECT_TRUE(tramelio::actualizar_causa_en_lista(segunda));
+  EXPECT_EQ(guardada()[0]["ultimo_chequeo"], "ahora");
 
   // Removed: nothing is written.
   escribir("[]");
-  EXPECT_FALSE(tramelio::actualizar_causa_en_lista(segunda, tramelio::EntradaCargada{0, "segundo, reabierto"}));
+  EXPECT_FALSE(tramelio::actualizar_causa_en_lista(segunda));
   EXPECT_EQ(leer(), "[]");
 }
 
@@ -165,11 +173,11 @@ TEST_F(ListaSeguimiento, UnaListaIlegibleSeNombraYNuncaSeSobrescribe) {
   } kOperaciones[] = {
       {"cargar", [] { tramelio::cargar_lista_seguimiento(); }},
       {"normalizar", [] { tramelio::normalizar_lista_seguimiento(); }},
-      {"agregar",
-       [] { tramelio::agregar_causa_lista_seguimiento({.jurisdiccion = "CCC", .numero = "1", .anio = "2025"}); }},
+      {"agregar", [] { tramelio::agregar_causa_lista_seguimiento({.causa = {"CCC", "1", "2025"}}); }},
       {"actualizar",
        [] {
-         tramelio::actualizar_causa_en_lista(Registro{{"jurisdiccion", "CCC"}});
+         tramelio::EntradaSeguimiento entrada{.causa = {"CCC"}};
+         tramelio::actualizar_causa_en_lista(entrada);
        }},
   };
   pruebas::Guion silencio({});
@@ -194,8 +202,8 @@ TEST_F(ListaSeguimiento, EscritoresConcurrentesNoPierdenCambios) {
   pruebas::Guion silencio({});
   const auto agregar = [](const std::string& prefijo) {
     for (int i = 0; i < kPorHilo; ++i) {
-      tramelio::agregar_causa_lista_seguimiento({.jurisdiccion = "CCC", .numero = prefijo + std::to_string(i),
-                                                 .anio = "2025", .carpeta_causa = "/x"});
+      tramelio::agregar_causa_lista_seguimiento(
+          {.causa = {"CCC", prefijo + std::to_string(i), "2025"}, .carpeta_causa = "/x"});
     }
   };
   const auto dos_hilos = [&](const std::string& proceso) {

@@ -44,15 +44,15 @@ TEST(Nombres, LimpiarTextoNombre) {
 
 TEST(Nombres, CarpetaDeLaCausa) {
   const std::string base = comun::rutas().SEGUIMIENTO_DIR;
-  EXPECT_EQ(tramelio::obtener_o_crear_carpeta_causa("CCC", "16351", "2025"), base + "/Ccc_16351_2025");
+  EXPECT_EQ(tramelio::obtener_o_crear_carpeta_causa({"CCC", "16351", "2025"}), base + "/Ccc_16351_2025");
   EXPECT_TRUE(comun::existe(base + "/Ccc_16351_2025"));
-  EXPECT_EQ(tramelio::obtener_o_crear_carpeta_causa("CCC", "16351", "2025", "Pérez c/ Gómez"),
+  EXPECT_EQ(tramelio::obtener_o_crear_carpeta_causa({"CCC", "16351", "2025", "Pérez c/ Gómez"}),
             base + "/Ccc_16351_2025__Pérez C Gómez");
-  EXPECT_EQ(tramelio::obtener_o_crear_carpeta_causa("CCC", "16351", "2025", "   "), base + "/Ccc_16351_2025");
+  EXPECT_EQ(tramelio::obtener_o_crear_carpeta_causa({"CCC", "16351", "2025", "   "}), base + "/Ccc_16351_2025");
   // An empty text cleans to the marker at once, before any other rule.
-  EXPECT_EQ(tramelio::obtener_o_crear_carpeta_causa("", "1", "2"), base + "/SIN_TEXTO_1_2");
+  EXPECT_EQ(tramelio::obtener_o_crear_carpeta_causa({"", "1", "2"}), base + "/SIN_TEXTO_1_2");
   // A reference made only of forbidden characters leaves no "__" part.
-  EXPECT_EQ(tramelio::obtener_o_crear_carpeta_causa("CCC", "1", "2", "//"), base + "/Ccc_1_2");
+  EXPECT_EQ(tramelio::obtener_o_crear_carpeta_causa({"CCC", "1", "2", "//"}), base + "/Ccc_1_2");
 }
 
 TEST(Nombres, NombreDelDocumento) {

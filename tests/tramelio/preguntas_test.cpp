@@ -165,7 +165,7 @@ TEST_F(Preguntas, ModoEscritorio) {
 struct CasoCausa {
   const char* etiqueta;
   V respuestas;
-  tramelio::DatosCausa esperado;
+  tramelio::Causa esperado;
   const char* error;  // empty = success
 };
 

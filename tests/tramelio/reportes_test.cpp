@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,32 +39,40 @@ std::string lf_a_crlf(std::string_view texto) {
 const std::string kIgual(80, '=');
 const std::string kGuion(80, '-');
 
+tramelio::EntradaSeguimiento entrada(const char* json) {
+  return tramelio::entrada_desde_registro(comun::desde_texto_json(json));
+}
+
 // A cause check of two causes: one with a skipped audio, one without news.
-Registro reporte_de_causas() {
-  Registro r = tramelio::iniciar_reporte("seguimiento_causas", a_las("2026-03-02 08:17:40", 300ms));
-  Registro con_novedad = tramelio::nuevo_detalle_causa(comun::desde_texto_json(R"({
+tramelio::Reporte reporte_de_causas() {
+  tramelio::Reporte r = tramelio::iniciar_reporte("seguimiento_causas", a_las("2026-03-02 08:17:40", 300ms));
+  tramelio::DetalleCausa con_novedad = tramelio::nuevo_detalle_causa(entrada(R"({
       "jurisdiccion": "CIV", "numero": "1234", "anio": "2020", "referencia": "Pérez c/ Gómez",
       "modo_alta": "manual", "seguimiento_inicializado": true,
       "ultima_actuacion_fecha": "01/03/2026", "ultima_actuacion_firma": "abc"})"));
-  con_novedad["ultima_detectada"] = "02/03/2026 | AUDIENCIA";
-  con_novedad["hubo_novedades"] = true;
-  con_novedad["cantidad_novedades"] = 1;
-  con_novedad["novedades"].push_back(comun::desde_texto_json(R"({
+  con_novedad.ultima_detectada = "02/03/2026 | AUDIENCIA";
+  con_novedad.hubo_novedades = true;
+  con_novedad.cantidad_novedades = 1;
+  Registro con_novedad_registro = tramelio::a_registro(con_novedad);
+  // The writers write whatever members an entry has; a null shows as None.
+  con_novedad_registro["novedades"].push_back(comun::desde_texto_json(R"({
       "fecha": "02/03/2026", "detalle": "AUDIENCIA", "archivo": "2026-03-02_AUDIENCIA.mp4",
       "ruta_archivo": null, "descargado": false, "ya_existia": false, "omitido_multimedia": true})"));
-  Registro sin_novedad = tramelio::nuevo_detalle_causa(
-      comun::desde_texto_json(R"({"jurisdiccion": "COM", "numero": "55", "anio": "2019"})"));
-  sin_novedad["observaciones"].push_back("No había novedades.");
-  r["detalles"].push_back(con_novedad);
-  r["detalles"].push_back(sin_novedad);
-  Registro resumen = tramelio::resumen_inicial_seguimiento(2);
-  resumen["causas_revisadas"] = 2;
-  resumen["causas_con_novedades"] = 1;
-  resumen["causas_sin_novedades"] = 1;
-  resumen["novedades_totales_detectadas"] = 1;
-  tramelio::cerrar_reporte(r, resumen, a_las("2026-03-02 08:20:18", 430ms));
+  tramelio::DetalleCausa sin_novedad =
+      tramelio::nuevo_detalle_causa(entrada(R"({"jurisdiccion": "COM", "numero": "55", "anio": "2019"})"));
+  sin_novedad.observaciones.push_back("No había novedades.");
+  r.detalles.push_back(con_novedad_registro);
+  r.detalles.push_back(tramelio::a_registro(sin_novedad));
+  const tramelio::ResumenSeguimiento resumen{.causas_totales = 2,
+                                             .causas_revisadas = 2,
+                                             .causas_con_novedades = 1,
+                                             .causas_sin_novedades = 1,
+                                             .novedades_totales_detectadas = 1};
+  tramelio::cerrar_reporte(r, tramelio::a_registro(resumen), a_las("2026-03-02 08:20:18", 430ms));
   return r;
 }
+
+const Registro kResumenCedulasVacio = tramelio::a_registro(tramelio::ResumenCedulas{});
 
 class Reportes : public ::testing::Test {
  protected:
@@ -77,16 +86,17 @@ class Reportes : public ::testing::Test {
 };
 
 TEST_F(Reportes, RegistroNuevoYCerrado) {
-  const Registro nuevo = tramelio::iniciar_reporte("cedulas_notificaciones", a_las("2026-03-02 08:17:40", 900ms));
-  EXPECT_EQ(comun::a_texto_json_linea(nuevo),
+  const tramelio::Reporte nuevo =
+      tramelio::iniciar_reporte("cedulas_notificaciones", a_las("2026-03-02 08:17:40", 900ms));
+  EXPECT_EQ(comun::a_texto_json_linea(tramelio::a_registro(nuevo)),
             R"({"tipo": "cedulas_notificaciones", "inicio": "2026-03-02 08:17:40", "fin": null, )"
             R"("duracion_segundos": null, "resumen": {}, "detalles": [], "errores": []})");
 
-  const Registro cerrado = reporte_de_causas();
-  EXPECT_EQ(cerrado["fin"], "2026-03-02 08:20:18");
+  const tramelio::Reporte cerrado = reporte_de_causas();
+  EXPECT_EQ(cerrado.fin, "2026-03-02 08:20:18");
   // Measured from the start of the second in `inicio`, not from the instant the run began.
-  EXPECT_EQ(cerrado["duracion_segundos"].get<double>(), 158.43);
-  EXPECT_EQ(cerrado["resumen"]["causas_totales"], 2);
+  EXPECT_EQ(cerrado.duracion_segundos, 158.43);
+  EXPECT_EQ(comun::entero_de(cerrado.resumen, "causas_totales"), 2);
 }
 
 TEST_F(Reportes, DuracionConDosDecimalesEnSuFormaMasCorta) {
@@ -96,10 +106,10 @@ TEST_F(Reportes, DuracionConDosDecimalesEnSuFormaMasCorta) {
   } casos[] = {{158430ms, "158.43"}, {12500ms, "12.5"}, {12000ms, "12.0"}, {12004ms, "12.0"},
                {125ms, "0.12"} /* a tie rounds to even, as Python's round() */, {375ms, "0.38"}};
   for (const auto& c : casos) {
-    Registro r = tramelio::iniciar_reporte("cedulas_notificaciones", a_las("2026-03-02 08:00:00"));
-    tramelio::cerrar_reporte(r, tramelio::resumen_inicial_cedulas(), a_las("2026-03-02 08:00:00", c.despues));
-    EXPECT_NE(tramelio::texto_reporte_json(r).find(std::string("\"duracion_segundos\": ") + c.escrita + ",\r\n"),
-              std::string::npos)
+    tramelio::Reporte r = tramelio::iniciar_reporte("cedulas_notificaciones", a_las("2026-03-02 08:00:00"));
+    tramelio::cerrar_reporte(r, kResumenCedulasVacio, a_las("2026-03-02 08:00:00", c.despues));
+    const std::string json = tramelio::texto_reporte_json(tramelio::a_registro(r));
+    EXPECT_NE(json.find(std::string("\"duracion_segundos\": ") + c.escrita + ",\r\n"), std::string::npos)
         << c.escrita;
     EXPECT_NE(tramelio::texto_reporte_txt(r).find(std::string("Duración (segundos): ") + c.escrita + "\r\n"),
               std::string::npos)
@@ -108,8 +118,8 @@ TEST_F(Reportes, DuracionConDosDecimalesEnSuFormaMasCorta) {
 }
 
 TEST_F(Reportes, ArchivoJsonByteAByte) {
-  Registro r = reporte_de_causas();
-  r["detalles"].erase(1);
+  tramelio::Reporte r = reporte_de_causas();
+  r.detalles.pop_back();
   const std::string ruta = tramelio::guardar_reporte_json(r, a_las("2026-03-02 08:20:18", 500ms));
   EXPECT_EQ(ruta, comun::unir_ruta(rutas_.REPORTES_SEGUIMIENTO_DIR, "reporte_seguimiento_2026-03-02_08-20-18.json"));
   EXPECT_EQ(comun::leer_archivo(ruta), lf_a_crlf(R"({
@@ -213,15 +223,17 @@ TEST_F(Reportes, ArchivoTxtDeCausasByteAByte) {
 }
 
 TEST_F(Reportes, ArchivoTxtDeCedulasConErroresGenerales) {
-  Registro r = tramelio::iniciar_reporte("cedulas_notificaciones", a_las("2026-03-02 09:00:00"));
-  Registro cedula = tramelio::nuevo_detalle_cedula(
-      1, comun::desde_texto_json(R"({"id_cedula": "20260302001", "fecha_iso": "2026-03-02",
-                                      "expediente": "CIV 1/2020\nPérez", "autor": "Juzgado 5"})"));
-  cedula["estado"] = "ya_registrada";
-  r["detalles"].push_back(cedula);
-  r["detalles"].push_back(tramelio::marcador_pagina(2, "fin_paginacion", "No se pudo avanzar más en notificaciones."));
-  r["errores"].push_back("No se encontró la referencia anterior en las páginas recorridas.");
-  tramelio::cerrar_reporte(r, tramelio::resumen_inicial_cedulas(), a_las("2026-03-02 09:00:12"));
+  tramelio::Reporte r = tramelio::iniciar_reporte("cedulas_notificaciones", a_las("2026-03-02 09:00:00"));
+  tramelio::DetalleCedula cedula = tramelio::nuevo_detalle_cedula(
+      1, {.id_cedula = "20260302001",
+          .expediente = "CIV 1/2020\nPérez",
+          .autor = "Juzgado 5",
+          .fecha_iso = "2026-03-02"});
+  cedula.estado = "ya_registrada";
+  r.detalles.push_back(tramelio::a_registro(cedula));
+  r.detalles.push_back(tramelio::marcador_pagina(2, "fin_paginacion", "No se pudo avanzar más en notificaciones."));
+  r.errores.push_back("No se encontró la referencia anterior en las páginas recorridas.");
+  tramelio::cerrar_reporte(r, kResumenCedulasVacio, a_las("2026-03-02 09:00:12"));
   const std::string ruta = tramelio::guardar_reporte_txt(r, a_las("2026-03-02 09:00:12"));
   EXPECT_EQ(ruta, comun::unir_ruta(rutas_.REPORTES_CEDULAS_DIR, "reporte_cedulas_2026-03-02_09-00-12.txt"));
   EXPECT_EQ(comun::leer_archivo(ruta),
@@ -238,12 +250,12 @@ TEST_F(Reportes, ArchivoTxtDeCedulasConErroresGenerales) {
 }
 
 TEST_F(Reportes, SinDetallesNiErroresTerminaEnLaReglaDelDetalle) {
-  Registro r = tramelio::iniciar_reporte("cedulas_notificaciones", a_las("2026-03-02 09:00:00"));
-  tramelio::cerrar_reporte(r, tramelio::resumen_inicial_cedulas(), a_las("2026-03-02 09:00:01"));
+  tramelio::Reporte r = tramelio::iniciar_reporte("cedulas_notificaciones", a_las("2026-03-02 09:00:00"));
+  tramelio::cerrar_reporte(r, kResumenCedulasVacio, a_las("2026-03-02 09:00:01"));
   const std::string texto = tramelio::texto_reporte_txt(r);
   EXPECT_TRUE(comun::termina_con(texto, "errores: 0\r\n\r\nDETALLE\r\n" + kGuion)) << texto;
   EXPECT_FALSE(comun::contiene(texto, "ERRORES GENERALES"));
-  const std::string json = tramelio::texto_reporte_json(r);
+  const std::string json = tramelio::texto_reporte_json(tramelio::a_registro(r));
   EXPECT_TRUE(comun::termina_con(json, "\"errores\": []\r\n}"));
   for (std::size_t i = json.find('\n'); i != std::string::npos; i = json.find('\n', i + 1)) {
     EXPECT_EQ(json[i - 1], '\r') << "a bare line feed at " << i;
@@ -251,11 +263,10 @@ TEST_F(Reportes, SinDetallesNiErroresTerminaEnLaReglaDelDetalle) {
 }
 
 TEST_F(Reportes, ResumenEnConsolaYSecuenciaDeCierre) {
-  Registro r = tramelio::iniciar_reporte("cedulas_notificaciones");
-  Registro resumen = tramelio::resumen_inicial_cedulas();
-  resumen["cedulas_revisadas"] = 3;
+  tramelio::Reporte r = tramelio::iniciar_reporte("cedulas_notificaciones");
   const pruebas::Guion guion({});
-  const tramelio::RutasReporte rutas = tramelio::terminar_reporte(r, resumen);
+  const tramelio::RutasReporte rutas =
+      tramelio::terminar_reporte(r, tramelio::a_registro(tramelio::ResumenCedulas{.cedulas_revisadas = 3}));
   EXPECT_TRUE(comun::existe(rutas.json));
   EXPECT_TRUE(comun::existe(rutas.txt));
   EXPECT_EQ(guion.lineas(), (std::vector<std::string>{
@@ -266,9 +277,9 @@ TEST_F(Reportes, ResumenEnConsolaYSecuenciaDeCierre) {
 }
 
 TEST_F(Reportes, MismoSegundoReemplazaYSegundoDistintoSeparaLosNombres) {
-  Registro r = tramelio::iniciar_reporte("cedulas_notificaciones", a_las("2026-03-02 08:17:00"));
+  tramelio::Reporte r = tramelio::iniciar_reporte("cedulas_notificaciones", a_las("2026-03-02 08:17:00"));
   tramelio::guardar_reporte_json(r, a_las("2026-03-02 08:17:40", 100ms));
-  r["errores"].push_back("segunda corrida");
+  r.errores.push_back("segunda corrida");
   const std::string json = tramelio::guardar_reporte_json(r, a_las("2026-03-02 08:17:40", 999ms));
   EXPECT_TRUE(comun::contiene(comun::leer_archivo(json), "segunda corrida"));
   const std::string txt = tramelio::guardar_reporte_txt(r, a_las("2026-03-02 08:17:41", 1ms));
@@ -277,8 +288,8 @@ TEST_F(Reportes, MismoSegundoReemplazaYSegundoDistintoSeparaLosNombres) {
 
   const auto ultimo = tramelio::obtener_ultimo_reporte("Chequear cédulas");
   ASSERT_TRUE(ultimo);
-  EXPECT_EQ((*ultimo)["ruta_json"], json);
-  EXPECT_TRUE((*ultimo)["ruta_txt"].is_null());
+  EXPECT_EQ(ultimo->ruta_json, json);
+  EXPECT_FALSE(ultimo->ruta_txt);
 }
 
 TEST_F(Reportes, SinCarpetaEscribirFallaConElErrorDelSistema) {
@@ -294,10 +305,10 @@ void poner_hora(const std::string& ruta, comun::Instante cuando) {
 }
 
 TEST_F(Reportes, ElUltimoEsElDeModificacionMasRecienteNoElDeNombreMayor) {
-  Registro vieja = tramelio::iniciar_reporte("seguimiento_causas", a_las("2026-03-01 08:00:00"));
+  const tramelio::Reporte vieja = tramelio::iniciar_reporte("seguimiento_causas", a_las("2026-03-01 08:00:00"));
   const std::string ruta_vieja = tramelio::guardar_reporte_json(vieja, a_las("2026-03-01 08:00:05"));
   tramelio::guardar_reporte_txt(vieja, a_las("2026-03-01 08:00:05"));
-  Registro nueva = tramelio::iniciar_reporte("seguimiento_causas", a_las("2026-03-02 08:00:00"));
+  const tramelio::Reporte nueva = tramelio::iniciar_reporte("seguimiento_causas", a_las("2026-03-02 08:00:00"));
   const std::string ruta_nueva = tramelio::guardar_reporte_json(nueva, a_las("2026-03-02 08:00:05"));
   poner_hora(ruta_nueva, a_las("2026-03-02 08:00:05"));
   // A report copied into the folder later wins over a newer run.
@@ -305,15 +316,11 @@ TEST_F(Reportes, ElUltimoEsElDeModificacionMasRecienteNoElDeNombreMayor) {
 
   const auto ultimo = tramelio::obtener_ultimo_reporte("Chequear causas en seguimiento");
   ASSERT_TRUE(ultimo);
-  EXPECT_EQ((*ultimo)["ruta_json"], ruta_vieja);
-  EXPECT_EQ((*ultimo)["ruta_txt"], comun::unir_ruta(rutas_.REPORTES_SEGUIMIENTO_DIR,
-                                                    "reporte_seguimiento_2026-03-01_08-00-05.txt"));
-  EXPECT_EQ((*ultimo)["data"], vieja);
-  EXPECT_EQ((*ultimo)["tipo"], "seguimiento_causas");
-  const std::vector<std::string> claves = {"ruta_json", "ruta_txt", "data", "tipo", "resumen", "detalles", "errores"};
-  std::vector<std::string> vistas;
-  for (const auto& [clave, valor] : ultimo->items()) vistas.push_back(clave);
-  EXPECT_EQ(vistas, claves);
+  EXPECT_EQ(ultimo->ruta_json, ruta_vieja);
+  EXPECT_EQ(ultimo->ruta_txt, comun::unir_ruta(rutas_.REPORTES_SEGUIMIENTO_DIR,
+                                               "reporte_seguimiento_2026-03-01_08-00-05.txt"));
+  EXPECT_EQ(ultimo->data, tramelio::a_registro(vieja));
+  EXPECT_EQ(ultimo->tipo, "seguimiento_causas");
 }
 
 TEST_F(Reportes, LaCarpetaSeEligePorElNombreDeLaAccion) {
@@ -335,7 +342,7 @@ TEST_F(Reportes, LaCarpetaSeEligePorElNombreDeLaAccion) {
   for (const auto& c : casos) {
     const auto ultimo = tramelio::obtener_ultimo_reporte(c.accion);
     ASSERT_TRUE(ultimo) << c.accion;
-    EXPECT_EQ((*ultimo)["ruta_json"], c.ruta) << c.accion;
+    EXPECT_EQ(ultimo->ruta_json, c.ruta) << c.accion;
   }
 }
 
@@ -359,15 +366,40 @@ TEST_F(Reportes, LecturaQueNoEncuentraONoPuedeLeer) {
   tramelio::asegurar_estructura();
 }
 
-TEST_F(Reportes, LecturaDeUnReporteIncompleto) {
+// A report file is outside input: whatever it holds, each member comes back
+// with its type.
+TEST_F(Reportes, LecturaDeUnReporteIncompletoOCambiado) {
+  const struct {
+    const char* etiqueta;
+    std::string contenido;
+    std::optional<std::string> tipo;
+    Registro resumen;
+    std::size_t detalles;
+    std::vector<std::string> errores;
+  } casos[] = {
+      {"incompleto, con marca de orden de bytes", "\xEF\xBB\xBF{\"inicio\": \"2026-03-02 08:00:00\"}", std::nullopt,
+       Registro::object(), 0, {}},
+      {"miembros de otro tipo", R"({"tipo": 7, "resumen": [1, 2], "detalles": {"causa": "x"}, "errores": "uno"})",
+       std::nullopt, Registro::object(), 0, {}},
+      {"nulos", R"({"tipo": null, "resumen": null, "detalles": null, "errores": null})", std::nullopt,
+       Registro::object(), 0, {}},
+      {"errores que no son texto", R"({"tipo": "seguimiento_causas", "resumen": {"causas_totales": 1},
+          "detalles": [{"causa": "CCC 1/2025"}, 3], "errores": ["caída", 404, null]})",
+       "seguimiento_causas", Registro{{"causas_totales", 1}}, 2, {"caída", "404", "None"}},
+  };
   const std::string ruta = comun::unir_ruta(rutas_.REPORTES_SEGUIMIENTO_DIR, "reporte_seguimiento_x.json");
-  comun::escribir_archivo_atomico(ruta, "\xEF\xBB\xBF{\"inicio\": \"2026-03-02 08:00:00\"}");
-  const auto ultimo = tramelio::obtener_ultimo_reporte("Chequear causas en seguimiento");
-  ASSERT_TRUE(ultimo);
-  EXPECT_TRUE((*ultimo)["tipo"].is_null());
-  EXPECT_EQ((*ultimo)["resumen"], Registro::object());
-  EXPECT_EQ((*ultimo)["detalles"], Registro::array());
-  EXPECT_EQ((*ultimo)["errores"], Registro::array());
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.etiqueta);
+    comun::escribir_archivo_atomico(ruta, c.contenido);
+    const auto ultimo = tramelio::obtener_ultimo_reporte("Chequear causas en seguimiento");
+    ASSERT_TRUE(ultimo);
+    EXPECT_EQ(ultimo->ruta_json, ruta);
+    EXPECT_FALSE(ultimo->ruta_txt);
+    EXPECT_EQ(ultimo->tipo, c.tipo);
+    EXPECT_EQ(ultimo->resumen, c.resumen);
+    EXPECT_EQ(ultimo->detalles.size(), c.detalles);
+    EXPECT_EQ(ultimo->errores, c.errores);
+  }
 }
 
 }  // namespace

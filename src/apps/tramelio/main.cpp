@@ -1,7 +1,7 @@
 // The console program: prepares the folders and runs the menu.
 #include "comun/programa.h"
 #include "tramelio/acceso.h"
-#include "tramelio/pool_descargas.h"
+#include "tramelio/descarga/pool_descargas.h"
 #include "tramelio/seguimiento.h"
 
 int main(int argc, char** argv) {

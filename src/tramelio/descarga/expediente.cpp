@@ -4,8 +4,6 @@
 
 #include "comun/archivos.h"
 #include "comun/errores.h"
-#include "comun/json.h"
-#include "comun/rutas.h"
 #include "comun/salida.h"
 #include "comun/texto.h"
 #include "comun/tiempo.h"
@@ -16,9 +14,6 @@
 namespace tramelio {
 namespace {
 
-using comun::Registro;
-
-constexpr const char* kTipoCheckpoint = "descarga_expediente";
 constexpr int kHilosDescarga = 3;
 // The last screen stays in view this long before the browser closes.
 constexpr int kEsperaCierreEscritorioMs = 3000;
@@ -28,16 +23,12 @@ const char* const kSesionPerdidaEnPagina = "La sesión de Lex se perdió durante
 const char* const kSesionPerdidaAntesDeAvanzar =
     "La sesión de Lex se perdió justo antes de avanzar a la siguiente página.";
 
-Registro checkpoint_de(const Causa& causa, bool excluir_cedulas, int pagina, const std::optional<int>& opcion) {
-  return Registro{{"tipo", kTipoCheckpoint},
-                  {"jurisdiccion", causa.jurisdiccion},
-                  {"numero", causa.numero},
-                  {"anio", causa.anio},
-                  {"referencia", causa.referencia},
-                  {"excluir_cedulas", excluir_cedulas},
-                  {"pagina_logica", pagina},
-                  {"resultado_opcion", comun::entero_o_nulo(opcion)},
-                  {"fecha", comun::marca_registro()}};
+Checkpoint checkpoint_de(const Causa& causa, bool excluir_cedulas, int pagina, const std::optional<int>& opcion) {
+  return {.causa = causa,
+          .excluir_cedulas = excluir_cedulas,
+          .pagina_logica = pagina,
+          .resultado_opcion = opcion,
+          .fecha = comun::marca_registro()};
 }
 
 // The page the walk resumes from: only a checkpoint of this very download
@@ -45,32 +36,14 @@ Registro checkpoint_de(const Causa& causa, bool excluir_cedulas, int pagina, con
 // the notices choice) resumes, and only from a page inside the walk's limit.
 std::optional<int> pagina_a_retomar(const Causa& causa, bool excluir_cedulas, const std::optional<int>& opcion,
                                     int max_paginas) {
-  const std::optional<Registro> cp = cargar_checkpoint();
-  if (!cp || comun::texto_de(*cp, "tipo") != kTipoCheckpoint) return std::nullopt;
-  if (comun::texto_de(*cp, "jurisdiccion") != causa.jurisdiccion || comun::texto_de(*cp, "numero") != causa.numero ||
-      comun::texto_de(*cp, "anio") != causa.anio || comun::texto_de(*cp, "referencia") != causa.referencia ||
-      comun::booleano_de(*cp, "excluir_cedulas") != excluir_cedulas) {
+  const std::optional<Checkpoint> cp = cargar_checkpoint();
+  if (!cp || !cp->de_descarga_expediente()) return std::nullopt;
+  if (cp->causa != causa || cp->excluir_cedulas != excluir_cedulas || cp->resultado_opcion != opcion) {
     return std::nullopt;
   }
-  const std::optional<std::int64_t> opcion_guardada =
-      comun::tiene_clave(*cp, "resultado_opcion") ? comun::entero_exacto((*cp)["resultado_opcion"]) : std::nullopt;
-  if (opcion_guardada != (opcion ? std::optional<std::int64_t>(*opcion) : std::nullopt)) return std::nullopt;
-  const std::optional<std::int64_t> pagina =
-      comun::tiene_clave(*cp, "pagina_logica") ? comun::entero_exacto((*cp)["pagina_logica"]) : 1;
+  const std::optional<std::int64_t> pagina = cp->pagina_logica;
   if (!pagina || *pagina < 1 || *pagina > max_paginas) return std::nullopt;
   return static_cast<int>(*pagina);
-}
-
-Registro resumen_vacio() {
-  return Registro{{"paginas_recorridas", 0},
-                  {"archivos_descargados", 0},
-                  {"multimedia_encolados", 0},
-                  {"multimedia_descargados", 0},
-                  {"errores", 0}};
-}
-
-void sumar(Registro& resumen, const char* clave, int cantidad) {
-  resumen[clave] = resumen[clave].get<int>() + cantidad;
 }
 
 // The jobs of the walk with the page counter they were handed over under.
@@ -110,37 +83,6 @@ class CierreDiferido {
   int espera_ms_;
 };
 
-}  // namespace
-
-void guardar_checkpoint(const Registro& data) {
-  try {
-    comun::crear_carpetas(comun::rutas().DATA_DIR);
-    comun::guardar_json(comun::rutas().CHECKPOINT_FILE, data);
-  } catch (const std::exception& e) {
-    comun::imprimir(std::string("Error guardando checkpoint: ") + e.what());
-  }
-}
-
-std::optional<Registro> cargar_checkpoint() {
-  try {
-    if (!comun::existe(comun::rutas().CHECKPOINT_FILE)) return std::nullopt;
-    return leer_archivo_estado(ArchivoEstado::checkpoint);
-  } catch (const std::exception& e) {
-    comun::imprimir(std::string("Error leyendo checkpoint: ") + e.what());
-    return std::nullopt;
-  }
-}
-
-void limpiar_checkpoint() {
-  try {
-    comun::borrar_archivo(comun::rutas().CHECKPOINT_FILE);
-  } catch (const std::exception& e) {
-    comun::imprimir(std::string("Error limpiando checkpoint: ") + e.what());
-  }
-}
-
-namespace {
-
 // What the walk shares between its pages.
 struct EstadoRecorrido {
   navegador::Pagina& page;
@@ -156,7 +98,7 @@ struct EstadoRecorrido {
   PoolDescargas& pool;
   TrabajosDelRecorrido trabajos;
   std::set<std::string> firmas_vistas;
-  Registro resumen = resumen_vacio();
+  ResumenDescarga resumen;
   // False when the limit cut the case file short: the checkpoint then stays.
   bool completo = true;
 };
@@ -174,13 +116,13 @@ void pasar_pagina(EstadoRecorrido& r, int p) {
                     std::to_string(r.desde) + ".");
     return;
   }
-  sumar(r.resumen, "paginas_recorridas", 1);
+  ++r.resumen.paginas_recorridas;
   const ResultadoPagina pasada =
       descargar_documentos_pagina_actual(r.page, r.causa, r.excluir_cedulas, &r.pool, r.trabajos.trabajos, r.cookies);
   r.trabajos.paginas.resize(r.trabajos.trabajos.size(), p);
-  sumar(r.resumen, "archivos_descargados", pasada.descargados);
-  sumar(r.resumen, "multimedia_encolados", pasada.encolados);
-  sumar(r.resumen, "errores", pasada.fallidos);
+  r.resumen.archivos_descargados += pasada.descargados;
+  r.resumen.multimedia_encolados += pasada.encolados;
+  r.resumen.errores += pasada.fallidos;
 }
 
 // Moves on from page p; false when the walk ends here.
@@ -195,7 +137,7 @@ bool avanzar_desde(EstadoRecorrido& r, int p) {
   }
   if (avance == Avance::sin_cambio) {
     comun::imprimir("No encontré forma de avanzar. El recorrido se detiene acá.");
-    sumar(r.resumen, "errores", 1);
+    ++r.resumen.errores;
     return false;
   }
   const std::optional<std::string> nueva = obtener_primer_href_descarga(r.page);
@@ -207,7 +149,7 @@ bool avanzar_desde(EstadoRecorrido& r, int p) {
     comun::imprimir("El expediente tiene más de " + std::to_string(r.max_paginas) +
                     " páginas: la descarga llegó hasta la " + std::to_string(p) +
                     " y quedó incompleta. El punto de control queda guardado.");
-    sumar(r.resumen, "errores", 1);
+    ++r.resumen.errores;
     r.completo = false;
     return false;
   }
@@ -227,6 +169,9 @@ void recorrer(EstadoRecorrido& r) {
     const std::optional<std::string> firma = obtener_primer_href_descarga(r.page);
     comun::imprimir("Firma de página actual: " + texto_firma(firma));
     if (!firma) {
+      // A login lost since the check above also leaves a page without
+      // documents: that is no end of the case file.
+      if (sesion_lex_perdida(r.page)) throw ErrorTramelio(kSesionPerdidaEnPagina);
       comun::imprimir("No encontré firma de descarga en esta página. Termino recorrido.");
       return;
     }
@@ -242,8 +187,8 @@ void recorrer(EstadoRecorrido& r) {
 void esperar_al_pool(EstadoRecorrido& r) {
   try {
     const ConteoDescargas conteo = esperar_descargas_multimedia(r.trabajos.trabajos);
-    sumar(r.resumen, "multimedia_descargados", conteo.descargados);
-    sumar(r.resumen, "errores", conteo.fallidos);
+    r.resumen.multimedia_descargados += conteo.descargados;
+    r.resumen.errores += conteo.fallidos;
   } catch (...) {
     r.pool.cerrar();
     throw;
@@ -253,8 +198,8 @@ void esperar_al_pool(EstadoRecorrido& r) {
 
 }  // namespace
 
-Registro descargar_todo_el_expediente(navegador::Pagina& page, const Causa& causa, bool excluir_cedulas,
-                                      int max_paginas, const std::optional<int>& resultado_opcion) {
+ResumenDescarga descargar_todo_el_expediente(navegador::Pagina& page, const Causa& causa, bool excluir_cedulas,
+                                             int max_paginas, const std::optional<int>& resultado_opcion) {
   comun::imprimir("Iniciando descarga de todas las páginas del expediente...");
   const std::optional<int> retomada = pagina_a_retomar(causa, excluir_cedulas, resultado_opcion, max_paginas);
   if (retomada) {
@@ -262,8 +207,7 @@ Registro descargar_todo_el_expediente(navegador::Pagina& page, const Causa& caus
     comun::imprimir("Intentaré retomar desde la página " + std::to_string(*retomada) + ".");
   }
   // Documents a killed walk was writing are fetched again whole; their halves go.
-  comun::borrar_temporales_abandonados(
-      obtener_o_crear_carpeta_causa(causa.jurisdiccion, causa.numero, causa.anio, causa.referencia));
+  comun::borrar_temporales_abandonados(obtener_o_crear_carpeta_causa(causa));
 
   try {
     navegador::Contexto contexto = page.contexto();
@@ -316,66 +260,53 @@ ConteoDescargas esperar_descargas_multimedia(std::vector<TrabajoDescarga>& futur
   return conteo;
 }
 
-Registro descargar_expediente_y_devolver_metadata(const std::string& usuario, const std::string& contrasena,
-                                                  const std::string& jurisdiccion, const std::string& numero,
-                                                  const std::string& anio, bool excluir_cedulas,
-                                                  const std::string& referencia) {
+MetadatosDescarga descargar_expediente_y_devolver_metadata(const Credenciales& credenciales, const Causa& causa,
+                                                           bool excluir_cedulas) {
   asegurar_estructura();
   SesionPortal sesion = abrir_portal();
   const CierreDiferido cierre(sesion, kEsperaCierreEscritorioMs);
-  ingresar_al_portal(sesion, {usuario, contrasena});
+  ingresar_al_portal(sesion, credenciales);
   navegador::Pagina consulta = abrir_consultas_en_nueva_pestana(sesion.pagina);
-  completar_busqueda_unificada(consulta, jurisdiccion, numero, anio);
-  const Registro resultado = resolver_resultado_o_expediente_directo(consulta, jurisdiccion, numero, anio);
+  completar_busqueda_unificada(consulta, causa);
+  MetadatosDescarga metadatos;
+  metadatos.resultado = resolver_resultado_o_expediente_directo(consulta, causa);
 
   const std::vector<Actuacion> actuaciones = obtener_actuaciones_visibles(consulta);
-  const Registro ultima_fecha = actuaciones.empty() ? Registro(nullptr) : actuaciones.front()["fecha"];
-  const Registro ultima_firma = actuaciones.empty() ? Registro(nullptr) : actuaciones.front()["firma"];
+  if (!actuaciones.empty()) metadatos.ultima_actuacion = {actuaciones.front().fecha, actuaciones.front().firma};
 
-  const Causa causa{jurisdiccion, numero, anio, referencia};
-  const int opcion = static_cast<int>(comun::entero_de(resultado, "opcion_elegida", 1));
-  Registro resumen = descargar_todo_el_expediente(consulta, causa, excluir_cedulas, 100, opcion);
-  return Registro{{"resultado_opcion", resultado["opcion_elegida"]},
-                  {"resultado_fila_index", resultado["fila_index"]},
-                  {"resultado_texto", resultado["texto_resultado"]},
-                  {"carpeta_causa", obtener_o_crear_carpeta_causa(jurisdiccion, numero, anio, referencia)},
-                  {"ultima_actuacion_fecha", ultima_fecha},
-                  {"ultima_actuacion_firma", ultima_firma},
-                  {"resumen_descarga", std::move(resumen)}};
+  metadatos.resumen_descarga =
+      descargar_todo_el_expediente(consulta, causa, excluir_cedulas, 100, metadatos.resultado.opcion_elegida);
+  metadatos.carpeta_causa = obtener_o_crear_carpeta_causa(causa);
+  return metadatos;
 }
 
 namespace {
 
 // What the lawyer wants to know at the end: how it went and where the files are.
-void mostrar_resumen_descarga(const Registro& resumen, const std::string& carpeta) {
+void mostrar_resumen_descarga(const ResumenDescarga& resumen, const std::string& carpeta) {
   comun::imprimir();
   comun::imprimir("Resumen de la descarga:");
-  comun::imprimir("  Páginas recorridas: " + resumen["paginas_recorridas"].dump());
-  comun::imprimir("  Documentos encolados: " + resumen["multimedia_encolados"].dump());
-  comun::imprimir("  Documentos en la carpeta (nuevos o ya existentes): " + resumen["multimedia_descargados"].dump());
-  comun::imprimir("  Errores: " + resumen["errores"].dump());
+  comun::imprimir("  Páginas recorridas: " + std::to_string(resumen.paginas_recorridas));
+  comun::imprimir("  Documentos encolados: " + std::to_string(resumen.multimedia_encolados));
+  comun::imprimir("  Documentos en la carpeta (nuevos o ya existentes): " +
+                  std::to_string(resumen.multimedia_descargados));
+  comun::imprimir("  Errores: " + std::to_string(resumen.errores));
   comun::imprimir("Los documentos están en: " + carpeta);
 }
 
-void ofrecer_seguimiento(const DatosCausa& causa, const Registro& resultado) {
+// `causa` is the one the documents went under, without a reference.
+void ofrecer_seguimiento(const Causa& causa, const ResultadoSeleccionado& resultado) {
   if (!es_respuesta_si(comun::pedir_linea("¿Querés agregar esta causa a la lista de seguimiento? (s/n): "))) return;
-  const std::string referencia =
+  Causa con_referencia = causa;
+  con_referencia.referencia =
       comun::recortar(comun::pedir_linea("Referencia rápida para identificar la causa (opcional): "));
   // The documents were stored in the folder named without the reference: the
   // entry points there, so the first check finds them.
-  const std::string carpeta = obtener_o_crear_carpeta_causa(causa.jurisdiccion, causa.numero, causa.anio);
-  agregar_causa_lista_seguimiento({.jurisdiccion = causa.jurisdiccion,
-                                   .numero = causa.numero,
-                                   .anio = causa.anio,
-                                   .referencia = referencia,
+  agregar_causa_lista_seguimiento({.causa = con_referencia,
                                    .modo_alta = "descarga_completa",
-                                   .resultado_opcion = comun::entero_de(resultado, "opcion_elegida"),
-                                   .resultado_fila_index = resultado["fila_index"].is_number()
-                                                               ? std::optional(comun::entero_de(resultado, "fila_index"))
-                                                               : std::nullopt,
-                                   .resultado_texto = comun::texto_de(resultado, "texto_resultado"),
+                                   .resultado = resultado,
                                    .expediente_pendiente_seleccion = false,
-                                   .carpeta_causa = carpeta,
+                                   .carpeta_causa = obtener_o_crear_carpeta_causa(causa),
                                    .seguimiento_inicializado = false});
 }
 
@@ -384,7 +315,7 @@ void ofrecer_seguimiento(const DatosCausa& causa, const Registro& resultado) {
 void descargar_expediente_consola() {
   asegurar_estructura();
   const Credenciales credenciales = pedir_credenciales();
-  const DatosCausa causa = pedir_datos_causa();
+  const Causa causa = pedir_datos_causa();
   const bool excluir =
       es_respuesta_si(comun::pedir_linea("¿Querés excluir las cédulas de la descarga? (s/n): "));
   SesionPortal sesion = abrir_portal();
@@ -392,12 +323,11 @@ void descargar_expediente_consola() {
   try {
     ingresar_al_portal(sesion, credenciales);
     navegador::Pagina consulta = abrir_consultas_en_nueva_pestana(sesion.pagina);
-    completar_busqueda_unificada(consulta, causa.jurisdiccion, causa.numero, causa.anio);
-    const Registro resultado = abrir_resultado(consulta, causa.jurisdiccion, causa.numero, causa.anio);
-    const Registro resumen =
-        descargar_todo_el_expediente(consulta, {causa.jurisdiccion, causa.numero, causa.anio, ""}, excluir, 100,
-                                     static_cast<int>(comun::entero_de(resultado, "opcion_elegida", 1)));
-    mostrar_resumen_descarga(resumen, obtener_o_crear_carpeta_causa(causa.jurisdiccion, causa.numero, causa.anio));
+    completar_busqueda_unificada(consulta, causa);
+    const ResultadoSeleccionado resultado = abrir_resultado(consulta, causa);
+    const ResumenDescarga resumen =
+        descargar_todo_el_expediente(consulta, causa, excluir, 100, resultado.opcion_elegida);
+    mostrar_resumen_descarga(resumen, obtener_o_crear_carpeta_causa(causa));
     ofrecer_seguimiento(causa, resultado);
   } catch (const comun::FinDeEntrada&) {
     throw;

@@ -4,11 +4,9 @@
 #include "comun/tiempo.h"
 #include "comun/url.h"
 #include "tramelio/descarga.h"
-#include "tramelio/filas_actuaciones.h"
+#include "tramelio/descarga/filas_actuaciones.h"
 
 namespace tramelio {
-
-using comun::Registro;
 
 const navegador::EspecLectura& lectura_filas_con_links() {
   static const navegador::EspecLectura espec{.css_hijos = "a", .atributos_hijos = {"href", "class"}};
@@ -65,14 +63,14 @@ std::vector<Actuacion> obtener_actuaciones_visibles(navegador::Pagina& page) {
     if (href_descargar.empty()) continue;
     bool tiene_ver = false;
     for (const navegador::Lectura& link : filas[i].hijos) tiene_ver = tiene_ver || comun::recortar(link.texto) == "Ver";
-    const auto [fecha, detalle] = extraer_datos_fila(texto);
-    actuaciones.push_back(Registro{{"fila_index", i},
-                                   {"texto_fila", texto},
-                                   {"fecha", fecha},
-                                   {"detalle", detalle},
-                                   {"href_descargar", href_descargar},
-                                   {"firma", firma_actuacion(texto)},
-                                   {"tiene_ver", tiene_ver}});
+    auto [fecha, detalle] = extraer_datos_fila(texto);
+    actuaciones.push_back({.fila_index = static_cast<int>(i),
+                           .texto_fila = texto,
+                           .fecha = std::move(fecha),
+                           .detalle = std::move(detalle),
+                           .href_descargar = href_descargar,
+                           .firma = firma_actuacion(texto),
+                           .tiene_ver = tiene_ver});
   }
   return actuaciones;
 }

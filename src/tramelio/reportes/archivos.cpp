@@ -15,15 +15,15 @@ struct Destino {
   const char* prefijo;
 };
 
-Destino destino_de(const comun::Registro& reporte) {
+Destino destino_de(const Reporte& reporte) {
   const comun::RutasQuelvo& r = comun::rutas();
-  if (comun::texto_de(reporte, "tipo") == kReporteSeguimiento) {
+  if (reporte.tipo == kReporteSeguimiento) {
     return {r.REPORTES_SEGUIMIENTO_DIR, "reporte_seguimiento_"};
   }
   return {r.REPORTES_CEDULAS_DIR, "reporte_cedulas_"};
 }
 
-std::string guardar(const comun::Registro& reporte, comun::Instante ahora, const char* extension,
+std::string guardar(const Reporte& reporte, comun::Instante ahora, const char* extension,
                     const std::string& contenido) {
   const Destino d = destino_de(reporte);
   const std::string ruta = comun::unir_ruta(d.carpeta, d.prefijo + comun::marca_archivo(ahora) + extension);
@@ -46,15 +46,15 @@ std::string texto_reporte_json(const comun::Registro& valor) {
   return crlf;
 }
 
-std::string guardar_reporte_json(const comun::Registro& reporte, comun::Instante ahora) {
-  return guardar(reporte, ahora, ".json", texto_reporte_json(reporte));
+std::string guardar_reporte_json(const Reporte& reporte, comun::Instante ahora) {
+  return guardar(reporte, ahora, ".json", texto_reporte_json(a_registro(reporte)));
 }
 
-std::string guardar_reporte_txt(const comun::Registro& reporte, comun::Instante ahora) {
+std::string guardar_reporte_txt(const Reporte& reporte, comun::Instante ahora) {
   return guardar(reporte, ahora, ".txt", texto_reporte_txt(reporte));
 }
 
-RutasReporte terminar_reporte(comun::Registro& reporte, const comun::Registro& resumen) {
+RutasReporte terminar_reporte(Reporte& reporte, const comun::Registro& resumen) {
   cerrar_reporte(reporte, resumen);
   RutasReporte rutas;
   rutas.json = guardar_reporte_json(reporte);

@@ -52,11 +52,7 @@ std::optional<fs::path> mas_reciente(const std::vector<fs::path>& archivos) {
   return elegido;
 }
 
-Registro miembro_o(const Registro& data, const char* clave, const Registro& defecto) {
-  return comun::tiene_clave(data, clave) ? data[clave] : defecto;
-}
-
-Registro leer_reporte(const fs::path& archivo) {
+ReporteLeido leer_reporte(const fs::path& archivo) {
   const std::string ruta_json = comun::texto_de_ruta(archivo);
   const Registro data = comun::leer_json(ruta_json);
   if (!data.is_object()) throw ErrorTramelio(ruta_json + " no contiene un reporte (un objeto JSON)");
@@ -64,20 +60,20 @@ Registro leer_reporte(const fs::path& archivo) {
   txt.replace_extension(".txt");
   const std::string ruta_txt = comun::texto_de_ruta(txt);
 
-  Registro r = Registro::object();
-  r["ruta_json"] = ruta_json;
-  r["ruta_txt"] = comun::existe(ruta_txt) ? Registro(ruta_txt) : Registro(nullptr);
-  r["data"] = data;
-  r["tipo"] = miembro_o(data, "tipo", nullptr);
-  r["resumen"] = miembro_o(data, "resumen", Registro::object());
-  r["detalles"] = miembro_o(data, "detalles", Registro::array());
-  r["errores"] = miembro_o(data, "errores", Registro::array());
+  ReporteLeido r;
+  r.ruta_json = ruta_json;
+  if (comun::existe(ruta_txt)) r.ruta_txt = ruta_txt;
+  r.data = data;
+  r.tipo = comun::texto_opcional_de(data, "tipo");
+  r.resumen = comun::objeto_de(data, "resumen");
+  for (const Registro& detalle : comun::lista_de(data, "detalles")) r.detalles.push_back(detalle);
+  for (const Registro& error : comun::lista_de(data, "errores")) r.errores.push_back(comun::texto_legible(error));
   return r;
 }
 
 }  // namespace
 
-std::optional<Registro> obtener_ultimo_reporte(std::string_view nombre_accion, const RegistroLinea& registrar) {
+std::optional<ReporteLeido> obtener_ultimo_reporte(std::string_view nombre_accion, const RegistroLinea& registrar) {
   const fs::path carpeta = comun::ruta(carpeta_de_accion(nombre_accion));
   std::error_code ec;
   if (!fs::is_directory(carpeta, ec)) return std::nullopt;

@@ -45,8 +45,8 @@ Credenciales pedir_credenciales() {
   return tipeadas;
 }
 
-DatosCausa pedir_datos_causa() {
-  DatosCausa d;
+Causa pedir_datos_causa() {
+  Causa d;
   d.jurisdiccion = comun::a_mayusculas(comun::recortar(comun::pedir_linea("Ingresá jurisdicción (ej. CCC, CFP, CIV, COM): ")));
   d.numero = comun::recortar(comun::pedir_linea("Ingresá número de causa: "));
   d.anio = comun::recortar(comun::pedir_linea("Ingresá año de la causa: "));

@@ -13,7 +13,7 @@
 #include "comun/salida.h"
 #include "http/cliente.h"
 #include "tramelio/descarga.h"
-#include "tramelio/documento_en_curso.h"
+#include "tramelio/descarga/documento_en_curso.h"
 
 namespace tramelio {
 namespace {

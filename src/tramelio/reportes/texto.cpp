@@ -1,3 +1,4 @@
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,11 +17,6 @@ const std::string kReglaDoble(80, '=');
 const std::string kReglaSimple(80, '-');
 constexpr const char* kMarcaMultimedia = " | ⚠️ multimedia omitido";
 
-const Registro& miembro(const Registro& r, const char* clave) {
-  static const Registro nulo;
-  return comun::tiene_clave(r, clave) ? r[clave] : nulo;
-}
-
 // One element of a list member: a map is its members "k=v" joined by " | ",
 // the skipped-media flag shown as a mark instead of as a member.
 std::string linea_de_elemento(const Registro& elemento) {
@@ -30,7 +26,7 @@ std::string linea_de_elemento(const Registro& elemento) {
     if (clave != "omitido_multimedia") partes.push_back(clave + "=" + comun::texto_legible(valor));
   }
   std::string linea = "  - " + comun::unir(partes, " | ");
-  if (comun::es_verdadero(miembro(elemento, "omitido_multimedia"))) linea += kMarcaMultimedia;
+  if (comun::verdadero_de(elemento, "omitido_multimedia")) linea += kMarcaMultimedia;
   return linea;
 }
 
@@ -54,39 +50,40 @@ void agregar_resumen(std::vector<std::string>& lineas, const Registro& resumen) 
   for (const auto& [clave, valor] : resumen.items()) lineas.push_back(clave + ": " + comun::texto_legible(valor));
 }
 
+std::string legible(const std::optional<std::string>& texto) { return texto.value_or("None"); }
+
+std::string legible(const std::optional<double>& numero) {
+  return numero ? comun::texto_legible(Registro(*numero)) : "None";
+}
+
 }  // namespace
 
-std::string texto_reporte_txt(const Registro& reporte) {
+std::string texto_reporte_txt(const Reporte& reporte) {
   std::vector<std::string> lineas = {
       kReglaDoble,
-      "REPORTE - " + comun::a_mayusculas(comun::texto_de(reporte, "tipo")),
+      "REPORTE - " + comun::a_mayusculas(reporte.tipo),
       kReglaDoble,
-      "Inicio: " + comun::texto_legible(miembro(reporte, "inicio")),
-      "Fin: " + comun::texto_legible(miembro(reporte, "fin")),
-      "Duración (segundos): " + comun::texto_legible(miembro(reporte, "duracion_segundos")),
+      "Inicio: " + reporte.inicio,
+      "Fin: " + legible(reporte.fin),
+      "Duración (segundos): " + legible(reporte.duracion_segundos),
       "",
       "RESUMEN",
       kReglaSimple,
   };
-  agregar_resumen(lineas, miembro(reporte, "resumen"));
+  agregar_resumen(lineas, reporte.resumen);
   lineas.insert(lineas.end(), {"", "DETALLE", kReglaSimple});
-  const Registro& detalles = miembro(reporte, "detalles");
-  if (detalles.is_array()) {
-    for (std::size_t i = 0; i < detalles.size(); ++i) agregar_detalle(lineas, i + 1, detalles[i]);
-  }
-  const Registro& errores = miembro(reporte, "errores");
-  if (errores.is_array() && !errores.empty()) {
+  for (std::size_t i = 0; i < reporte.detalles.size(); ++i) agregar_detalle(lineas, i + 1, reporte.detalles[i]);
+  if (!reporte.errores.empty()) {
     lineas.insert(lineas.end(), {"ERRORES GENERALES", kReglaSimple});
-    for (const Registro& error : errores) lineas.push_back("- " + comun::texto_legible(error));
+    for (const std::string& error : reporte.errores) lineas.push_back("- " + error);
     lineas.emplace_back();
   }
   return comun::unir(lineas, "\r\n");
 }
 
-void imprimir_resumen_reporte(const Registro& reporte) {
-  std::vector<std::string> lineas = {"", kReglaDoble, "RESUMEN FINAL DEL REPORTE: " + comun::texto_legible(miembro(reporte, "tipo")),
-                                     kReglaDoble};
-  agregar_resumen(lineas, miembro(reporte, "resumen"));
+void imprimir_resumen_reporte(const Reporte& reporte) {
+  std::vector<std::string> lineas = {"", kReglaDoble, "RESUMEN FINAL DEL REPORTE: " + reporte.tipo, kReglaDoble};
+  agregar_resumen(lineas, reporte.resumen);
   lineas.push_back(kReglaDoble);
   for (const std::string& linea : lineas) comun::imprimir(linea);
 }

@@ -14,10 +14,8 @@ void asegurar_estructura() {
   // Created only when absent, in one exclusive create: a file that exists,
   // whatever it holds, is the owner's business and stays byte for byte.
   comun::crear_archivo_si_no_existe(r.LISTA_SEGUIMIENTO_FILE, "[]");
-  comun::Registro registro = comun::Registro::object();
-  registro["ultima_cedula_id"] = nullptr;
-  registro["cedulas"] = comun::Registro::object();
-  comun::crear_archivo_si_no_existe(r.CEDULAS_DESCARGADAS_FILE, comun::a_texto_json(registro));
+  const comun::Registro registro_vacio{{"ultima_cedula_id", nullptr}, {"cedulas", comun::Registro::object()}};
+  comun::crear_archivo_si_no_existe(r.CEDULAS_DESCARGADAS_FILE, comun::a_texto_json(registro_vacio));
 }
 
 }  // namespace tramelio

@@ -89,11 +89,10 @@ std::string limpiar_texto_nombre(const std::string& texto, std::size_t max_len) 
   return comun::primeros_caracteres(limpio, max_len);
 }
 
-std::string obtener_o_crear_carpeta_causa(const std::string& jurisdiccion, const std::string& numero,
-                                          const std::string& anio, const std::string& referencia) {
-  std::string nombre = limpiar_texto_nombre(jurisdiccion, 20) + "_" + limpiar_texto_nombre(numero, 20) + "_" +
-                       limpiar_texto_nombre(anio, 10);
-  const std::string ref = comun::recortar(referencia);
+std::string obtener_o_crear_carpeta_causa(const Causa& causa) {
+  std::string nombre = limpiar_texto_nombre(causa.jurisdiccion, 20) + "_" + limpiar_texto_nombre(causa.numero, 20) +
+                       "_" + limpiar_texto_nombre(causa.anio, 10);
+  const std::string ref = comun::recortar(causa.referencia);
   if (!ref.empty()) {
     const std::string ref_limpia = limpiar_texto_nombre(ref, 50);
     if (ref_limpia != "SIN_TEXTO" && !ref_limpia.empty()) nombre += "__" + ref_limpia;

@@ -13,31 +13,28 @@ namespace {
 using comun::Registro;
 using navegador::Pagina;
 
-bool fila_coincide(const std::string& texto, const std::string& jurisdiccion, const std::string& numero,
-                   const std::string& anio) {
-  return comun::contiene(comun::a_mayusculas(texto), comun::a_mayusculas(jurisdiccion)) &&
-         comun::contiene(texto, numero_con_ceros(numero)) && comun::contiene(texto, anio);
+bool fila_coincide(const std::string& texto, const Causa& causa) {
+  return comun::contiene(comun::a_mayusculas(texto), comun::a_mayusculas(causa.jurisdiccion)) &&
+         comun::contiene(texto, numero_con_ceros(causa.numero)) && comun::contiene(texto, causa.anio);
 }
 
-Registro buscar_resultados(Pagina& page, const std::string& jurisdiccion, const std::string& numero,
-                           const std::string& anio) {
-  Registro resultados = Registro::array();
+std::vector<ResultadoEncontrado> buscar_resultados(Pagina& page, const Causa& causa) {
+  std::vector<ResultadoEncontrado> resultados;
   const std::vector<navegador::Lectura> filas = page.localizar("tr").leer_todos();
   for (std::size_t i = 0; i < filas.size(); ++i) {
-    const std::string texto = comun::recortar(filas[i].texto);
-    if (texto.empty() || !fila_coincide(texto, jurisdiccion, numero, anio)) continue;
-    resultados.push_back(Registro{{"fila_index", i}, {"texto", texto}});
+    std::string texto = comun::recortar(filas[i].texto);
+    if (texto.empty() || !fila_coincide(texto, causa)) continue;
+    resultados.push_back({static_cast<int>(i), std::move(texto)});
   }
   return resultados;
 }
 
-void mostrar_resultados(const Registro& resultados) {
+void mostrar_resultados(const std::vector<ResultadoEncontrado>& resultados) {
   comun::imprimir();
   comun::imprimir("Resultados encontrados:");
   comun::imprimir();
   for (std::size_t k = 0; k < resultados.size(); ++k) {
-    comun::imprimir(std::to_string(k + 1) + ") " +
-                    comun::primeros_caracteres(comun::texto_de(resultados[k], "texto"), 200));
+    comun::imprimir(std::to_string(k + 1) + ") " + comun::primeros_caracteres(resultados[k].texto, 200));
   }
   comun::imprimir();
 }
@@ -53,7 +50,7 @@ std::optional<int> leer_entero(const std::string& texto) {
   return std::stoi(t);
 }
 
-int elegir_opcion(const Registro& resultados) {
+int elegir_opcion(const std::vector<ResultadoEncontrado>& resultados) {
   const int n = static_cast<int>(resultados.size());
   if (n == 1) {
     comun::imprimir("Solo hay un expediente encontrado. Lo abro automáticamente.");
@@ -113,38 +110,45 @@ std::string texto_ingreso_directo(const std::string& jurisdiccion, const std::st
          " | EXPEDIENTE ÚNICO DIRECTO";
 }
 
-std::optional<int> obtener_opcion_expediente_desde_interfaz(const Registro& resultados) {
-  if (!_tramelio_selector_resultados) return std::nullopt;
-  return _tramelio_selector_resultados(resultados);
+Registro a_registro(const std::vector<ResultadoEncontrado>& resultados) {
+  Registro lista = Registro::array();
+  for (const ResultadoEncontrado& r : resultados) {
+    lista.push_back(Registro{{"fila_index", r.fila_index}, {"texto", r.texto}});
+  }
+  return lista;
 }
 
-Registro resolver_resultado_o_expediente_directo(Pagina& consulta_page, const std::string& jurisdiccion,
-                                                 const std::string& numero, const std::string& anio) {
+std::optional<int> obtener_opcion_expediente_desde_interfaz(const std::vector<ResultadoEncontrado>& resultados) {
+  if (!_tramelio_selector_resultados) return std::nullopt;
+  return _tramelio_selector_resultados(a_registro(resultados));
+}
+
+ResultadoSeleccionado resolver_resultado_o_expediente_directo(Pagina& consulta_page, const Causa& causa) {
   try {
     if (!obtener_actuaciones_visibles(consulta_page).empty()) {
       comun::imprimir("Se detectó ingreso directo al expediente. No hace falta elegir resultado.");
-      return Registro{{"opcion_elegida", 1},
-                      {"fila_index", nullptr},
-                      {"texto_resultado", texto_ingreso_directo(jurisdiccion, numero, anio)}};
+      return {.opcion_elegida = 1,
+              .fila_index = std::nullopt,
+              .texto_resultado = texto_ingreso_directo(causa.jurisdiccion, causa.numero, causa.anio)};
     }
   } catch (const navegador::Error&) {
   }
-  return abrir_resultado(consulta_page, jurisdiccion, numero, anio);
+  return abrir_resultado(consulta_page, causa);
 }
 
-Registro abrir_resultado(Pagina& consulta_page, const std::string& jurisdiccion, const std::string& numero,
-                         const std::string& anio) {
+ResultadoSeleccionado abrir_resultado(Pagina& consulta_page, const Causa& causa) {
   comun::imprimir("Buscando resultados...");
-  const Registro resultados = buscar_resultados(consulta_page, jurisdiccion, numero, anio);
+  const std::vector<ResultadoEncontrado> resultados = buscar_resultados(consulta_page, causa);
   if (resultados.empty()) throw ErrorTramelio("No encontré resultados para esa causa");
   mostrar_resultados(resultados);
   const int opcion = elegir_opcion(resultados);
-  const Registro& elegido = resultados[static_cast<std::size_t>(opcion - 1)];
-  const int fila_index = static_cast<int>(comun::entero_de(elegido, "fila_index"));
-  comun::imprimir("Abrir expediente seleccionado (fila " + std::to_string(fila_index) + ")...");
-  if (!abrir_fila(consulta_page, fila_index)) throw ErrorTramelio("No encontré el link para abrir el expediente");
+  const ResultadoEncontrado& elegido = resultados[static_cast<std::size_t>(opcion - 1)];
+  comun::imprimir("Abrir expediente seleccionado (fila " + std::to_string(elegido.fila_index) + ")...");
+  if (!abrir_fila(consulta_page, elegido.fila_index)) {
+    throw ErrorTramelio("No encontré el link para abrir el expediente");
+  }
   comun::imprimir("Expediente abierto correctamente");
-  return Registro{{"opcion_elegida", opcion}, {"fila_index", fila_index}, {"texto_resultado", elegido["texto"]}};
+  return {.opcion_elegida = opcion, .fila_index = elegido.fila_index, .texto_resultado = elegido.texto};
 }
 
 }  // namespace tramelio

@@ -7,7 +7,7 @@
 #include "comun/texto.h"
 #include "comun/tiempo.h"
 #include "tramelio/descarga.h"
-#include "tramelio/filas_actuaciones.h"
+#include "tramelio/descarga/filas_actuaciones.h"
 
 namespace tramelio {
 namespace {
@@ -29,8 +29,7 @@ ResultadoPagina descargar_documentos_pagina_actual(navegador::Pagina& page, cons
                                                    const std::shared_ptr<const MapaCookies>& cookies_dict) {
   comun::imprimir("Buscando documentos descargables en la página actual...");
   comun::esperar_ms(3000);
-  const std::string carpeta =
-      obtener_o_crear_carpeta_causa(causa.jurisdiccion, causa.numero, causa.anio, causa.referencia);
+  const std::string carpeta = obtener_o_crear_carpeta_causa(causa);
   const std::string pendientes = comun::unir_ruta(carpeta, kPendientesMultimedia);
 
   // One read of the whole table: rows and links of one state of the page.

@@ -1,4 +1,4 @@
-#include "tramelio/documento_en_curso.h"
+#include "tramelio/descarga/documento_en_curso.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -86,11 +86,8 @@ std::string encriptar_credenciales(const comun::Registro& data) {
 comun::Registro desencriptar_credenciales(const std::string& contenido) { return abrir_token(contenido).registro; }
 
 void guardar_credenciales_en_env(const std::string& usuario, const std::string& contrasena) {
-  comun::Registro registro = comun::Registro::object();
-  registro["usuario"] = comun::recortar(usuario);
-  registro["contrasena"] = comun::recortar(contrasena);
-  registro["recordar"] = true;
-  escribir_cache(registro);
+  escribir_cache(comun::Registro{
+      {"usuario", comun::recortar(usuario)}, {"contrasena", comun::recortar(contrasena)}, {"recordar", true}});
 }
 
 std::optional<Credenciales> cargar_credenciales_guardadas() {

@@ -185,7 +185,10 @@ void seleccionar_select_visible_por_jurisdiccion(Pagina& consulta_page, const st
   std::optional<std::string> valor;
   for (const navegador::Lectura& opcion : elegido->localizar("option").leer_todos({.atributos = {"value"}})) {
     if (comun::empieza_con(comun::a_mayusculas(comun::recortar(opcion.texto)), prefijo)) {
-      valor = opcion.atributos.at("value").value_or(comun::recortar(opcion.texto));
+      // An option without a value attribute submits its text.
+      const auto atributo = opcion.atributos.find("value");
+      const bool con_valor = atributo != opcion.atributos.end() && atributo->second;
+      valor = con_valor ? *atributo->second : comun::recortar(opcion.texto);
       break;
     }
   }
@@ -194,23 +197,22 @@ void seleccionar_select_visible_por_jurisdiccion(Pagina& consulta_page, const st
   comun::imprimir("Jurisdicción seleccionada: " + jurisdiccion);
 }
 
-void completar_busqueda_unificada(Pagina& consulta_page, const std::string& jurisdiccion, const std::string& numero,
-                                  const std::string& anio) {
+void completar_busqueda_unificada(Pagina& consulta_page, const Causa& causa) {
   abrir_personalizar_resultados_si_corresponde(consulta_page);
   comun::imprimir("Esperando formulario de búsqueda...");
   comun::esperar_ms(1500);
   comun::imprimir("Intentando seleccionar jurisdicción...");
-  seleccionar_select_visible_por_jurisdiccion(consulta_page, jurisdiccion);
+  seleccionar_select_visible_por_jurisdiccion(consulta_page, causa.jurisdiccion);
   comun::esperar_ms(1000);
   comun::imprimir("Intentando completar número y año...");
 
   std::vector<Localizador> utiles = inputs_utiles(consulta_page);
   if (utiles.size() < 2) throw ErrorTramelio("No encontré al menos 2 inputs visibles para número y año");
   auto [campo_numero, campo_anio] = elegir_numero_y_anio(utiles);
-  llenar(campo_numero, numero);
-  comun::imprimir("Número cargado: " + numero);
-  llenar(campo_anio, anio);
-  comun::imprimir("Año cargado: " + anio);
+  llenar(campo_numero, causa.numero);
+  comun::imprimir("Número cargado: " + causa.numero);
+  llenar(campo_anio, causa.anio);
+  comun::imprimir("Año cargado: " + causa.anio);
 
   comun::esperar_ms(1000);
   comun::imprimir("Haciendo click en Consultar...");

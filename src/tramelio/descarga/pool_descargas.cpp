@@ -1,4 +1,4 @@
-#include "tramelio/pool_descargas.h"
+#include "tramelio/descarga/pool_descargas.h"
 
 #include <condition_variable>
 #include <deque>

@@ -2,8 +2,12 @@
 // page. The portal's pagination gives no reliable signal of its own, so a move
 // counts only once the page signature has changed.
 #include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <optional>
 #include <vector>
 
+#include "comun/json.h"
 #include "comun/salida.h"
 #include "comun/texto.h"
 #include "comun/tiempo.h"
@@ -58,28 +62,24 @@ struct Candidato {
   bool inactivo = false;
 };
 
-std::string atributo(const navegador::Json& atributos, const char* nombre) {
-  const auto it = atributos.find(nombre);
-  return it != atributos.end() && it->is_string() ? it->get<std::string>() : "";
-}
-
-bool esta_inactivo(const navegador::Json& atributos, const std::string& clase) {
-  const auto presente = [&](const char* nombre) {
-    const auto it = atributos.find(nombre);
-    return it != atributos.end() && it->is_string();
+bool esta_inactivo(const comun::Registro& atributos, const std::string& clase) {
+  const auto presente = [&](const char* nombre) { return comun::texto_opcional_de(atributos, nombre).has_value(); };
+  const auto leido = [&](const char* nombre) {
+    return comun::a_minusculas(comun::recortar(comun::texto_de(atributos, nombre)));
   };
   const bool clase_deshabilitada = comun::contiene(" " + comun::normalizar_espacios(clase) + " ", " disabled ");
-  const std::string actual = comun::a_minusculas(comun::recortar(atributo(atributos, "aria-current")));
-  return clase_deshabilitada || presente("disabled") ||
-         comun::a_minusculas(comun::recortar(atributo(atributos, "aria-disabled"))) == "true" ||
-         (presente("aria-current") && actual != "false");
+  return clase_deshabilitada || presente("disabled") || leido("aria-disabled") == "true" ||
+         (presente("aria-current") && leido("aria-current") != "false");
 }
 
-Candidato candidato_de(const navegador::Json& leido) {
-  const navegador::Json& a = leido.at("a");
-  const auto recortado = [&a](const char* nombre) { return comun::recortar(atributo(a, nombre)); };
-  Candidato c{leido.at("i").get<int>(),
-              comun::recortar(leido.at("t").get<std::string>()),
+// One element of the page's answer; nothing without a position to click it by.
+std::optional<Candidato> candidato_de(const comun::Registro& leido) {
+  const std::optional<std::int64_t> posicion = comun::entero_opcional_de(leido, "i");
+  if (!posicion || *posicion < 0 || *posicion > std::numeric_limits<int>::max()) return std::nullopt;
+  const comun::Registro a = comun::objeto_de(leido, "a");
+  const auto recortado = [&a](const char* nombre) { return comun::recortar(comun::texto_de(a, nombre)); };
+  Candidato c{static_cast<int>(*posicion),
+              comun::recortar(comun::texto_de(leido, "t")),
               recortado("href"),
               comun::a_minusculas(recortado("class")),
               comun::a_minusculas(recortado("title")),
@@ -106,8 +106,11 @@ struct Candidatos {
 
 Candidatos candidatos_para(navegador::Pagina& page, const std::string& n) {
   Candidatos r;
-  for (const navegador::Json& leido : page.leer_con_funcion(kCandidatosAvance, navegador::Json::array({n}))) {
-    Candidato c = candidato_de(leido);
+  const comun::Registro respuesta(page.leer_con_funcion(kCandidatosAvance, navegador::Json::array({n})));
+  for (const comun::Registro& leido : respuesta) {
+    std::optional<Candidato> candidato = candidato_de(leido);
+    if (!candidato) continue;
+    Candidato& c = *candidato;
     const bool es_numero = c.texto == n;
     if (!es_numero && !es_flecha(c)) continue;
     if (c.inactivo) {

@@ -1,0 +1,71 @@
+// The values the engine's subsystems hand one another: the cause, the
+// lawyer's credentials, a proceeding of the case file, the search result that
+// was opened, the reference proceeding a watched cause keeps and a court
+// notice. Plain values: each subsystem reads the stored or outside form of
+// what it owns through its own conversion functions, so nothing here ever
+// looks at a record.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace tramelio {
+
+// A cause as the lawyer names it: the portal's jurisdiction code, number and
+// year as typed (never zero-filled), and the lawyer's free reference text
+// ("" when none).
+struct Causa {
+  std::string jurisdiccion;
+  std::string numero;
+  std::string anio;
+  std::string referencia;
+
+  bool operator==(const Causa&) const = default;
+};
+
+struct Credenciales {
+  std::string usuario;
+  std::string contrasena;
+};
+
+// One row of the proceedings table that carries a document.
+struct Actuacion {
+  int fila_index = 0;  // among all "tr" of the page, from 0
+  std::string texto_fila;
+  std::string fecha;  // YYYY-MM-DD or "SIN_FECHA"
+  std::string detalle;
+  std::string href_descargar;  // absolute
+  std::string firma;           // the same from one visit to the next
+  bool tiene_ver = false;      // without a "Ver" link it counts as multimedia
+};
+
+// Which search result was opened.
+struct ResultadoSeleccionado {
+  int opcion_elegida = 1;         // 1-based, among the results listed
+  std::optional<int> fila_index;  // nothing when the portal went straight into the case file
+  std::string texto_resultado;
+};
+
+// The newest proceeding known of a case file: what later checks compare
+// against. Both parts are nothing until one was read.
+struct ActuacionReferencia {
+  std::optional<std::string> fecha;
+  std::optional<std::string> firma;
+
+  // A date or a signature that says something.
+  bool tiene_referencia() const { return !fecha.value_or("").empty() || !firma.value_or("").empty(); }
+  bool operator==(const ActuacionReferencia&) const = default;
+};
+
+// One notice of the notifications list.
+struct Cedula {
+  int fila_index = 0;  // among all "tr" of the page, from 0
+  std::string texto_fila;
+  std::string id_cedula;
+  std::string expediente;
+  std::string autor;
+  std::string fecha_txt;  // as the list shows it
+  std::string fecha_iso;  // YYYY-MM-DD or "SIN_FECHA"
+};
+
+}  // namespace tramelio
