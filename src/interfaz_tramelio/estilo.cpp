@@ -36,7 +36,9 @@ QGroupBox::title {
   subcontrol-origin: margin; subcontrol-position: top left; left: 8px; padding: 0 4px;
   background: @TARJETA@; color: @AZUL_OSCURO@;
 }
-QCheckBox { background: transparent; color: @TEXTO@; }
+QCheckBox { color: @TEXTO@; spacing: 6px; }
+QCheckBox::indicator { width: 13px; height: 13px; border: 1px solid @AZUL_OSCURO@; background: white; }
+QCheckBox::indicator:checked { background: @AZUL@; border: 1px solid @AZUL_OSCURO@; }
 
 QLineEdit {
   background: white; color: @TEXTO@; border: 1px solid @BORDE@; padding: 3px 4px;

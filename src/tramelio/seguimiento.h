@@ -79,6 +79,11 @@ bool agregar_causa_lista_seguimiento(const AltaCausa& alta);
 // update of the same entry finds it again.
 bool actualizar_causa_en_lista(EntradaSeguimiento& causa_actualizada);
 
+// Removes the entry the caller loaded, found as an update finds it (never
+// another with the same cause), in one step under the list's lock. False,
+// writing nothing, when it is no longer on the list.
+bool quitar_entrada_lista_seguimiento(const EntradaSeguimiento& cargada);
+
 // ---- Console menu ------------------------------------------------------------
 
 void mostrar_menu();

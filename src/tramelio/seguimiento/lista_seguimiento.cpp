@@ -186,4 +186,14 @@ bool actualizar_causa_en_lista(EntradaSeguimiento& causa_actualizada) {
   return true;
 }
 
+bool quitar_entrada_lista_seguimiento(const EntradaSeguimiento& cargada) {
+  const BloqueoLista bloqueo;
+  std::vector<EntradaSeguimiento> lista = cargar_lista_seguimiento();
+  const std::optional<std::size_t> posicion = entrada_a_reemplazar(lista, cargada);
+  if (!posicion) return false;
+  lista.erase(lista.begin() + static_cast<std::ptrdiff_t>(*posicion));
+  guardar_lista_seguimiento(lista);
+  return true;
+}
+
 }  // namespace tramelio
