@@ -7,7 +7,7 @@ set -euo pipefail
 PAQUETES=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev  # Qt Core for the engine; Widgets, Test and D-Bus for the desktop window
-  qt6-qpa-plugins fonts-dejavu-core fonts-noto-color-emoji  # the window's platforms; fonts for its text and the engine's signs (✅ ↷ ❌)
+  qt6-qpa-plugins fonts-liberation2 fonts-dejavu-core fonts-noto-color-emoji  # the window's platforms; fonts for its text and the engine's signs (✅ ↷ ❌)
   qtkeychain-qt6-dev libsecret-1-0  # the system secret store; QtKeychain loads libsecret when it runs
   nlohmann-json3-dev
   libcurl4-openssl-dev curl ca-certificates

@@ -119,8 +119,10 @@ class AppTramelio : public QMainWindow {
   VariableTexto var_referencia;
   VariableBooleana var_excluir_cedulas;
   VariableBooleana var_recordar_credenciales;
-  // The result option a resumed download reuses when it must choose among several case files.
-  std::shared_ptr<OpcionReanudacion> opcion_expediente_reanudacion = std::make_shared<OpcionReanudacion>();
+  // The result option a resumed download reuses when it must choose among
+  // several case files: set by the resume, taken by the task that starts
+  // next (and only that one), cleared when none starts.
+  std::optional<std::int64_t> opcion_expediente_reanudacion;
   VariableTexto var_estado_tarea;
   VariableTexto var_detalle_tarea;
   VariableTexto var_progreso_tarea;

@@ -40,9 +40,23 @@ QGroupBox* grupo(const QString& titulo, QWidget* padre, int margen) {
   return caja;
 }
 
+// An entry as wide as its characters when the window has room; in a narrow
+// window (or with a wider font than the one it was drawn for) it gives way
+// down to a part of that rather than push the window wider.
+class EntradaDeAncho : public QLineEdit {
+ public:
+  EntradaDeAncho(QWidget* padre, int caracteres) : QLineEdit(padre), ancho_(ancho_en_caracteres(this, caracteres) + kBordeEntrada) {
+    setMinimumWidth(ancho_ * 2 / 3);
+    setMaximumWidth(ancho_);
+  }
+  QSize sizeHint() const override { return {ancho_, QLineEdit::sizeHint().height()}; }
+
+ private:
+  int ancho_;
+};
+
 QLineEdit* entrada(QWidget* padre, VariableTexto& variable, int caracteres) {
-  auto* e = new QLineEdit(padre);
-  e->setFixedWidth(ancho_en_caracteres(e, caracteres) + kBordeEntrada);
+  auto* e = new EntradaDeAncho(padre, caracteres);
   vincular(variable, e);
   return e;
 }

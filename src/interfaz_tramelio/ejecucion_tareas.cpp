@@ -113,7 +113,8 @@ void AppTramelio::terminar_tarea() {
 }
 
 EnlaceTarea AppTramelio::enlace_tarea() {
-  return {cola_logs_, ui_, std::make_shared<SelectorDeTarea>(cola_logs_, ui_, opcion_expediente_reanudacion)};
+  return {cola_logs_, ui_,
+          std::make_shared<SelectorDeTarea>(cola_logs_, ui_, std::exchange(opcion_expediente_reanudacion, std::nullopt))};
 }
 
 void AppTramelio::iniciar_anti_sueno_global() {

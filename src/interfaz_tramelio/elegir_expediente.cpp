@@ -170,16 +170,16 @@ QDialog* abrir_dialogo_elegir_expediente(QWidget* ventana, const std::vector<std
 }
 
 SelectorDeTarea::SelectorDeTarea(std::shared_ptr<Bitacora> bitacora, std::shared_ptr<EntregaUi> ui,
-                                 std::shared_ptr<OpcionReanudacion> opcion)
-    : bitacora_(std::move(bitacora)), ui_(std::move(ui)), opcion_(std::move(opcion)) {}
+                                 std::optional<std::int64_t> opcion_reanudacion)
+    : bitacora_(std::move(bitacora)), ui_(std::move(ui)), opcion_reanudacion_(opcion_reanudacion) {}
 
 std::optional<int> SelectorDeTarea::elegir_resultado_expediente(const std::vector<std::string>& textos) {
   if (textos.empty()) return std::nullopt;
   if (textos.size() == 1) return 1;
   std::optional<std::int64_t> guardada;
   {
-    std::lock_guard<std::mutex> bloqueo(opcion_->m);
-    guardada = std::exchange(opcion_->valor, std::nullopt);
+    std::lock_guard<std::mutex> bloqueo(m_);
+    guardada = std::exchange(opcion_reanudacion_, std::nullopt);
   }
   if (guardada && *guardada != 0) {
     if (*guardada >= 1 && *guardada <= static_cast<std::int64_t>(textos.size())) {

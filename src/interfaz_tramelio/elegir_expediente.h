@@ -21,17 +21,14 @@ namespace interfaz_tramelio {
 class Bitacora;
 class EntregaUi;
 
-// The option a resumed download reuses, shared by the window and its tasks.
-struct OpcionReanudacion {
-  std::mutex m;
-  std::optional<std::int64_t> valor;
-};
-
-// One task's chooser.
+// One task's chooser. The option a resumed download chose before its
+// interruption belongs to that task alone: it answers the task's first
+// choice among several results, and goes with the task when it ends, so it
+// can never answer a later, unrelated choice.
 class SelectorDeTarea {
  public:
   SelectorDeTarea(std::shared_ptr<Bitacora> bitacora, std::shared_ptr<EntregaUi> ui,
-                  std::shared_ptr<OpcionReanudacion> opcion);
+                  std::optional<std::int64_t> opcion_reanudacion = std::nullopt);
 
   // Task's thread only. `textos` are the results' texts in the portal's
   // order; answers the chosen option (from 1), or nothing when the lawyer
@@ -41,7 +38,8 @@ class SelectorDeTarea {
  private:
   std::shared_ptr<Bitacora> bitacora_;
   std::shared_ptr<EntregaUi> ui_;
-  std::shared_ptr<OpcionReanudacion> opcion_;
+  std::mutex m_;
+  std::optional<std::int64_t> opcion_reanudacion_;
 };
 
 // The dialog "Elegir expediente" over the main window, modal and in front of

@@ -87,7 +87,7 @@ QString hoja_de_estilo() {
 }
 
 void aplicar_estilo_a_la_aplicacion() {
-  QFont::insertSubstitutions(FUENTE, {"Noto Sans", "DejaVu Sans", "Liberation Sans", "Arial"});
+  QFont::insertSubstitutions(FUENTE, {"Liberation Sans", "Noto Sans", "DejaVu Sans", "Arial"});
   QApplication::setStyle(QStyleFactory::create(kEstiloBase));
   QFont fuente(FUENTE, 9);
   QApplication::setFont(fuente);

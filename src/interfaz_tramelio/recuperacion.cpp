@@ -113,16 +113,20 @@ void AppTramelio::reanudar_descarga(const Checkpoint& checkpoint, QDialog* venta
   var_excluir_cedulas.poner(checkpoint.excluir_cedulas);
   log("Reanudando descarga pendiente: " + c.jurisdiccion + " " + c.numero + "/" + c.anio + " desde página " +
       pagina_de(checkpoint) + " | excluir cédulas: " + (checkpoint.excluir_cedulas ? "sí" : "no"));
-  {
-    std::lock_guard<std::mutex> bloqueo(opcion_expediente_reanudacion->m);
-    opcion_expediente_reanudacion->valor = checkpoint.resultado_opcion;
-  }
+  opcion_expediente_reanudacion = checkpoint.resultado_opcion;
   accion_descargar_expediente();
+  // A download that started took it; one refused (a missing field, another
+  // task running) must not leave it for someone else's choice.
+  opcion_expediente_reanudacion.reset();
 }
 
 void AppTramelio::descartar_recuperacion(QDialog* ventana) {
+  const std::string& archivo = comun::rutas().CHECKPOINT_FILE;
   try {
+    // The engine's delete never fails: it says why on a line of its own and
+    // leaves the file. Only a file that is gone is a discarded download.
     tramelio::limpiar_checkpoint();
+    if (comun::existe(archivo)) throw std::runtime_error("sigue en " + archivo + ".");
     log("Se descartó la descarga pendiente.");
   } catch (const std::exception& e) {
     log(std::string("No pude limpiar el checkpoint: ") + e.what());

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include <QMessageBox>
+#include <QObject>
+#include <QPointer>
 #include <QString>
 
 class QTimer;
@@ -22,27 +24,33 @@ struct CajaVista {
   QMessageBox::Icon icono;
 };
 
-class RespondedorDeCajas {
+class RespondedorDeCajas : public QObject {
  public:
-  // Every box that opens while this exists is recorded and answered with
-  // `boton` (the box's default when it has no such button). `al_ver` runs
-  // first with the box, shown.
+  // Every box that opens while this exists is recorded as it shows and
+  // answered with `boton` (the box's default when it has no such button;
+  // none at all while `boton` is NoButton). `al_ver` runs first with the box.
   explicit RespondedorDeCajas(QMessageBox::StandardButton boton = QMessageBox::Ok,
                               std::function<void(QMessageBox&)> al_ver = {});
-  ~RespondedorDeCajas();
+  ~RespondedorDeCajas() override;
   RespondedorDeCajas(const RespondedorDeCajas&) = delete;
   RespondedorDeCajas& operator=(const RespondedorDeCajas&) = delete;
 
   void responder_con(QMessageBox::StandardButton boton) { boton_ = boton; }
+  // In the order they showed.
   const std::vector<CajaVista>& vistas() const { return vistas_; }
-  // The titles seen, in order.
   std::vector<std::string> titulos() const;
+  // The first box seen with that title, or null.
+  const CajaVista* vista(const QString& titulo) const;
+
+ protected:
+  bool eventFilter(QObject* objeto, QEvent* evento) override;
 
  private:
-  void revisar();
+  void responder();
   QMessageBox::StandardButton boton_;
   std::function<void(QMessageBox&)> al_ver_;
   std::vector<CajaVista> vistas_;
+  std::vector<QPointer<QMessageBox>> pendientes_;
   std::unique_ptr<QTimer> timer_;
 };
 

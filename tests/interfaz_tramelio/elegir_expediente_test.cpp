@@ -26,7 +26,6 @@ namespace {
 using namespace std::chrono_literals;
 using interfaz_tramelio::Bitacora;
 using interfaz_tramelio::EntregaUi;
-using interfaz_tramelio::OpcionReanudacion;
 using interfaz_tramelio::SelectorDeTarea;
 using pruebas_ventana::esperar_que;
 
@@ -143,13 +142,14 @@ class Selector : public ::testing::Test {
     ventana_ = std::make_unique<QWidget>();
     ui_ = std::make_shared<EntregaUi>(ventana_.get());
     bitacora_ = std::make_shared<Bitacora>(ui_, [](const interfaz_tramelio::EstadoTarea&) {});
-    opcion_ = std::make_shared<OpcionReanudacion>();
   }
 
   // Starts the choice on a thread of its own; a choice that never ends is left behind.
-  std::shared_ptr<Resultado> elegir_en_hilo(const std::vector<std::string>& textos) {
+  std::shared_ptr<Resultado> elegir_en_hilo(const std::vector<std::string>& textos,
+                                            std::optional<std::int64_t> reanudacion = std::nullopt) {
     auto resultado = std::make_shared<Resultado>();
-    auto selector = std::make_shared<SelectorDeTarea>(bitacora_, ui_, opcion_);
+    auto selector = std::make_shared<SelectorDeTarea>(bitacora_, ui_, reanudacion);
+    selector_ = selector;
     std::thread([selector, textos, resultado] {
       std::optional<int> opcion;
       std::string error;
@@ -180,7 +180,7 @@ class Selector : public ::testing::Test {
   std::unique_ptr<QWidget> ventana_;
   std::shared_ptr<EntregaUi> ui_;
   std::shared_ptr<Bitacora> bitacora_;
-  std::shared_ptr<OpcionReanudacion> opcion_;
+  std::shared_ptr<SelectorDeTarea> selector_;
 };
 
 TEST_F(Selector, SinResultadosONadaOUnoSinPreguntar) {
@@ -193,22 +193,22 @@ TEST_F(Selector, SinResultadosONadaOUnoSinPreguntar) {
   }
 }
 
-TEST_F(Selector, LaOpcionDeReanudacionValidaRespondeSolaYSeBorra) {
-  opcion_->valor = 2;
-  const auto r = elegir_en_hilo(kTres);
+TEST_F(Selector, LaOpcionDeReanudacionValidaRespondeSolaUnaVez) {
+  const auto r = elegir_en_hilo(kTres, 2);
   ASSERT_TRUE(esperar_que([&] { return terminada(r); }));
   EXPECT_EQ(r->opcion, 2);
   EXPECT_EQ(dialogo_abierto(), nullptr);
   EXPECT_EQ(consola(), "Retomando expediente previamente elegido: opción 2\n");
-  EXPECT_EQ(opcion_->valor, std::nullopt);
+  // The same task's next choice asks.
+  std::thread([s = selector_] { s->elegir_resultado_expediente(kTres); }).detach();
+  ASSERT_TRUE(esperar_que([] { return dialogo_abierto() != nullptr; }));
+  dialogo_abierto()->reject();
 }
 
-TEST_F(Selector, LaOpcionDeReanudacionFueraDeRangoSeBorraYSePregunta) {
-  opcion_->valor = 5;
-  const auto r = elegir_en_hilo(kTres);
+TEST_F(Selector, LaOpcionDeReanudacionFueraDeRangoLoDiceYSePregunta) {
+  const auto r = elegir_en_hilo(kTres, 5);
   ASSERT_TRUE(esperar_que([] { return dialogo_abierto() != nullptr; }));
   EXPECT_EQ(consola(), "La opción guardada para reanudar ya no parece válida. Vuelvo a pedir selección.\n");
-  EXPECT_EQ(opcion_->valor, std::nullopt);
   EXPECT_FALSE(terminada(r));
   QDialog* d = dialogo_abierto();
   lista_de(d)->topLevelItem(0)->setSelected(true);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "comun/ajustes.h"
 #include "soporte/perfil_temporal.h"
 
@@ -16,7 +18,9 @@ class EntornoQt : public ::testing::Environment {
  public:
   void SetUp() override {
     comun::definir_variable_entorno("QT_QPA_PLATFORM", "offscreen");
-    comun::definir_variable_entorno("XDG_RUNTIME_DIR", pruebas::carpeta_temporal_nueva("xdg"));
+    const std::string ejecucion = pruebas::carpeta_temporal_nueva("xdg");
+    std::filesystem::permissions(ejecucion, std::filesystem::perms::owner_all);
+    comun::definir_variable_entorno("XDG_RUNTIME_DIR", ejecucion);
     aplicacion_ = std::make_unique<QApplication>(argc_, argv_);
   }
   void TearDown() override { aplicacion_.reset(); }
