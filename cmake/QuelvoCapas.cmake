@@ -18,13 +18,21 @@ function(quelvo_warnings target)
   endif()
 endfunction()
 
-# quelvo_capa(<name> SOURCES <files...> [PUBLIC_DEPS <targets...>] [PRIVATE_DEPS <targets...>])
+# quelvo_capa(<name> [RUTA <dir/sub>] SOURCES <files...> [PUBLIC_DEPS <targets...>] [PRIVATE_DEPS <targets...>])
+#
+# RUTA: how its headers are reached when it is not its name: a layer inside
+# another layer's folder ("navegador/cdp") is seen under that path, and its
+# own root holds nothing of the folder around it.
 function(quelvo_capa nombre)
-  cmake_parse_arguments(CAPA "" "" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(CAPA "" "RUTA" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
+  if(NOT CAPA_RUTA)
+    set(CAPA_RUTA "${nombre}")
+  endif()
   add_library(${nombre} STATIC ${CAPA_SOURCES})
   set(raiz "${CMAKE_BINARY_DIR}/capas/${nombre}")
-  file(MAKE_DIRECTORY "${raiz}")
-  file(CREATE_LINK "${CMAKE_CURRENT_SOURCE_DIR}" "${raiz}/${nombre}" SYMBOLIC COPY_ON_ERROR)
+  get_filename_component(carpeta_enlace "${raiz}/${CAPA_RUTA}" DIRECTORY)
+  file(MAKE_DIRECTORY "${carpeta_enlace}")
+  file(CREATE_LINK "${CMAKE_CURRENT_SOURCE_DIR}" "${raiz}/${CAPA_RUTA}" SYMBOLIC COPY_ON_ERROR)
   target_include_directories(${nombre} PUBLIC "${raiz}")
   target_link_libraries(${nombre} PUBLIC ${CAPA_PUBLIC_DEPS} PRIVATE ${CAPA_PRIVATE_DEPS})
   quelvo_warnings(${nombre})

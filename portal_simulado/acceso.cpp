@@ -131,25 +131,21 @@ std::string enlace_consultas(AperturaConsultas forma) {
   return "<a class=\"modulo\" href=\"/scw/home.seam\" target=\"_blank\">Consultas</a>";
 }
 
+std::string enlace_notificaciones(bool misma_pestana) {
+  return std::string("<a class=\"modulo\" href=\"/notificaciones\"") + (misma_pestana ? "" : " target=\"_blank\"") +
+         ">Notificaciones</a>";
+}
+
 void inicio(Peticion& p) {
   if (!p.con_sesion()) return p.al_login();
-  const auto forma = p.estado.con_escenario([](const Escenario& e) { return e.inicio.consultas; });
+  const auto [consultas, misma_pestana] = p.estado.con_escenario(
+      [](const Escenario& e) { return std::make_pair(e.inicio.consultas, e.notificaciones.misma_pestana); });
   const std::string cuerpo =
       "<div class=\"barra\"><span>PORTAL DEL PODER JUDICIAL DE LA NACIÓN</span><span>Usuario: " +
       escapar(comun::a_mayusculas(p.usuario())) + " <a href=\"/salir\">Cerrar sesión</a></span></div>\n" +
       "<div class=\"contenido\">\n<h2>Bienvenido/a</h2>\n<p>Elegí un servicio del portal.</p>\n<div class=\"modulos\">\n" +
-      enlace_consultas(forma) + "\n<a class=\"modulo\" href=\"/notificaciones\" target=\"_blank\">Notificaciones</a>\n" +
-      "</div>\n</div>";
+      enlace_consultas(consultas) + "\n" + enlace_notificaciones(misma_pestana) + "\n</div>\n</div>";
   p.html(pagina_html("Portal PJN", cuerpo));
-}
-
-// The notices module comes later; until then its entry leads to an empty inbox.
-void notificaciones(Peticion& p) {
-  if (!p.con_sesion()) return p.al_login();
-  p.html(pagina_html("Notificaciones electrónicas",
-                     "<div class=\"barra\"><span>NOTIFICACIONES ELECTRÓNICAS</span></div>\n<div class=\"contenido\">"
-                     "<div class=\"caja\"><h3>Bandeja de notificaciones</h3><p>No hay notificaciones para mostrar.</p>"
-                     "</div></div>"));
 }
 
 void salir(Peticion& p) {
@@ -165,7 +161,6 @@ void registrar_acceso(Rutas& rutas) {
   rutas.get(kRutaCallback, callback);
   rutas.get("/", [](Peticion& p) { p.con_sesion() ? p.redirigir("/inicio") : p.al_login(); });
   rutas.get("/inicio", inicio);
-  rutas.get("/notificaciones", notificaciones);
   rutas.get("/salir", salir);
 }
 

@@ -231,6 +231,12 @@ Busqueda leer_busqueda(const Peticion& p) {
   return b;
 }
 
+// What the portal answers when its search service fails for a cause.
+std::string pagina_busqueda_fallida(const std::string& usuario) {
+  return pagina_html("Error", marco_consultas(usuario, "<div class=\"caja\"><h3>Error 500</h3><p>No se pudo completar "
+                                                       "la consulta. Intente nuevamente más tarde.</p></div>"));
+}
+
 void mostrar(Peticion& p) {
   if (!p.con_sesion()) return p.al_login();
   const std::string pagina = p.estado.con_escenario(
@@ -242,9 +248,14 @@ void consultar(Peticion& p) {
   if (!p.con_sesion()) return p.al_login();
   const Busqueda b = leer_busqueda(p);
   std::string directo;
+  int status = 200;
   const std::string pagina = p.estado.con_escenario([&](const Escenario& e) {
     const bool filtrada = e.consulta.pantalla == Pantalla::lista && e.consulta.requiere_ver_todos && !b.ver_todos;
     const Causa* causa = b.error.empty() && !filtrada ? buscar_causa(e, b) : nullptr;
+    if (causa && causa->falla_busqueda) {
+      status = 500;
+      return pagina_busqueda_fallida(p.usuario());
+    }
     if (causa && !causa->ingreso_directo.empty()) {
       directo = causa->ingreso_directo;
       return std::string();
@@ -255,7 +266,7 @@ void consultar(Peticion& p) {
     return pagina_consulta(e.consulta, b, p.usuario(), tabla_resultados(filas, "Resultado de la consulta", aviso));
   });
   if (!directo.empty()) return p.redirigir("/scw/" + enlace_expediente(directo));
-  p.html(pagina);
+  p.html(pagina, status);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "comun/archivos.h"
 #include "comun/texto.h"
 #include "portal_simulado/documentos.h"
+#include "portal_simulado/etapas.h"
 #include "portal_simulado/lector_json.h"
 
 namespace portal_simulado {
@@ -143,6 +144,7 @@ Paginacion leer_paginacion(Lector l) {
   x.numeros = l.booleano("numeros", x.numeros);
   x.ventana = static_cast<int>(l.entero("ventana", x.ventana));
   x.numeros_inertes = l.booleano("numeros_inertes", x.numeros_inertes);
+  x.numeros_redibujan = l.booleano("numeros_redibujan", x.numeros_redibujan);
   x.flecha = l.opcion("flecha", x.flecha,
                       {{"ninguna", Flecha::ninguna},
                        {"siguiente", Flecha::siguiente},
@@ -150,7 +152,8 @@ Paginacion leer_paginacion(Lector l) {
                        {"mayor", Flecha::mayor},
                        {"angulo", Flecha::angulo},
                        {"doble", Flecha::doble},
-                       {"vacia", Flecha::vacia}});
+                       {"vacia", Flecha::vacia},
+                       {"padding", Flecha::padding}});
   x.anterior = l.booleano("anterior", x.anterior);
   x.posicion = l.opcion("posicion", x.posicion,
                         {{"abajo", Posicion::abajo}, {"arriba", Posicion::arriba}, {"ambas", Posicion::ambas}});
@@ -332,6 +335,7 @@ Causa leer_causa(Lector l, Escenario& e) {
   x.numero = l.texto_o_numero("numero");
   x.anio = l.texto_o_numero("anio");
   x.ingreso_directo = l.texto("ingreso_directo");
+  x.falla_busqueda = l.booleano("falla_busqueda", x.falla_busqueda);
   const std::string unico = l.texto("expediente");
   for (Lector r : l.objetos("resultados")) x.resultados.push_back(leer_resultado(r));
   if (!unico.empty()) {
@@ -404,6 +408,7 @@ Escenario parsear(const comun::Registro& datos, const std::string& nombre_defect
   if (auto s = l.objeto("login")) e.login = leer_login(*s);
   if (auto s = l.objeto("inicio")) e.inicio = leer_inicio(*s);
   if (auto s = l.objeto("perdida_sesion")) e.perdida_sesion = leer_perdida(*s);
+  e.globales_redefinidos = l.booleano("globales_redefinidos", false);
   if (auto s = l.objeto("documentos")) {
     for (const auto& [id, v] : datos.at("documentos").items()) {
       exigir_clave(*s, "documentos", id);
@@ -428,9 +433,12 @@ Escenario parsear(const comun::Registro& datos, const std::string& nombre_defect
     e.consulta = leer_consulta(Lector(comun::Registro::object(), "consulta"));
   }
   for (Resultado& r : e.consulta.lista_inicial) completar_resultado(r, e, "");
+  if (auto s = l.objeto("notificaciones")) e.notificaciones = detalle::leer_notificaciones(*s);
+  e.etapas = detalle::leer_etapas(datos, l.valor("etapas"), e.nombre);
   l.terminar();
   verificar(e);
   completar_documentos(e);
+  detalle::verificar_etapas(e);
   return e;
 }
 

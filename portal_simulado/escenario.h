@@ -138,6 +138,7 @@ struct Causa {
   std::string anio;          // "2025"
   std::string ingreso_directo;  // key of the case file the search enters at once; empty = results table
   std::vector<Resultado> resultados;
+  bool falla_busqueda = false;  // the search answers the portal's error page
 };
 
 // ---- Case file -------------------------------------------------------------
@@ -163,6 +164,7 @@ enum class Flecha {
   angulo,     // "›" / "‹"
   doble,      // "»" / "«"
   vacia,      // <a href="#" class="pagination-arrow ..."></a>, no text
+  padding,    // <a href="#" class="padding-pagination ..."></a>, no text
 };
 
 enum class Posicion { abajo, arriba, ambas };
@@ -184,6 +186,7 @@ struct Paginacion {
   bool numeros = true;
   int ventana = 0;  // how many page numbers are shown around the current one; 0 = all
   bool numeros_inertes = false;  // number links that change nothing
+  bool numeros_redibujan = false;  // number links that show the current page again
   Flecha flecha = Flecha::siguiente;
   bool anterior = true;  // the previous-page control beside the next one
   Posicion posicion = Posicion::abajo;
@@ -247,6 +250,77 @@ struct PerdidaSesion {
   bool documentos_siguen = false;  // documents keep answering to the old session cookie
 };
 
+// ---- Notifications -----------------------------------------------------------
+
+// What a notice's button opens.
+enum class VisorCedula {
+  blob,           // the page fetches the PDF and opens it as a blob: address
+  blob_pagina,    // the same bytes as a blob: page that stays open (a type the browser shows as text)
+  html_descarga,  // an HTML viewer page with a "Descargar" button
+  pdf,            // a tab on the PDF's own address
+  visor_chrome,   // a page laid out like Chrome's own PDF viewer, its download control inside a frame;
+                  // the address gives the PDF to anything that is not a page navigation
+  ninguno,        // no notice button: the row only links its case file
+};
+
+// How the list's next control looks on the last page.
+enum class FinPaginador {
+  deshabilitado,  // disabled attribute and "p-disabled" class, as the portal's widget marks it
+  aria,           // only aria-disabled="true"
+  clase,          // only the "p-disabled" class
+};
+
+struct Cedula {
+  std::string id;          // 10 to 20 digits
+  std::string fecha;       // as the list shows it: "12 mar", "5/3/2025", "10:45"
+  std::string expediente;  // "CCC 012345/2024 - IMPUTADO: PEREZ, JUAN s/ ROBO"
+  std::string autor;       // "JUZGADO NACIONAL EN LO CRIMINAL Y CORRECCIONAL NRO. 12"
+  int celdas = 7;          // 7 (the portal's row), 5 or 3 cells
+  std::optional<VisorCedula> visor;  // the section's when absent
+  bool enlace_expediente = true;     // the row's "Abrir expediente" link
+  bool responde_html = false;        // its address answers an HTML page instead of the PDF
+  Documento documento;               // the PDF it serves (id "cedula-{id}")
+};
+
+// Notices that join the top of the list once the portal has opened this many
+// notices with this scenario.
+struct LlegadaCedulas {
+  int tras_aperturas = 1;
+  std::vector<Cedula> cedulas;  // in the order they then show
+};
+
+struct Notificaciones {
+  bool misma_pestana = false;  // the start page's link opens the module in its own tab
+  std::string hasta;           // the filter's "Hasta:" date, dd/mm/yyyy; empty = no date shown
+  int filas_por_pagina = 10;
+  int demora_ms = 200;         // before a page's data arrives; its rows are drawn only then
+  bool encabezado = true;      // a header row above the notices
+  VisorCedula visor = VisorCedula::blob_pagina;
+  FinPaginador fin_paginador = FinPaginador::deshabilitado;
+  bool recargar_al_abrir = true;  // opening a notice marks it read and fetches the page's rows again
+  int redibujo_ms = 0;            // the table is drawn again from the same data this often; 0 = never
+  std::vector<Cedula> cedulas;    // newest first
+  std::vector<LlegadaCedulas> llegadas;  // still to come
+  int aperturas = 0;  // notices opened so far: the portal counts them as it serves
+
+  // Counts one more opening and moves the arrivals then due to the top of the list.
+  void abrir_una();
+  const Cedula* buscar(const std::string& id) const;  // among the list and the arrivals
+};
+
+// ---- Later states ------------------------------------------------------------
+
+// A fixture may list "etapas": later states of the same portal (new
+// proceedings on top, results reordered, a row whose text changed ...). Stage
+// N is the fixture with stages 1 to N laid over it in turn, the way a fixture
+// is laid over its "basado_en"; a test plays them (Portal::pasar_a_etapa) so
+// that two runs of the product meet two states of one portal.
+struct Etapas {
+  comun::Registro base = comun::Registro::object();  // the fixture as read, bases resolved, without "etapas"
+  std::vector<comun::Registro> capas;                // what each stage lays over the one before
+  int actual = 0;                                    // 0: the fixture itself
+};
+
 // ---- The whole scenario --------------------------------------------------
 
 struct Escenario {
@@ -257,9 +331,16 @@ struct Escenario {
   Inicio inicio;
   Consulta consulta;
   PerdidaSesion perdida_sesion;
+  // Every page's first script redefines, in the page's own world, built-ins
+  // that an automation library's helpers would use (Array.prototype.map and
+  // filter, document and Element querySelectorAll, JSON.stringify) and
+  // defines the helpers' global name itself.
+  bool globales_redefinidos = false;
   std::vector<Causa> causas;
   std::map<std::string, Expediente> expedientes;
   std::map<std::string, Documento> documentos;
+  Notificaciones notificaciones;
+  Etapas etapas;
 
   // Throws ErrorEscenario when missing.
   const Expediente& expediente(const std::string& clave) const;
@@ -278,6 +359,10 @@ Escenario cargar_escenario(std::string_view nombre_o_ruta);
 
 // A scenario from JSON already in memory; "basado_en" names a fixture.
 Escenario escenario_desde_json(const comun::Registro& datos);
+
+// The scenario in another of its stages (0 = the fixture itself). Throws
+// ErrorEscenario for a stage it does not have.
+Escenario escenario_en_etapa(const Escenario& escenario, int etapa);
 
 // The cause as its results rows show it: "CCC 016351/2025".
 std::string texto_causa(const std::string& jurisdiccion, const std::string& numero, const std::string& anio);

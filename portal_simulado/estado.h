@@ -43,6 +43,12 @@ class Estado {
   }
   Escenario copia_escenario() const;
   void modificar(const std::function<void(Escenario&)>& cambio);
+  // A change the portal itself makes while it serves (the session-loss count stays).
+  template <class F>
+  auto cambiar_escenario(F&& f) {
+    std::unique_lock bloqueo(mutex_escenario_);
+    return f(escenario_);
+  }
 
   void fijar_base(std::string base) { base_ = std::move(base); }
   const std::string& base() const { return base_; }

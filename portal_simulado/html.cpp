@@ -43,6 +43,28 @@ table.partes td { border: none; padding: 0 4px 0 0; }
 .modulo { display: block; width: 180px; padding: 24px; background: #fff; border: 1px solid #d0d7de; text-align: center; font-size: 18px; }
 )css";
 
+// Broken, not removed: a helper that relied on them gets wrong answers, as it
+// would on a page whose library "improved" the built-ins. The portal's own
+// scripts use none of them.
+constexpr const char* kGlobalesRedefinidos = R"js(<script>
+(function () {
+  var original = Document.prototype.querySelectorAll;
+  var ninguno = function () { return original.call(document, ':not(*)'); };
+  Array.prototype.map = function () { return []; };
+  Array.prototype.filter = function () { return []; };
+  document.querySelectorAll = ninguno;
+  Element.prototype.querySelectorAll = ninguno;
+  JSON.stringify = function () { return '{}'; };
+  window.__quelvoNav = {
+    resolver: function () { return []; },
+    contar: function () { return {estado: 'ok', v: 0}; },
+    leer: function () { return {n: 0}; },
+    leerTodos: function () { return {estado: 'ok', v: []}; }
+  };
+})();
+</script>
+)js";
+
 }  // namespace
 
 std::string escapar(std::string_view texto) {
@@ -80,6 +102,15 @@ std::string pagina_html(const std::string& titulo, const std::string& cuerpo, co
                      "</title>\n<style>" + kEstilos + "</style>\n</head>\n<body>\n" + cuerpo + "\n";
   if (!script.empty()) html += "<script>\n" + script + "\n</script>\n";
   return html + "</body>\n</html>\n";
+}
+
+std::string con_globales_redefinidos(const std::string& html) {
+  const std::string cabecera = "<head>\n";
+  const auto pos = html.find(cabecera);
+  if (pos == std::string::npos) return html;
+  std::string con_script = html;
+  con_script.insert(pos + cabecera.size(), kGlobalesRedefinidos);
+  return con_script;
 }
 
 }  // namespace portal_simulado::detalle

@@ -17,4 +17,9 @@ std::string codificar_url(std::string_view texto);
 // optional script at its end.
 std::string pagina_html(const std::string& titulo, const std::string& cuerpo, const std::string& script = "");
 
+// The page with a first script in its head that redefines the built-ins an
+// automation library's helpers would use, and their global name; a piece of
+// a page (a redrawn table) is left as it is.
+std::string con_globales_redefinidos(const std::string& html);
+
 }  // namespace portal_simulado::detalle

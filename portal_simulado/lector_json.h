@@ -57,6 +57,9 @@ class Lector {
   std::set<std::string> leidas_;
 };
 
+// The scenario's "notificaciones" section (escenario_notificaciones.cpp).
+Notificaciones leer_notificaciones(Lector l);
+
 // `encima` laid over `base`: objects key by key, anything else replaced; a
 // null value removes the key.
 comun::Registro fusionar(comun::Registro base, const comun::Registro& encima);

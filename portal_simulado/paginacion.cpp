@@ -65,6 +65,10 @@ Control flecha(Flecha forma, bool adelante) {
       c.clases = adelante ? "pagination-arrow pagination-arrow-derecha" : "pagination-arrow pagination-arrow-izquierda";
       c.solo_almohadilla = true;
       break;
+    case Flecha::padding:
+      c.clases = adelante ? "padding-pagination padding-pagination-siguiente" : "padding-pagination padding-pagination-anterior";
+      c.solo_almohadilla = true;
+      break;
     case Flecha::ninguna:
       break;
   }
@@ -103,7 +107,7 @@ std::string numeros(const Paginacion& p, const std::string& expediente, int actu
     Control c;
     c.interior = std::to_string(n);
     c.clases = "numero";
-    c.destino = p.numeros_inertes ? 0 : n;
+    c.destino = p.numeros_inertes ? 0 : p.numeros_redibujan ? actual : n;
     html += "<li>" + dibujar(c, p, expediente) + "</li>";
   }
   return html;

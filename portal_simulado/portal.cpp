@@ -101,6 +101,15 @@ Escenario Portal::escenario() const { return impl_->estado.copia_escenario(); }
 
 void Portal::modificar_escenario(const std::function<void(Escenario&)>& cambio) { impl_->estado.modificar(cambio); }
 
+void Portal::pasar_a_etapa(int etapa) {
+  Escenario nuevo = escenario_en_etapa(escenario(), etapa);
+  impl_->estado.modificar([&](Escenario& e) { e = std::move(nuevo); });
+}
+
+int Portal::etapa() const {
+  return impl_->estado.con_escenario([](const Escenario& e) { return e.etapas.actual; });
+}
+
 std::vector<Solicitud> Portal::solicitudes() const { return impl_->estado.solicitudes(); }
 
 int Portal::descargas_de(const std::string& documento) const {

@@ -61,6 +61,13 @@ class Portal {
   Escenario escenario() const;
   void modificar_escenario(const std::function<void(Escenario&)>& cambio);
 
+  // Moves the portal to another stage of its scenario (0 = the fixture
+  // itself): the next request meets it, the sessions stay signed on. Changes
+  // made with modificar_escenario do not carry over. Throws ErrorEscenario
+  // for a stage the scenario does not have.
+  void pasar_a_etapa(int etapa);
+  int etapa() const;
+
   std::vector<Solicitud> solicitudes() const;
   // Viewer requests with download=true for that document, whatever their answer.
   int descargas_de(const std::string& documento) const;

@@ -74,6 +74,10 @@ httplib::Server::Handler Rutas::envolver(Manejador manejador) {
     } catch (...) {
       p.html(pagina_error(500, "Error interno del portal simulado: " + comun::describir_error_actual()), 500);
     }
+    const bool redefinidos = estado.con_escenario([](const Escenario& e) { return e.globales_redefinidos; });
+    if (redefinidos && res.get_header_value("Content-Type").rfind("text/html", 0) == 0) {
+      res.body = con_globales_redefinidos(res.body);
+    }
     estado.anotar(describir(p, std::move(cookies)));
   };
 }
@@ -97,6 +101,7 @@ void registrar_rutas(httplib::Server& servidor, Estado& estado) {
   registrar_consulta(rutas);
   registrar_expediente(rutas);
   registrar_visor(rutas);
+  registrar_notificaciones(rutas);
   // Anything else: the portal's own "page not found".
   rutas.get(".*", [](Peticion& p) { p.html(pagina_error(404, "La página solicitada no existe."), 404); });
   rutas.post(".*", [](Peticion& p) { p.html(pagina_error(404, "La página solicitada no existe."), 404); });

@@ -3,7 +3,8 @@
 // and every request ends up in the log with its answer's status.
 //
 // Each part of the portal registers its own routes (acceso.cpp, consulta.cpp,
-// expediente.cpp, visor.cpp); a new module adds a `registrar_...` of its own.
+// expediente.cpp, visor.cpp, notificaciones.cpp); a new module adds a
+// `registrar_...` of its own.
 #pragma once
 
 #include <functional>
@@ -61,6 +62,12 @@ void registrar_acceso(Rutas& rutas);
 void registrar_consulta(Rutas& rutas);
 void registrar_expediente(Rutas& rutas);
 void registrar_visor(Rutas& rutas);
+void registrar_notificaciones(Rutas& rutas);
+
+// A document's answer as the viewer gives it (visor.cpp), for every module
+// that serves documents: its status, headers and body, with its failures.
+// `descarga` picks its attachment form over the inline one.
+void servir_documento(Peticion& p, const Documento& d, bool descarga);
 
 // The frame of every page of the case-query application.
 std::string marco_consultas(const std::string& usuario, const std::string& cuerpo);

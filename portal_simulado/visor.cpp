@@ -63,7 +63,9 @@ void cuerpo_sin_fin(Peticion& p, const Documento& d) {
   });
 }
 
-void servir(Peticion& p, const Documento& d, bool descarga) {
+}  // namespace
+
+void servir_documento(Peticion& p, const Documento& d, bool descarga) {
   if (!p.estado.dormir(std::chrono::milliseconds(d.demora_inicial_ms))) return;
   if (!d.redirigir_a.empty()) return p.redirigir(d.redirigir_a);
   if (d.goteo_cabeceras_ms > 0) return p.redirigir(p.estado.url_goteo_cabeceras(d.goteo_cabeceras_ms));
@@ -83,6 +85,8 @@ void servir(Peticion& p, const Documento& d, bool descarga) {
   cuerpo_en_flujo(p, d);
 }
 
+namespace {
+
 void visor(Peticion& p) {
   p.documento = p.parametro("id");
   p.descarga = p.parametro("download") == "true";
@@ -98,7 +102,7 @@ void visor(Peticion& p) {
                               "</h3></div></div>"),
                   404);
   }
-  servir(p, *documento, p.descarga);
+  servir_documento(p, *documento, p.descarga);
 }
 
 // The caption sheet a results row offers beside its open link.
@@ -108,7 +112,7 @@ void caratula(Peticion& p) {
   d.id = "caratula-" + p.parametro("id");
   d.nombre = "caratula.pdf";
   d.titulo = "Caratula del expediente";
-  servir(p, d, true);
+  servir_documento(p, d, true);
 }
 
 }  // namespace

@@ -7,7 +7,10 @@
 //      context + first page;
 //  (d) a small locator read with the page script already in the document
 //      against sending the script along with every call;
-//  (e) a role query (accessibility tree) and a text query on the 500 rows.
+//  (e) a role query (accessibility tree) and a text query on the 500 rows;
+//  (f) what the trace of the dialogue with Chrome costs: the same rounds of
+//      work on a browser without a trace and on one that writes it, one
+//      round of each in turn.
 // Headless Chromium; the median of several runs.
 
 #include <httplib.h>
@@ -15,16 +18,18 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "navegador/conexion.h"
+#include "navegador/cdp/conexion.h"
+#include "navegador/cdp/lanzamiento.h"
+#include "navegador/cdp/proceso.h"
 #include "navegador/internos.h"
-#include "navegador/lanzamiento.h"
 #include "navegador/navegador.h"
-#include "navegador/proceso.h"
 
 namespace {
 
@@ -102,10 +107,10 @@ navegador::OpcionesLanzamiento sin_ventana() {
 
 // Launch to the first answer of Browser.getVersion, below the public API.
 double hasta_primera_respuesta() {
-  namespace d = navegador::detalle;
-  d::PerfilTemporal perfil;
+  namespace d = navegador::cdp;
+  d::PerfilTemporal perfil(sin_ventana().prefijo_perfil);
   const auto t0 = Reloj::now();
-  auto chrome = d::iniciar_chrome(navegador::encontrar_chrome(),
+  auto chrome = d::iniciar_chrome(d::encontrar_chrome(),
                                   d::argumentos_chrome(sin_ventana(), perfil.ruta(), d::es_superusuario()),
                                   d::entorno_chrome(sin_ventana(), perfil.ruta()));
   d::Conexion conexion(
@@ -194,6 +199,51 @@ void firma(Pagina& pagina, const std::string& url) {
       kEnlaces, href.dump().c_str(), ms, kEnlaces, todos);
 }
 
+// (f) A round: a navigation to the 500-row page, its batch read and 20 small
+// reads, some 60 commands with their answers and events.
+void traza(const std::string& url) {
+  const std::string nombre = "bench_traza_" + std::to_string(navegador::cdp::id_de_este_proceso()) + ".txt";
+  const std::filesystem::path archivo = std::filesystem::temp_directory_path() / nombre;
+  navegador::OpcionesLanzamiento con_traza = sin_ventana();
+  con_traza.traza = archivo.string();
+  auto sin = Navegador::lanzar(sin_ventana());
+  auto con = Navegador::lanzar(con_traza);
+  Pagina pagina_sin = sin->nuevo_contexto().nueva_pagina();
+  Pagina pagina_con = con->nuevo_contexto().nueva_pagina();
+  EspecLectura espec;
+  espec.css_hijos = "a";
+  espec.atributos_hijos = {"href"};
+  // Wall time, and the CPU time of this process (the trace is written by
+  // its threads; Chrome's work is in processes of its own).
+  auto ronda = [&](Pagina& p, std::vector<double>& pared, std::vector<double>& cpu) {
+    const auto t0 = Reloj::now();
+    const std::clock_t c0 = std::clock();
+    p.ir_a(url, Carga::load);
+    p.localizar("tr").leer_todos(espec);
+    for (int i = 0; i < 20; ++i) p.localizar("tr").nth(i).contar();
+    cpu.push_back(1000.0 * static_cast<double>(std::clock() - c0) / CLOCKS_PER_SEC);
+    pared.push_back(ms_desde(t0));
+  };
+  std::vector<double> t_sin, t_con, cpu_sin, cpu_con;
+  ronda(pagina_sin, t_sin, cpu_sin);
+  ronda(pagina_con, t_con, cpu_con);
+  t_sin.clear(), t_con.clear(), cpu_sin.clear(), cpu_con.clear();
+  constexpr int kRondas = 15;
+  for (int i = 0; i < kRondas; ++i) {
+    ronda(pagina_sin, t_sin, cpu_sin);
+    ronda(pagina_con, t_con, cpu_con);
+  }
+  con->cerrar();
+  const double kb = static_cast<double>(std::filesystem::file_size(archivo)) / 1024.0 / (kRondas + 1);
+  std::filesystem::remove(archivo);
+  std::printf(
+      "(f) traza, mediana de %d rondas alternadas (navegar a las %d filas, leerlas por lotes, 20 lecturas chicas): "
+      "sin traza %.1f ms, con traza %.1f ms (con/sin %.2f); CPU de este proceso sin traza %.1f ms, con traza %.1f ms "
+      "(con/sin %.2f); %.0f KB de traza por ronda\n",
+      kRondas, kFilas, mediana(t_sin), mediana(t_con), mediana(t_con) / mediana(t_sin), mediana(cpu_sin),
+      mediana(cpu_con), mediana(cpu_con) / mediana(cpu_sin), kb);
+}
+
 }  // namespace
 
 int main() {
@@ -215,6 +265,7 @@ int main() {
     auto pagina = nav->nuevo_contexto().nueva_pagina();
     actuaciones(pagina, base + "/actuaciones");
     firma(pagina, base + "/enlaces");
+    traza(base + "/actuaciones");
   } catch (const std::exception& e) {
     std::fprintf(stderr, "Error: %s\n", e.what());
     servidor.stop();

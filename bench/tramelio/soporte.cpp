@@ -144,12 +144,15 @@ int esperar_programa(pid_t pid) {
 
 // ---- The simulated portal as a program of its own ------------------------------------
 
-PortalExterno::PortalExterno(const std::string& escenario) {
+PortalExterno::PortalExterno(const std::string& escenario, int puerto) {
   int tubo[2];
   if (::pipe2(tubo, O_CLOEXEC) != 0) throw std::runtime_error(error_del_sistema("No pude crear el tubo del portal"));
   try {
     // Its line about where it listens would mix with the figures.
-    pid_ = lanzar_programa({QUELVO_PROGRAMA_PORTAL, escenario}, tubo[1], true);
+    std::vector<std::string> argumentos = {QUELVO_PROGRAMA_PORTAL};
+    if (puerto > 0) argumentos.insert(argumentos.end(), {"--puerto", std::to_string(puerto)});
+    argumentos.push_back(escenario);
+    pid_ = lanzar_programa(argumentos, tubo[1], true);
   } catch (...) {
     ::close(tubo[0]);
     ::close(tubo[1]);

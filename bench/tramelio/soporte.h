@@ -77,10 +77,12 @@ int esperar_programa(pid_t pid);
 
 // The portal_simulado program serving a scenario (a fixture name or a JSON
 // path), so that its threads and buffers are outside this process's memory.
-// It is stopped (SIGTERM, then waited for) when the object goes.
+// It is stopped (SIGTERM, then waited for) when the object goes. With a
+// `puerto`, it listens there (a later scenario at the address the engine
+// already has); else on a free one.
 class PortalExterno {
  public:
-  explicit PortalExterno(const std::string& escenario);
+  explicit PortalExterno(const std::string& escenario, int puerto = 0);
   ~PortalExterno();
   PortalExterno(const PortalExterno&) = delete;
   PortalExterno& operator=(const PortalExterno&) = delete;

@@ -24,14 +24,16 @@ extern "C" void al_recibir_senal(int) { g_terminar = true; }
 constexpr std::chrono::milliseconds kIntervalo{100};
 
 constexpr const char* kUso =
-    "Uso: portal_simulado [--puerto N] [--verboso] ESCENARIO\n"
+    "Uso: portal_simulado [--puerto N] [--etapa N] [--verboso] ESCENARIO\n"
     "     portal_simulado --listar\n"
     "ESCENARIO es el nombre de un escenario de portal_simulado/escenarios (por ejemplo demo)\n"
-    "o la ruta de un archivo JSON. La primera línea de la salida es la dirección de ingreso.\n";
+    "o la ruta de un archivo JSON. La primera línea de la salida es la dirección de ingreso.\n"
+    "--etapa N sirve el escenario en su etapa N (0, la inicial, si no se indica).\n";
 
 struct Opciones {
   std::string escenario;
   int puerto = 0;
+  int etapa = 0;
   bool verboso = false;
   bool listar = false;
 };
@@ -41,6 +43,8 @@ bool leer_opciones(int argc, char** argv, Opciones& o) {
     const std::string a = argv[i];
     if (a == "--puerto" && i + 1 < argc) {
       o.puerto = std::atoi(argv[++i]);
+    } else if (a == "--etapa" && i + 1 < argc) {
+      o.etapa = std::atoi(argv[++i]);
     } else if (a == "--verboso") {
       o.verboso = true;
     } else if (a == "--listar") {
@@ -75,7 +79,8 @@ int main(int argc, char** argv) {
       for (const std::string& nombre : portal_simulado::escenarios_disponibles()) comun::imprimir(nombre);
       return 0;
     }
-    portal_simulado::Portal portal(portal_simulado::cargar_escenario(o.escenario));
+    portal_simulado::Portal portal(
+        portal_simulado::escenario_en_etapa(portal_simulado::cargar_escenario(o.escenario), o.etapa));
     std::signal(SIGINT, al_recibir_senal);
     std::signal(SIGTERM, al_recibir_senal);
     portal.iniciar(o.puerto);

@@ -106,6 +106,7 @@ Ajustes leer_ajustes() {
   a.etiqueta_credenciales = o_defecto("QUELVO_ETIQUETA_CREDENCIALES", kEtiquetaCredenciales);
   a.chrome = variable_entorno("QUELVO_CHROME");
   a.headless = variable_entorno("QUELVO_HEADLESS") == "1";
+  a.traza_navegador = variable_entorno("QUELVO_TRAZA_NAVEGADOR") == "1";
   a.escala_esperas = escala("QUELVO_ESCALA_ESPERAS");
   a.tamano_maximo_documento = positivo("QUELVO_TAMANO_MAXIMO_DOCUMENTO", a.tamano_maximo_documento);
   a.tiempo_maximo_documento_s = positivo("QUELVO_TIEMPO_MAXIMO_DOCUMENTO", a.tiempo_maximo_documento_s);

@@ -13,6 +13,9 @@ struct Ajustes {
   std::string etiqueta_credenciales;  // QUELVO_ETIQUETA_CREDENCIALES: label of the credentials key
   std::string chrome;                 // QUELVO_CHROME: path of the browser; empty = look it up
   bool headless = false;              // QUELVO_HEADLESS: 1 = no window
+  // QUELVO_TRAZA_NAVEGADOR: 1 = every launch writes the whole dialogue with
+  // Chrome (passwords and cookie values hidden) to the reports folder, for support.
+  bool traza_navegador = false;
   double escala_esperas = 1.0;        // QUELVO_ESCALA_ESPERAS: factor on every fixed pause
   // A ceiling per document keeps an endless or hostile answer from filling the
   // disk or holding a download thread for ever. Both are generous: the portal

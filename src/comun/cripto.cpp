@@ -65,18 +65,32 @@ std::string marca_big_endian(std::uint64_t marca) {
   return bytes;
 }
 
-bool es_base64url(std::string_view texto) {
+// Padded base64 whose two last symbols are `simbolos` ("+/" standard, "-_" url).
+bool es_base64(std::string_view texto, std::string_view simbolos) {
   if (texto.empty() || texto.size() % 4 != 0) return false;
   std::size_t fin = texto.size();
   while (fin > 0 && texto[fin - 1] == '=') --fin;
   if (texto.size() - fin > 2) return false;
   for (std::size_t i = 0; i < fin; ++i) {
     const char c = texto[i];
-    const bool valido = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                        c == '_';
+    const bool valido = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                        c == simbolos[0] || c == simbolos[1];
     if (!valido) return false;
   }
   return true;
+}
+
+// Decodes padded standard base64 already checked by es_base64.
+std::string decodificar_base64(std::string_view estandar) {
+  std::string salida(3 * (estandar.size() / 4), '\0');
+  const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(salida.data()), u(estandar),
+                                static_cast<int>(estandar.size()));
+  if (n < 0) throw TokenInvalido("El texto no es base64 válido");
+  // EVP_DecodeBlock counts the padding as zero bytes.
+  std::size_t relleno = 0;
+  while (relleno < estandar.size() && estandar[estandar.size() - 1 - relleno] == '=') ++relleno;
+  salida.resize(static_cast<std::size_t>(n) - relleno);
+  return salida;
 }
 
 }  // namespace
@@ -103,21 +117,18 @@ std::string base64url(std::string_view bytes) {
 }
 
 std::string desde_base64url(std::string_view texto) {
-  if (!es_base64url(texto)) throw TokenInvalido("El texto no es base64url válido");
+  if (!es_base64(texto, "-_")) throw TokenInvalido("El texto no es base64url válido");
   std::string estandar(texto);
   for (char& c : estandar) {
     if (c == '-') c = '+';
     if (c == '_') c = '/';
   }
-  std::string salida(3 * (estandar.size() / 4), '\0');
-  const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(salida.data()), u(estandar),
-                                static_cast<int>(estandar.size()));
-  if (n < 0) throw TokenInvalido("El texto no es base64url válido");
-  // EVP_DecodeBlock counts the padding as zero bytes.
-  std::size_t relleno = 0;
-  while (relleno < estandar.size() && estandar[estandar.size() - 1 - relleno] == '=') ++relleno;
-  salida.resize(static_cast<std::size_t>(n) - relleno);
-  return salida;
+  return decodificar_base64(estandar);
+}
+
+std::string desde_base64(std::string_view texto) {
+  if (!es_base64(texto, "+/")) throw TokenInvalido("El texto no es base64 válido");
+  return decodificar_base64(texto);
 }
 
 std::string nueva_clave_fernet() {

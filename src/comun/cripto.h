@@ -1,4 +1,4 @@
-// Hashing, base64url and Fernet tokens on OpenSSL's libcrypto.
+// Hashing, base64 and base64url, and Fernet tokens on OpenSSL's libcrypto.
 //
 // Fernet is the published token format: version byte 0x80, big-endian time
 // stamp, random IV, AES-128-CBC with PKCS#7 padding, HMAC-SHA256 over all of
@@ -24,6 +24,8 @@ std::string resumen_sha256(std::string_view bytes);
 std::string base64url(std::string_view bytes);
 // Throws TokenInvalido on text that is not padded base64url.
 std::string desde_base64url(std::string_view texto);
+// Standard padded base64 (the form of a data: address); throws TokenInvalido on anything else.
+std::string desde_base64(std::string_view texto);
 
 // A new random Fernet key (44 characters).
 std::string nueva_clave_fernet();

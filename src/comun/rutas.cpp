@@ -33,6 +33,7 @@ RutasQuelvo calcular_rutas(const std::optional<std::string>& local_appdata, cons
 
   r.LISTA_SEGUIMIENTO_FILE = unir_ruta(r.DATA_DIR, "lista_seguimiento.json");
   r.CEDULAS_DESCARGADAS_FILE = unir_ruta(r.DATA_DIR, "cedulas_descargadas.json");
+  r.CEDULAS_PENDIENTES_FILE = unir_ruta(r.DATA_DIR, "cedulas_pendientes.json");
   r.CHECKPOINT_FILE = unir_ruta(r.DATA_DIR, "checkpoint.json");
   r.CREDENCIALES_GUI_FILE = unir_ruta(r.DATA_DIR, ".cred_cache");
   r.CONFIG_PATH = unir_ruta(r.DATA_DIR, "config_automatizacion.json");

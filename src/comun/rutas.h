@@ -28,6 +28,7 @@ struct RutasQuelvo {
 
   std::string LISTA_SEGUIMIENTO_FILE;
   std::string CEDULAS_DESCARGADAS_FILE;
+  std::string CEDULAS_PENDIENTES_FILE;  // notices that could not be saved, to retry
   std::string CHECKPOINT_FILE;
   std::string CREDENCIALES_GUI_FILE;
   std::string CONFIG_PATH;

@@ -155,7 +155,7 @@ void AppTramelio::accion_quitar_causa() {
     // The entry confirmed, found again and removed in one step under the
     // list's lock: a check that updates the list meanwhile loses nothing,
     // and a list changed by another program never loses another cause.
-    if (!tramelio::quitar_entrada_lista_seguimiento(*seleccionada)) {
+    if (!tramelio::quitar_causa_de_lista(*seleccionada)) {
       throw std::runtime_error("la causa ya no está en la lista de seguimiento.");
     }
     log("Causa quitada: " + texto);

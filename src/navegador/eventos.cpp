@@ -79,6 +79,17 @@ void pedido_terminado(PaginaImpl& pagina, const Json& p) {
   pagina.ultimo_cambio_red = RelojMonotono::now();
 }
 
+// The helpers' world of a new document in the main frame takes the place of
+// the one before (a world made on demand, or a document's own, whichever came
+// last: both see the document showing).
+void contexto_creado(PaginaImpl& pagina, const Json& contexto) {
+  const auto datos = contexto.find("auxData");
+  const bool del_marco_principal = datos != contexto.end() && datos->is_object() &&
+                                   texto_de(*datos, "frameId") == pagina.target_id;
+  if (!del_marco_principal || texto_de(contexto, "name") != kNombreMundo) return;
+  pagina.mundo = {contexto.value("id", 0), texto_de(contexto, "uniqueId")};
+}
+
 }  // namespace
 
 void NavegadorImpl::al_evento(const Json& evento) {
@@ -133,7 +144,10 @@ void NavegadorImpl::al_adjuntar(const Json& p) {
   // The network events tell when a page is idle; the bodies Chrome would
   // keep for Network.getResponseBody are never asked for, so none are kept.
   enviar({"Network.enable", {{"maxTotalBufferSize", 0}, {"maxResourceBufferSize", 0}, {"maxPostDataSize", 0}}, sesion});
-  enviar({"Page.addScriptToEvaluateOnNewDocument", {{"source", script_pagina()}}, sesion});
+  // The contexts of its documents (the helpers' world among them) are reported.
+  enviar({"Runtime.enable", Json::object(), sesion});
+  // Every new document gets the helpers' world, with the script in it.
+  enviar({"Page.addScriptToEvaluateOnNewDocument", {{"source", script_pagina()}, {"worldName", kNombreMundo}}, sesion});
   enviar({"Runtime.runIfWaitingForDebugger", Json::object(), sesion});
 }
 
@@ -177,6 +191,15 @@ void NavegadorImpl::al_evento_pagina(PaginaImpl& pagina, const std::string& meto
     // question (confirm, prompt) is answered no.
     const std::string tipo = texto_de(p, "type");
     enviar({"Page.handleJavaScriptDialog", {{"accept", tipo == "alert" || tipo == "beforeunload"}}, pagina.sesion});
+  } else if (metodo == "Runtime.executionContextCreated") {
+    contexto_creado(pagina, p.contains("context") ? p["context"] : p);
+  } else if (metodo == "Runtime.executionContextDestroyed") {
+    const std::string unico = texto_de(p, "executionContextUniqueId");
+    const bool el_propio = p.value("executionContextId", 0) == pagina.mundo.id ||
+                           (!pagina.mundo.unico.empty() && unico == pagina.mundo.unico);
+    if (el_propio) pagina.mundo = {};
+  } else if (metodo == "Runtime.executionContextsCleared") {
+    pagina.mundo = {};
   } else if (metodo == "Inspector.targetCrashed") {
     pagina.caida = true;
   } else {

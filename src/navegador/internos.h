@@ -16,11 +16,15 @@
 #include <vector>
 
 #include "comun/interrupcion.h"
-#include "navegador/conexion.h"
+#include "navegador/cdp/conexion.h"
+#include "navegador/cdp/proceso.h"
 #include "navegador/navegador.h"
-#include "navegador/proceso.h"
 
 namespace navegador::detalle {
+
+using cdp::Comando;
+using cdp::Conexion;
+using cdp::ProcesoChrome;
 
 using RelojMonotono = std::chrono::steady_clock;
 using Instante = RelojMonotono::time_point;
@@ -42,6 +46,15 @@ class Plazo {
 };
 
 struct NavegadorImpl;
+
+// An execution context of the page, as Chrome reports it.
+struct Mundo {
+  int id = 0;          // 0: none
+  std::string unico;   // Chrome's id of it across processes; may be unknown
+};
+
+// The name of the helpers' isolated world in every document.
+extern const char* const kNombreMundo;
 
 struct PaginaImpl {
   std::shared_ptr<NavegadorImpl> nav;
@@ -73,6 +86,7 @@ struct PaginaImpl {
   std::map<std::string, Pedido> en_vuelo;  // by request id
   Instante ultimo_cambio_red{};
   std::set<std::string> marcos;  // frames of this page, the main one included
+  Mundo mundo;                   // the helpers' world in the main frame's document, when known
   bool cerrada = false;
   bool caida = false;
 
@@ -166,12 +180,16 @@ std::string mensaje_excepcion(const Json& detalles);
 // Throws ErrorScript when the answer carries an exception.
 void comprobar_excepcion(const Json& respuesta);
 
-// Runs an expression in the page's main world (awaiting promises), after
-// making sure the page script is there; `expresion` reaches the script's
-// object as `Q`. Returns the answer's "result" (a remote object).
+// The helpers' isolated world in the document showing (mundo.cpp), made when
+// the document has none. Throws ErrorCdp, a navigation race among them.
+Mundo mundo_propio(PaginaImpl& pagina, Milisegundos tiempo);
+// Runs an expression in the helpers' world (awaiting promises), after making
+// sure the page script is there; `expresion` reaches the script's object as
+// `Q`. Returns the answer's "result" (a remote object of that world), and
+// tells which world when asked.
 Json evaluar_con_script(PaginaImpl& pagina, const std::string& expresion, bool por_valor, const std::string& grupo,
-                        Milisegundos tiempo);
-// Runs `funcion` with `this` bound to the remote object `objeto`.
+                        Milisegundos tiempo, Mundo* usado = nullptr);
+// Runs `funcion` with `this` bound to the remote object `objeto`, in its world.
 Json llamar_funcion(PaginaImpl& pagina, const std::string& objeto, const std::string& funcion, Json argumentos,
                     bool por_valor, const std::string& grupo, Milisegundos tiempo);
 

@@ -138,12 +138,13 @@ class GrupoObjetos {
 // matched in the page (the same matching as everywhere else) before any
 // element is looked up: looking one up costs a call.
 std::string lista_por_rol(PaginaImpl& p, const Paso& rol, const std::string& grupo, Milisegundos tiempo) {
-  Json raiz =
-      evaluar_con_script(p, "document.visibilityState === 'hidden' ? 'oculta' : document", false, grupo, tiempo);
+  Mundo mundo;
+  Json raiz = evaluar_con_script(p, "document.visibilityState === 'hidden' ? 'oculta' : document", false, grupo,
+                                 tiempo, &mundo);
   if (raiz.value("value", "") == "oculta") {
     // A page in the background computes no accessibility tree.
     p.llamar("Page.bringToFront", Json::object(), tiempo);
-    raiz = evaluar_con_script(p, "document", false, grupo, tiempo);
+    raiz = evaluar_con_script(p, "document", false, grupo, tiempo, &mundo);
   }
   const std::string documento = raiz.at("objectId").get<std::string>();
   const Json ax = p.llamar("Accessibility.queryAXTree", {{"objectId", documento}, {"role", rol.valor}}, tiempo);
@@ -167,7 +168,8 @@ std::string lista_por_rol(PaginaImpl& p, const Paso& rol, const std::string& gru
   std::vector<Comando> resolver;
   for (std::size_t i = 0; i < ids.size(); ++i) {
     if (rol.texto && !(i < coinciden.size() && coinciden[i].is_boolean() && coinciden[i].get<bool>())) continue;
-    resolver.push_back({"DOM.resolveNode", {{"backendNodeId", ids[i]}, {"objectGroup", grupo}}});
+    resolver.push_back(
+        {"DOM.resolveNode", {{"backendNodeId", ids[i]}, {"objectGroup", grupo}, {"executionContextId", mundo.id}}});
   }
   Json elementos = Json::array();
   for (const auto& r : p.llamar_varios(std::move(resolver), tiempo)) {
@@ -416,7 +418,7 @@ bool Localizador::es_visible() const {
       const int n = r.value("n", 1);
       if (n > 1) throw detalle::estricto(pasos_, n);
       return n == 1 && r.value("v", false);
-    } catch (const detalle::ErrorCdp& e) {
+    } catch (const ErrorCdp& e) {
       if (!detalle::es_carrera_de_navegacion(e) || plazo.vencido()) throw;
     }
   }
@@ -456,7 +458,8 @@ void Localizador::llenar(const std::string& texto, Milisegundos tiempo) const {
     // Deletes the selected text as a user would.
     detalle::tecla(*pagina_, "Delete", 46, plazo);  // 46: the Delete key's virtual-key code
   } else {
-    pagina_->llamar("Input.insertText", {{"text", texto}}, plazo.resta(detalle::kTiempoEntrada));
+    pagina_->llamar_varios({detalle::Comando("Input.insertText", {{"text", texto}}, "", r.value("secreto", false))},
+                           plazo.resta(detalle::kTiempoEntrada));
   }
 }
 

@@ -5,8 +5,8 @@
 
 #include "comun/archivos.h"
 #include "comun/texto.h"
+#include "navegador/cdp/lanzamiento.h"
 #include "navegador/internos.h"
-#include "navegador/lanzamiento.h"
 
 namespace navegador {
 namespace detalle {
@@ -86,24 +86,32 @@ void NavegadorImpl::cerrar() {
     descargas.clear();
     cv.notify_all();
   }
-  if (!perfil.empty()) borrar_perfil(perfil);
+  if (!perfil.empty()) cdp::borrar_perfil(perfil);
   al_interrumpir.reset();
   proceso.reset();
 }
 
 void NavegadorImpl::terminar_por_interrupcion() {
   if (proceso) proceso->matar_sin_esperar();
-  if (!perfil.empty()) borrar_perfil(perfil);
+  if (!perfil.empty()) cdp::borrar_perfil(perfil);
 }
 
 }  // namespace detalle
 
 std::unique_ptr<Navegador> Navegador::lanzar(const OpcionesLanzamiento& opciones) {
-  const std::string ejecutable = encontrar_chrome(opciones.ejecutable);
-  detalle::PerfilTemporal perfil;
-  auto iniciado = detalle::iniciar_chrome(
-      ejecutable, detalle::argumentos_chrome(opciones, perfil.ruta(), detalle::es_superusuario()),
-      detalle::entorno_chrome(opciones, perfil.ruta()));
+  const auto inicio = detalle::RelojMonotono::now();
+  const std::string ejecutable = cdp::encontrar_chrome(opciones);
+  cdp::PerfilTemporal perfil(opciones.prefijo_perfil);
+  std::unique_ptr<cdp::Traza> traza;
+  if (!opciones.traza.empty()) traza = std::make_unique<cdp::Traza>(opciones.traza, inicio, opciones.al_fallar_traza);
+  cdp::ChromeIniciado iniciado;
+  try {
+    iniciado = cdp::iniciar_chrome(ejecutable,
+                                   cdp::argumentos_chrome(opciones, perfil.ruta(), cdp::es_superusuario()),
+                                   cdp::entorno_chrome(opciones, perfil.ruta()));
+  } catch (const ErrorLanzamiento& e) {
+    throw ErrorLanzamiento(e.what() + cdp::pista_ajuste_chrome(opciones, " Indicá la ruta del navegador con"));
+  }
 
   auto impl = std::make_shared<detalle::NavegadorImpl>();
   impl->pid = iniciado.proceso->pid();
@@ -113,8 +121,9 @@ std::unique_ptr<Navegador> Navegador::lanzar(const OpcionesLanzamiento& opciones
   impl->al_interrumpir =
       std::make_unique<comun::LimpiezaAlInterrumpir>([crudo] { crudo->terminar_por_interrupcion(); });
   impl->conexion = std::make_unique<detalle::Conexion>(
-      std::make_unique<detalle::TransporteMarcos>(std::move(iniciado.canal)),
-      [crudo](const Json& evento) { crudo->al_evento(evento); }, [crudo] { crudo->al_desconectar(); });
+      std::make_unique<cdp::TransporteMarcos>(std::move(iniciado.canal)),
+      [crudo](const Json& evento) { crudo->al_evento(evento); }, [crudo] { crudo->al_desconectar(); },
+      std::move(traza));
   try {
     // Both at once: Chrome reads the second while it is still starting up.
     impl->conexion->llamar_varios({{"Browser.getVersion"}, {"Target.setAutoAttach", detalle::kAutoAdjuntar}},
@@ -124,9 +133,10 @@ std::unique_ptr<Navegador> Navegador::lanzar(const OpcionesLanzamiento& opciones
     impl->proceso->matar();
     const std::string cola = detalle::ultimas_lineas(impl->proceso->cola_errores());
     impl->cerrar();
-    throw ErrorLanzamiento("Chrome (" + ejecutable + ") no arrancó: " + e.what() +
-                           (cola.empty() ? std::string(".") : ". Lo último que escribió:\n" + cola) +
-                           "\nSi el problema sigue, indicá otro navegador con la variable QUELVO_CHROME.");
+    const std::string mensaje = "Chrome (" + ejecutable + ") no arrancó: " + e.what() +
+                                (cola.empty() ? std::string(".") : ". Lo último que escribió:\n" + cola);
+    throw ErrorLanzamiento(mensaje +
+                           cdp::pista_ajuste_chrome(opciones, "\nSi el problema sigue, indicá otro navegador con"));
   }
   return std::unique_ptr<Navegador>(new Navegador(std::move(impl)));
 }

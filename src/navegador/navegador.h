@@ -26,34 +26,32 @@
 // prompt questions are answered no.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "navegador/cdp/lanzamiento.h"
+#include "navegador/cdp/tipos.h"
 
 namespace navegador {
 
-using Json = nlohmann::json;
+using cdp::Json;
+using cdp::Milisegundos;
 
 // ---- Errors ----------------------------------------------------------------
 
-class Error : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-// A wait ran out of time (an element, a page, a load state, a download, an answer).
-class TiempoAgotado : public Error {
- public:
-  using Error::Error;
-};
+// Error, and the waits that ran out, the browser that went away, a launch
+// that failed and a command Chrome refused, as the CDP client defines them.
+using cdp::Error;
+using cdp::ErrorCdp;
+using cdp::ErrorLanzamiento;
+using cdp::NavegadorCerrado;
+using cdp::TiempoAgotado;
 // An action needs exactly one element and the locator matched several.
 class ErrorEstricto : public Error {
  public:
@@ -64,25 +62,13 @@ class ErrorScript : public Error {
  public:
   using Error::Error;
 };
-// Chrome exited or the pipe closed.
-class NavegadorCerrado : public Error {
- public:
-  using Error::Error;
-};
 // The process that showed the page ended (the tab crashed): the page can do nothing more.
 class PaginaCaida : public Error {
  public:
   using Error::Error;
 };
-// Chrome could not be found or started; the message names the setting that points at it.
-class ErrorLanzamiento : public Error {
- public:
-  using Error::Error;
-};
 
 // ---- Time-outs -------------------------------------------------------------
-
-using Milisegundos = std::chrono::milliseconds;
 
 // The library's own defaults where a caller gives none.
 inline constexpr Milisegundos kTiempoAccion{30000};      // clicks, fills, element waits
@@ -108,18 +94,9 @@ struct Texto {
 
 // ---- Launch ----------------------------------------------------------------
 
-struct OpcionesLanzamiento {
-  // Path of Chrome; empty = the setting QUELVO_CHROME, then the standard
-  // install locations of Windows and Linux.
-  std::string ejecutable;
-  // Added after the library's own flags (for instance the window arguments).
-  std::vector<std::string> argumentos;
-  // Environment variables Chrome must not inherit: every one whose name
-  // starts with one of these (ignoring case on Windows, as the system does).
-  std::vector<std::string> sin_variables_con_prefijo;
-  bool headless = false;
-  Milisegundos tiempo_arranque{30000};
-};
+// Which Chrome, its arguments, its environment, headless or not, the trace:
+// cdp/lanzamiento.h.
+using cdp::OpcionesLanzamiento;
 
 class Contexto;
 class Pagina;
@@ -133,9 +110,6 @@ struct PaginaImpl;
 struct DescargaImpl;
 struct Paso;  // one step of a locator's chain
 }  // namespace detalle
-
-// Finds Chrome as OpcionesLanzamiento::ejecutable describes; throws ErrorLanzamiento.
-std::string encontrar_chrome(const std::string& ejecutable = "");
 
 class Navegador {
  public:
@@ -241,17 +215,31 @@ class Pagina {
   // empty document it starts with does not count.
   void esperar_carga(Carga estado, Milisegundos tiempo = kTiempoNavegacion);
 
+  // Reads of the document (in the layer's own world, see below); when the
+  // page changes document meanwhile, they read the new one.
   std::string url();
   std::string titulo();
   std::string html();
 
-  // Runs a JavaScript expression (promises awaited) and returns its value as JSON.
+  // Where scripts run. Each document has two JavaScript worlds that share its
+  // DOM: the page's own, with the portal's scripts, their functions and
+  // variables and whatever they did to the built-ins; and the layer's own,
+  // isolated one, with clean built-ins and nothing of the page's scripts.
+  // Locators, reads, actions, leer_con_funcion, Localizador::evaluar, url,
+  // titulo and html run in the layer's world, so the page can neither break
+  // nor see them. evaluar and evaluar_funcion run in the page's world: for a
+  // script that must see or call the page's own JavaScript (a variable it
+  // set, a function of its own, window.open as the page has it).
+  //
+  // Runs a JavaScript expression in the page's world (promises awaited) and
+  // returns its value as JSON.
   Json evaluar(const std::string& expresion);
-  // Runs `function(...args) {...}` with the arguments and returns its value as JSON.
+  // Runs `function(...args) {...}` in the page's world with the arguments and
+  // returns its value as JSON.
   Json evaluar_funcion(const std::string& funcion, const Json& argumentos = Json::array());
-  // The same for a function that only reads the page: when the page changes
-  // document while it runs, it runs again in the new one (within the action
-  // time-out), as locator reads do.
+  // Runs a function that only reads the page, in the layer's world: when the
+  // page changes document while it runs, it runs again in the new one (within
+  // the action time-out), as locator reads do.
   Json leer_con_funcion(const std::string& funcion, const Json& argumentos = Json::array());
 
   // Locators (lazy: resolved anew at every action).
@@ -270,6 +258,15 @@ class Pagina {
 
   // Prints the page to PDF (Page.printToPDF) and returns the bytes.
   std::string imprimir_pdf();
+
+  // A command of the DevTools protocol sent as it is on this page's session,
+  // for what the library does not wrap; returns Chrome's "result". Throws
+  // ErrorCdp when Chrome refuses it (its code and message kept), TiempoAgotado,
+  // or Error when the page is closed. The events it brings are not reported,
+  // and what it changes behind the library's back (disabling a domain the
+  // library enabled, navigating) is the caller's to answer for.
+  Json enviar_comando_cdp(const std::string& metodo, const Json& parametros = Json::object(),
+                          Milisegundos tiempo = kTiempoAccion);
 
   void cerrar();
   bool cerrada();
@@ -356,6 +353,7 @@ class Localizador {
   // Waits for a visible, enabled, editable field; focuses it, selects its text
   // and types over it (any Unicode; an empty text clears it). Date, time,
   // colour and range inputs get their value set, with input and change events.
+  // What is typed into a password field never reaches the trace.
   void llenar(const std::string& texto, Milisegundos tiempo = kTiempoAccion) const;
   // Ticks a check box (or an element with a checkable role) by clicking it
   // when it is not ticked yet; fails when the click left it unticked.
@@ -365,7 +363,8 @@ class Localizador {
   void seleccionar_opcion(const std::string& valor, Milisegundos tiempo = kTiempoAccion) const;
   void desplazar_a_la_vista(Milisegundos tiempo = kTiempoAccion) const;  // waits until it is visible
 
-  // Runs `function(elemento, ...args) {...}` on the one match.
+  // Runs `function(elemento, ...args) {...}` on the one match, in the layer's
+  // world (the page's DOM, not its JavaScript).
   Json evaluar(const std::string& funcion, const Json& argumentos = Json::array(),
                Milisegundos tiempo = kTiempoAccion) const;
 

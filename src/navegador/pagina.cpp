@@ -9,8 +9,6 @@ namespace navegador {
 namespace detalle {
 namespace {
 
-// Returned instead of running when a document does not have the page script yet.
-const char* const kSinScript = "__quelvo_sin_script__";
 // "No request in flight for this long" is network idle.
 constexpr Milisegundos kQuietudRed{500};
 // How much of the requests still in flight a time-out message names.
@@ -97,27 +95,11 @@ bool es_carrera_de_navegacion(const ErrorCdp& error) {
       "No node with given id found",
       "Node with given id does not belong to the document",
       "Could not find object with given id",
+      "uniqueContextId not found",
+      "Argument should belong to the same JavaScript world as target object",
   };
   return std::any_of(std::begin(kMensajes), std::end(kMensajes),
                      [&](const char* m) { return contiene(error.mensaje_chrome(), m); });
-}
-
-Json evaluar_con_script(PaginaImpl& pagina, const std::string& expresion, bool por_valor, const std::string& grupo,
-                        Milisegundos tiempo) {
-  const std::string envuelta =
-      std::string("(Q => Q === undefined ? \"") + kSinScript + "\" : (" + expresion + "))(globalThis.__quelvoNav)";
-  Json parametros = {{"expression", envuelta}, {"returnByValue", por_valor}, {"awaitPromise", true}};
-  if (!grupo.empty()) parametros["objectGroup"] = grupo;
-  // The script is added to every new document; one made before that (or by
-  // document.open) gets it here, once.
-  for (int intento = 0; intento < 2; ++intento) {
-    const Json r = pagina.llamar("Runtime.evaluate", parametros, tiempo);
-    comprobar_excepcion(r);
-    const Json& resultado = r.at("result");
-    if (resultado.value("type", "") != "string" || resultado.value("value", "") != kSinScript) return resultado;
-    comprobar_excepcion(pagina.llamar("Runtime.evaluate", {{"expression", script_pagina()}}, tiempo));
-  }
-  throw Error("No pude preparar la página para leer sus elementos");
 }
 
 Json llamar_funcion(PaginaImpl& pagina, const std::string& objeto, const std::string& funcion, Json argumentos,
@@ -135,16 +117,37 @@ Json llamar_funcion(PaginaImpl& pagina, const std::string& objeto, const std::st
 
 namespace {
 
-// The value of an expression run in the page (promises awaited).
-Json valor_de(PaginaImpl& pagina, const std::string& expresion, Milisegundos tiempo) {
-  const Json r = pagina.llamar("Runtime.evaluate",
-                               {{"expression", expresion}, {"returnByValue", true}, {"awaitPromise", true}}, tiempo);
-  comprobar_excepcion(r);
-  const Json& resultado = r.at("result");
+// A remote object returned by value, as JSON.
+Json valor_de_resultado(const Json& resultado) {
   if (resultado.contains("value")) return resultado["value"];
   // NaN, Infinity, -0 and big integers have no JSON form: their text.
   if (resultado.contains("unserializableValue")) return resultado["unserializableValue"];
   return nullptr;
+}
+
+// The value of an expression run in the page's own world (promises awaited),
+// where the page's JavaScript is.
+Json valor_en_la_pagina(PaginaImpl& pagina, const std::string& expresion, Milisegundos tiempo) {
+  const Json r = pagina.llamar("Runtime.evaluate",
+                               {{"expression", expresion}, {"returnByValue", true}, {"awaitPromise", true}}, tiempo);
+  comprobar_excepcion(r);
+  return valor_de_resultado(r.at("result"));
+}
+
+// The value of an expression that only reads the page, run in the helpers'
+// world: the page's document, none of the page's JavaScript. When the page
+// changes document under it, it runs again in the new one, within `tiempo`.
+Json leer_en_mundo_propio(PaginaImpl& pagina, const std::string& expresion, Milisegundos tiempo) {
+  const Plazo plazo(tiempo);
+  for (;;) {
+    try {
+      return valor_de_resultado(evaluar_con_script(pagina, expresion, true, "", plazo.resta()));
+    } catch (const ErrorCdp& e) {
+      if (!es_carrera_de_navegacion(e) || plazo.vencido()) throw;
+    }
+    // The new document needs a moment before it can run anything.
+    std::this_thread::sleep_for(Milisegundos(10));
+  }
 }
 
 // Whether the document showing has reached `estado`; when the answer depends
@@ -226,20 +229,26 @@ void Pagina::esperar_carga(Carga estado, Milisegundos tiempo) {
   detalle::esperar_estado(*impl_, estado, detalle::Plazo(tiempo), 0);
 }
 
-std::string Pagina::url() { return detalle::valor_de(*impl_, "location.href", kTiempoAccion).get<std::string>(); }
+std::string Pagina::url() {
+  return detalle::leer_en_mundo_propio(*impl_, "location.href", kTiempoAccion).get<std::string>();
+}
 
-std::string Pagina::titulo() { return detalle::valor_de(*impl_, "document.title", kTiempoAccion).get<std::string>(); }
+std::string Pagina::titulo() {
+  return detalle::leer_en_mundo_propio(*impl_, "document.title", kTiempoAccion).get<std::string>();
+}
 
 std::string Pagina::html() {
-  return detalle::valor_de(*impl_,
-                           "(() => { const d = document.doctype;"
-                           " return (d ? new XMLSerializer().serializeToString(d) : '')"
-                           " + document.documentElement.outerHTML; })()",
-                           kTiempoAccion)
+  return detalle::leer_en_mundo_propio(*impl_,
+                                       "(() => { const d = document.doctype;"
+                                       " return (d ? new XMLSerializer().serializeToString(d) : '')"
+                                       " + document.documentElement.outerHTML; })()",
+                                       kTiempoAccion)
       .get<std::string>();
 }
 
-Json Pagina::evaluar(const std::string& expresion) { return detalle::valor_de(*impl_, expresion, kTiempoAccion); }
+Json Pagina::evaluar(const std::string& expresion) {
+  return detalle::valor_en_la_pagina(*impl_, expresion, kTiempoAccion);
+}
 
 namespace {
 
@@ -251,21 +260,11 @@ std::string llamada_de(const std::string& funcion, const Json& argumentos) {
 }  // namespace
 
 Json Pagina::evaluar_funcion(const std::string& funcion, const Json& argumentos) {
-  return detalle::valor_de(*impl_, llamada_de(funcion, argumentos), kTiempoAccion);
+  return detalle::valor_en_la_pagina(*impl_, llamada_de(funcion, argumentos), kTiempoAccion);
 }
 
 Json Pagina::leer_con_funcion(const std::string& funcion, const Json& argumentos) {
-  const std::string llamada = llamada_de(funcion, argumentos);
-  const detalle::Plazo plazo(kTiempoAccion);
-  for (;;) {
-    try {
-      return detalle::valor_de(*impl_, llamada, plazo.resta());
-    } catch (const detalle::ErrorCdp& e) {
-      if (!detalle::es_carrera_de_navegacion(e) || plazo.vencido()) throw;
-    }
-    // The new document needs a moment before it can run anything.
-    std::this_thread::sleep_for(Milisegundos(10));
-  }
+  return detalle::leer_en_mundo_propio(*impl_, llamada_de(funcion, argumentos), kTiempoAccion);
 }
 
 std::string Pagina::imprimir_pdf() {
@@ -273,12 +272,16 @@ std::string Pagina::imprimir_pdf() {
   return detalle::desde_base64(r.at("data").get<std::string>());
 }
 
+Json Pagina::enviar_comando_cdp(const std::string& metodo, const Json& parametros, Milisegundos tiempo) {
+  return impl_->llamar(metodo, parametros, tiempo);
+}
+
 void Pagina::cerrar() {
   if (cerrada()) return;
   auto& nav = *impl_->nav;
   try {
     nav.llamar({"Target.closeTarget", {{"targetId", impl_->target_id}}}, kTiempoAccion);
-  } catch (const detalle::ErrorCdp&) {
+  } catch (const ErrorCdp&) {
     // Already gone.
   }
   std::unique_lock<std::mutex> bloqueo(nav.m);

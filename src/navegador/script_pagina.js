@@ -1,6 +1,8 @@
 // The helpers the browser layer runs inside every page: resolving locator
 // chains, reading elements and preparing them for trusted input. Defined once
-// per document as globalThis.__quelvoNav (not enumerable, not writable).
+// per document as globalThis.__quelvoNav (not enumerable, not writable) of the
+// layer's own isolated world, never of the page's: the page's scripts can
+// neither see it nor change the built-ins it uses.
 //
 // Every operation takes the list of matches first and answers a plain object:
 //   {n}                          how many elements matched, when not one
@@ -357,6 +359,8 @@
       if (oculta()) return ok({oculta: true});
       el.focus();
       if (porValor) return ok({porValor: true});
+      // What is typed here is a secret the layer keeps out of its records.
+      const secreto = el instanceof HTMLInputElement && el.type === 'password';
       if (el instanceof HTMLInputElement || el instanceof HTMLTextAreaElement) {
         el.select();
       } else {
@@ -366,7 +370,7 @@
         seleccion.removeAllRanges();
         seleccion.addRange(rango);
       }
-      return ok({porValor: false});
+      return ok({porValor: false, secreto});
     }),
 
     asignarValor: (lista, valor) => uno(lista, (el) => {

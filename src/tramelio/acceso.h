@@ -33,7 +33,7 @@ class ErrorTramelio : public std::runtime_error {
 void asegurar_estructura();
 
 // The engine's JSON state files whose owners read them back.
-enum class ArchivoEstado { lista_seguimiento, checkpoint, cedulas_descargadas };
+enum class ArchivoEstado { lista_seguimiento, checkpoint, cedulas_descargadas, cedulas_pendientes };
 
 // A state file that cannot be read, is not JSON, or holds something else than
 // its owner keeps there. The message names the file, says what became of it
@@ -117,8 +117,30 @@ SesionPortal abrir_portal(bool acepta_descargas = false);
 // The opening sequence up to "Login OK".
 void ingresar_al_portal(SesionPortal& sesion, const Credenciales& credenciales);
 
+// The opening sequence up to "Login OK", then the case query in its new tab.
+navegador::Pagina ingresar_y_abrir_consultas(SesionPortal& sesion, const Credenciales& credenciales);
+
 // Waits the fixed time that lets the lawyer see the last screen, then closes the browser.
 void cerrar_sesion_portal(SesionPortal& sesion, int espera_ms);
+
+// Closes the browser after the fixed wait on every way out of a task,
+// without letting a failure to close hide the task's own error.
+class CierreDiferido {
+ public:
+  CierreDiferido(SesionPortal& sesion, int espera_ms) : sesion_(sesion), espera_ms_(espera_ms) {}
+  ~CierreDiferido() {
+    try {
+      cerrar_sesion_portal(sesion_, espera_ms_);
+    } catch (const std::exception&) {
+    }
+  }
+  CierreDiferido(const CierreDiferido&) = delete;
+  CierreDiferido& operator=(const CierreDiferido&) = delete;
+
+ private:
+  SesionPortal& sesion_;
+  int espera_ms_;
+};
 
 void completar_login(navegador::Pagina& page, const std::string& usuario, const std::string& contrasena);
 navegador::Pagina abrir_consultas_en_nueva_pestana(navegador::Pagina& page);

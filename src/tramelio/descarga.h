@@ -54,7 +54,8 @@ std::string extension_de_nombre(const std::string& nombre);
 std::optional<std::string> nombre_de_content_disposition(const std::map<std::string, std::string>& cabeceras);
 
 // The extension of a downloaded document. `url` is given on the browser-request
-// path only (its last path component is then tried before the content type).
+// path only: its last path component is tried when neither the server's file
+// name nor the content type gives one.
 // A name from the server is outside input: only a document or media extension
 // of a fixed list is taken from it (".seam" too, from the viewer's address);
 // anything else falls back to the content-type table, so a server can neither

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "comun/json.h"
+#include "navegador/navegador.h"
 #include "tramelio/tipos.h"
 
 namespace tramelio {
@@ -79,14 +80,52 @@ bool agregar_causa_lista_seguimiento(const AltaCausa& alta);
 // update of the same entry finds it again.
 bool actualizar_causa_en_lista(EntradaSeguimiento& causa_actualizada);
 
-// Removes the entry the caller loaded, found as an update finds it (never
-// another with the same cause), in one step under the list's lock. False,
-// writing nothing, when it is no longer on the list.
-bool quitar_entrada_lista_seguimiento(const EntradaSeguimiento& cargada);
+// Removes the entry that was listed (the one loaded at that position, known
+// by its cause, result text, reference, way and moment of adding), wherever
+// it stands now; never another one that took its place. False, writing
+// nothing, when it is no longer there.
+bool quitar_causa_de_lista(const EntradaSeguimiento& listada);
+
+// ---- Reopening a saved result ------------------------------------------------
+
+// How a saved result text and a row text are compared: capitals, white space
+// collapsed, dates and the words "EN DESPACHO" and "PENDIENTE" left out.
+std::string normalizar_texto_resultado(const std::optional<std::string>& texto);
+
+// On the case-query tab where the entry's cause was just searched, opens the
+// case file whose row best matches the entry's `resultado_texto` (or finds
+// it open already). Throws ErrorTramelio when it cannot.
+void abrir_resultado_guardado(navegador::Pagina& consulta_page, const EntradaSeguimiento& causa);
+
+// ---- Checking causes -----------------------------------------------------------
+//
+// One login and one browser serve every cause; each cause's failure goes into
+// its report entry and the check goes on. The report is written even when the
+// login fails. Each entry is written back as the one that was loaded, never
+// another of the same cause, and never brought back once removed.
+
+// Every active entry, in the file's order.
+void chequear_causas_lista_seguimiento();
+// One entry as the caller loaded it (paused or not); nothing: nothing to check.
+void chequear_una_causa_lista_seguimiento(const std::optional<EntradaSeguimiento>& causa_objetivo);
+
+// ---- Manual add ------------------------------------------------------------------
+
+// What the manual add did: `ok` false when the cause was already on the list.
+struct AltaManual {
+  bool ok = false;
+  Causa causa;  // as the prompts gave it: trimmed, the jurisdiction in capitals
+  ResultadoSeleccionado resultado;
+};
+
+// Asks for credentials and the cause, logs in, resolves the case file and adds it.
+AltaManual agregar_causa_manual_con_resolucion();
 
 // ---- Console menu ------------------------------------------------------------
 
 void mostrar_menu();
+void ver_lista_seguimiento();
+void quitar_causa_lista_seguimiento();
 
 // The menu loop of the console program; returns when the user leaves.
 void menu_principal();

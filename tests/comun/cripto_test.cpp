@@ -63,6 +63,11 @@ TEST(Cripto, Base64UrlYResumen) {
   EXPECT_EQ(comun::base64url("\xfb\xff"), "-_8=");
   EXPECT_EQ(comun::desde_base64url("-_8="), "\xfb\xff");
   EXPECT_THROW(comun::desde_base64url("-_8"), comun::TokenInvalido);
+  EXPECT_THROW(comun::desde_base64url("+/8="), comun::TokenInvalido);
+  EXPECT_EQ(comun::desde_base64("+/8="), "\xfb\xff");
+  EXPECT_EQ(comun::desde_base64("JVBERi0xLjQK"), "%PDF-1.4\n");
+  EXPECT_THROW(comun::desde_base64("-_8="), comun::TokenInvalido);
+  EXPECT_THROW(comun::desde_base64("JVBERi0xLjQ"), comun::TokenInvalido) << "sin relleno";
   EXPECT_EQ(comun::base64url(comun::resumen_sha256("abc")), "ungWv48Bz-pBQUDeXa4iI7ADYaOWF3qctBD_YfIAFa0=");
 }
 

@@ -81,6 +81,9 @@ const CasoApertura kCasos[] = {
     {.nombre = "LoginEtiquetasSinAcento", .escenario = "login_etiquetas_sin_acento", .lineas = kLogin, .opcion = 1},
     {.nombre = "LoginEnlaceIngresar", .escenario = "login_enlace_ingresar", .lineas = kLogin, .opcion = 1},
     {.nombre = "ConsultasConWindowOpen", .escenario = "inicio_window_open", .lineas = kLogin, .opcion = 1},
+    // The case file arrives well after the reader's fixed pause: the opening waits for it.
+    {.nombre = "ExpedienteLento", .escenario = "expediente_lento", .lineas = unir({kLogin, kLista, kFormulario, kUnico}),
+     .opcion = 1, .primera_firma = kFirmaPrincipal},
     {.nombre = "ContrasenaIncorrecta", .escenario = "demo", .contrasena = "otra", .lineas = {"Login OK"},
      .error = "*"},
     {.nombre = "VariosResultadosEnConsola", .escenario = "resultados_varios", .respuestas = {" 2 "},

@@ -36,9 +36,7 @@ class Consola : public ::testing::Test {
  protected:
   void SetUp() override {
     perfil_ = pruebas::carpeta_temporal_nueva("consola");
-    opciones_.entorno = {{"HOME", perfil_}, {"LOCALAPPDATA", perfil_ + "/Local"}};
-    opciones_.directorio = perfil_;
-    opciones_.tiempo_limite_s = 240;
+    opciones_ = e2e::opciones_de_consola(perfil_);
   }
   pruebas::Ejecucion correr(const std::string& entrada) {
     return pruebas::ejecutar({QUELVO_PROGRAMA_CONSOLA}, entrada, opciones_);
@@ -118,6 +116,18 @@ std::function<bool(const std::string&)> tras_documentos(int cuantos) {
     for (const auto& s : e2e::portal().solicitudes()) vistas += s.descarga ? 1 : 0;
     return vistas >= cuantos;
   };
+}
+
+// The browser layer knows no setting: the engine names its own when the
+// Chrome it points at is not there.
+TEST_F(Consola, UnChromeQueNoEstaSeExplicaConElAjusteQueLoIndica) {
+  e2e::usar_escenario("demo");
+  opciones_.entorno["QUELVO_CHROME"] = "/no/existe/chrome";
+  const auto e = correr(respuestas_descarga(""));
+  EXPECT_NE(e.salida.find("No encontré Chrome en \"/no/existe/chrome\" (la variable QUELVO_CHROME). Revisá la ruta o "
+                          "indicá otra con la variable QUELVO_CHROME."),
+            std::string::npos)
+      << e.salida;
 }
 
 TEST_F(Consola, CortadaConSigkillRetomaSinArchivosTruncados) {

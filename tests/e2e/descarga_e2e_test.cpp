@@ -219,8 +219,14 @@ class Descarga : public ::testing::Test {
   void SetUp() override { tramelio::limpiar_checkpoint(); }
 };
 
-TEST_F(Descarga, ExpedienteDeVariasPaginasCompletoDesdeElEscritorio) {
-  e2e::usar_escenario("demo");
+// The same download on the demo portal and on one whose pages break, in
+// their own JavaScript world, the built-ins and the name the browser layer's
+// helpers would use: the sign-on, the search, the result and every page read
+// the same.
+class DescargaCompleta : public Descarga, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(DescargaCompleta, ExpedienteDeVariasPaginasDesdeElEscritorio) {
+  e2e::usar_escenario(GetParam());
   pruebas::Guion guion({});
   const Registro m = descargar();
 
@@ -253,6 +259,9 @@ TEST_F(Descarga, ExpedienteDeVariasPaginasCompletoDesdeElEscritorio) {
                        "Multimedia fallidos: 0"}))
       << guion.salida();
 }
+
+INSTANTIATE_TEST_SUITE_P(Portal, DescargaCompleta, ::testing::Values("demo", "globales_redefinidos"),
+                         [](const ::testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
 
 TEST_F(Descarga, ExpedienteDeUnaPagina) {
   e2e::usar_escenario("expediente_una_pagina");

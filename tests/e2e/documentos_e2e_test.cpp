@@ -243,13 +243,13 @@ TEST_F(FetchNavegador, OtroDocumentoConElMismoNombreVaAlNombreNumerado) {
   EXPECT_TRUE(bajar("6200001"));
   EXPECT_TRUE(bajar("6200007"));
   EXPECT_TRUE(bajar("6200007"));
-  // Without a file name from the server, this path takes the viewer address's ".seam".
-  EXPECT_EQ(e2e::documentos_en(carpeta_), (std::set<std::string>{"2025-01-01 Doc.seam", "2025-01-01 Doc_1.seam"}));
-  EXPECT_EQ(ids_con_el_contenido_de(comun::unir_ruta(carpeta_, "2025-01-01 Doc_1.seam")),
+  // Without a file name from the server, the content type names it, as on the HTTP client's path.
+  EXPECT_EQ(e2e::documentos_en(carpeta_), (std::set<std::string>{"2025-01-01 Doc.pdf", "2025-01-01 Doc_1.pdf"}));
+  EXPECT_EQ(ids_con_el_contenido_de(comun::unir_ruta(carpeta_, "2025-01-01 Doc_1.pdf")),
             std::set<std::string>{"6200007"});
   EXPECT_TRUE(e2e::contiene_en_orden(guion_.lineas(), {"  ✅ Guardado en: ", "  ✅ Guardado en: ",
                                                        "  ↷ Ya existía, no lo vuelvo a descargar: " +
-                                                           comun::unir_ruta(carpeta_, "2025-01-01 Doc_1.seam")}))
+                                                           comun::unir_ruta(carpeta_, "2025-01-01 Doc_1.pdf")}))
       << guion_.salida();
 }
 

@@ -54,6 +54,14 @@ ConsultaAbierta::ConsultaAbierta() : sesion(std::make_unique<tramelio::SesionPor
 
 ConsultaAbierta::~ConsultaAbierta() { sesion->navegador->cerrar(); }
 
+pruebas::OpcionesEjecucion opciones_de_consola(const std::string& perfil) {
+  pruebas::OpcionesEjecucion o;
+  o.entorno = {{"HOME", perfil}, {"LOCALAPPDATA", perfil + "/Local"}};
+  o.directorio = perfil;
+  o.tiempo_limite_s = 240;
+  return o;
+}
+
 std::set<std::string> archivos_en(const std::string& carpeta) {
   std::set<std::string> nombres;
   for (const auto& e : std::filesystem::directory_iterator(comun::ruta(carpeta))) {

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "portal_simulado/portal.h"
+#include "soporte/proceso.h"
 #include "tramelio/acceso.h"
 
 namespace e2e {
@@ -33,6 +34,10 @@ struct ConsultaAbierta {
   std::unique_ptr<tramelio::SesionPortal> sesion;
   std::unique_ptr<navegador::Pagina> pagina;
 };
+
+// How the console program runs as a child in a throw-away profile folder:
+// its home and LOCALAPPDATA there, started in it, a few minutes at the most.
+pruebas::OpcionesEjecucion opciones_de_consola(const std::string& perfil);
 
 // The documents in a folder, as a lawyer sees them: no pending logs, no hidden files.
 std::set<std::string> documentos_en(const std::string& carpeta);

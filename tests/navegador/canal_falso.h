@@ -13,11 +13,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "navegador/transporte.h"
+#include "navegador/cdp/transporte.h"
 
 namespace pruebas {
 
-class CanalFalso final : public navegador::detalle::CanalBytes {
+class CanalFalso final : public navegador::cdp::CanalBytes {
  public:
   // Shared with the test after the channel is handed to the transport.
   struct Estado {
@@ -43,7 +43,7 @@ class CanalFalso final : public navegador::detalle::CanalBytes {
 class ChromeFalso {
  public:
   ChromeFalso() : estado_(std::make_shared<CanalFalso::Estado>()) {}
-  std::unique_ptr<navegador::detalle::CanalBytes> canal() { return std::make_unique<CanalFalso>(estado_); }
+  std::unique_ptr<navegador::cdp::CanalBytes> canal() { return std::make_unique<CanalFalso>(estado_); }
 
   // Bytes exactly as given (one read each).
   void inyectar_bytes(std::string bytes);

@@ -9,15 +9,15 @@
 #include <thread>
 
 #include "canal_falso.h"
-#include "navegador/conexion.h"
+#include "navegador/cdp/conexion.h"
 
 namespace {
 
-using navegador::Json;
-using navegador::Milisegundos;
-using navegador::detalle::Comando;
-using navegador::detalle::Conexion;
-using navegador::detalle::TransporteMarcos;
+using navegador::cdp::Json;
+using navegador::cdp::Milisegundos;
+using navegador::cdp::Comando;
+using navegador::cdp::Conexion;
+using navegador::cdp::TransporteMarcos;
 
 struct Fixture {
   pruebas::ChromeFalso chrome;
@@ -84,7 +84,7 @@ TEST(Conexion, UnErrorDeChromeLlegaConSuMensaje) {
   try {
     r.get();
     FAIL() << "debió fallar";
-  } catch (const navegador::detalle::ErrorCdp& e) {
+  } catch (const navegador::cdp::ErrorCdp& e) {
     EXPECT_EQ(e.codigo(), -32000);
     EXPECT_EQ(e.mensaje_chrome(), "Cannot navigate");
     EXPECT_NE(std::string(e.what()).find("Page.navigate"), std::string::npos);
@@ -93,7 +93,7 @@ TEST(Conexion, UnErrorDeChromeLlegaConSuMensaje) {
 
 TEST(Conexion, SinRespuestaSeAgotaElTiempoYLaRespuestaTardiaNoMolesta) {
   Fixture f;
-  EXPECT_THROW(f.conexion.llamar({"Lento.metodo"}, Milisegundos(50)), navegador::TiempoAgotado);
+  EXPECT_THROW(f.conexion.llamar({"Lento.metodo"}, Milisegundos(50)), navegador::cdp::TiempoAgotado);
   const auto enviados = f.chrome.esperar_escritos(1);
   f.chrome.inyectar({{"id", enviados[0]["id"]}, {"result", Json::object()}});
   auto r = std::async(std::launch::async, [&] { return f.conexion.llamar({"Otro.metodo"}, Milisegundos(5000)); });
@@ -127,11 +127,11 @@ TEST(Conexion, SiChromeMuereTodasLasLlamadasPendientesFallanEnseguida) {
   f.chrome.morir();
   for (auto& p : pendientes) {
     ASSERT_EQ(p.wait_for(std::chrono::seconds(10)), std::future_status::ready);
-    EXPECT_THROW(p.get(), navegador::NavegadorCerrado);
+    EXPECT_THROW(p.get(), navegador::cdp::NavegadorCerrado);
   }
   EXPECT_FALSE(f.conexion.abierta());
   EXPECT_EQ(f.cierres.load(), 1);
-  EXPECT_THROW(f.conexion.llamar({"Despues.de.morir"}, std::chrono::hours(1)), navegador::NavegadorCerrado);
+  EXPECT_THROW(f.conexion.llamar({"Despues.de.morir"}, std::chrono::hours(1)), navegador::cdp::NavegadorCerrado);
   EXPECT_NO_THROW(f.conexion.enviar({"Sin.respuesta"}));
 }
 
@@ -149,9 +149,9 @@ TEST(Conexion, LoQueEsperabaUnaSesionQueSeFueFallaEnseguidaYLoDemasSigue) {
   try {
     de_la_ida.get();
     FAIL();
-  } catch (const navegador::NavegadorCerrado&) {
+  } catch (const navegador::cdp::NavegadorCerrado&) {
     FAIL() << "el navegador sigue abierto";
-  } catch (const navegador::Error& e) {
+  } catch (const navegador::cdp::Error& e) {
     EXPECT_STREQ(e.what(), "La página se cerró");
   }
   f.chrome.responder("Runtime.evaluate", {{"de", "S2"}});  // the first unanswered is S1's: answered and dropped
@@ -180,7 +180,7 @@ TEST(Conexion, CerrarDejaDeEscribirYDespiertaAlLector) {
   f.conexion.cerrar();
   EXPECT_TRUE(f.chrome.cerrado_por_nosotros());
   ASSERT_EQ(pendiente.wait_for(std::chrono::seconds(10)), std::future_status::ready);
-  EXPECT_THROW(pendiente.get(), navegador::NavegadorCerrado);
+  EXPECT_THROW(pendiente.get(), navegador::cdp::NavegadorCerrado);
 }
 
 // The handler runs on the only thread that reads Chrome's answers: when it
@@ -214,9 +214,9 @@ TEST(Conexion, UnManejadorQueFallaSoloHaceFallarLoQueEsperabaEsaSesion) {
     try {
       afectada.get();
       ADD_FAILURE() << "debía fallar";
-    } catch (const navegador::NavegadorCerrado&) {
+    } catch (const navegador::cdp::NavegadorCerrado&) {
       ADD_FAILURE() << "el navegador sigue abierto";
-    } catch (const navegador::Error& e) {
+    } catch (const navegador::cdp::Error& e) {
       EXPECT_NE(std::string(e.what()).find("Page.raro"), std::string::npos) << e.what();
       EXPECT_NE(std::string(e.what()).find("dato inesperado"), std::string::npos) << e.what();
     }

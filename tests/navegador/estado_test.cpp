@@ -16,6 +16,7 @@ using navegador::Carga;
 using navegador::Json;
 using navegador::Milisegundos;
 using namespace navegador::detalle;
+using navegador::cdp::TransporteMarcos;
 
 class NavegadorFalso {
  public:
@@ -70,7 +71,10 @@ std::vector<std::string> metodos(const std::vector<Json>& mensajes, const std::s
 TEST(Adjuntar, UnaPaginaNuevaRecibeSuPreparacionYRecienDespuesLaOrdenDeSeguir) {
   NavegadorFalso f;
   ASSERT_NE(f.adjuntar("S1", "T1"), nullptr);
-  const std::vector<std::string> esperados = {"Page.enable", "Page.setLifecycleEventsEnabled", "Network.enable",
+  const std::vector<std::string> esperados = {"Page.enable",
+                                              "Page.setLifecycleEventsEnabled",
+                                              "Network.enable",
+                                              "Runtime.enable",
                                               "Page.addScriptToEvaluateOnNewDocument",
                                               "Runtime.runIfWaitingForDebugger"};
   EXPECT_EQ(metodos(f.chrome.escritos(), "S1"), esperados);

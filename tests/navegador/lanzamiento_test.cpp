@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "navegador/proceso.h"
+#include "navegador/cdp/proceso.h"
 
 namespace {
 
 using V = std::vector<std::string>;
-using navegador::detalle::CambiosEntorno;
+using navegador::cdp::CambiosEntorno;
 
 TEST(EntornoDeChrome, SinLasVariablesQuitadasYConLasDefinidas) {
   const V nuestro = {"PATH=/usr/bin", "LEX_PASSWORD=x", "LEX_USUARIO=y", "MI_LEX_=queda", "LEXICO=queda",
@@ -27,7 +27,7 @@ TEST(EntornoDeChrome, SinLasVariablesQuitadasYConLasDefinidas) {
        {"PATH=/usr/bin", "MI_LEX_=queda", "LEXICO=queda", "=C:=C:\\Expedientes", "XDG_CONFIG_HOME=/perfil/config"}},
   };
   for (const auto& c : kCasos) {
-    EXPECT_EQ(navegador::detalle::entorno_del_hijo(nuestro, cambios, c.sin_mayusculas), c.esperado) << c.etiqueta;
+    EXPECT_EQ(navegador::cdp::entorno_del_hijo(nuestro, cambios, c.sin_mayusculas), c.esperado) << c.etiqueta;
   }
 }
 

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "canal_falso.h"
-#include "navegador/transporte.h"
+#include "navegador/cdp/transporte.h"
 
 namespace {
 
-using navegador::detalle::TransporteMarcos;
+using navegador::cdp::TransporteMarcos;
 const std::string N(1, '\0');
 
 struct CasoMarcos {

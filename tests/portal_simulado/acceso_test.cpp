@@ -169,3 +169,23 @@ TEST(Acceso, ElRegistroGuardaLoPedidoSinLaContrasena) {
 }
 
 }  // namespace
+
+// Every page of the scenario opens with the script that breaks the page's
+// built-ins; the documents and the pieces a redraw sends stay as they are.
+TEST(Acceso, ConGlobalesRedefinidosCadaPaginaEmpiezaPorEseScript) {
+  const std::string kScript = "<head>\n<script>\n(function () {\n  var original = Document.prototype.querySelectorAll;";
+  for (const char* escenario : {"globales_redefinidos", "demo"}) {
+    SCOPED_TRACE(escenario);
+    const bool con_script = std::string(escenario) == "globales_redefinidos";
+    pruebas::PortalConSesion p(escenario);
+    Visitante anonimo(p.portal);
+    for (const Respuesta& r : {anonimo.get(p.portal.url_login()), p.v.get("/inicio"), p.v.get("/scw/home.seam"),
+                               p.v.get(p.portal.url_expediente("principal", 2))}) {
+      EXPECT_EQ(contiene(r.cuerpo, kScript), con_script) << r.url;
+      EXPECT_TRUE(contiene(r.cuerpo, "</html>")) << r.url;
+    }
+    const Respuesta documento = p.v.get(p.portal.url_descarga("4810231"));
+    EXPECT_EQ(documento.cuerpo.rfind("%PDF-", 0), 0u);
+    EXPECT_FALSE(contiene(documento.cuerpo, "querySelectorAll"));
+  }
+}

@@ -75,6 +75,7 @@ TEST(Programa, ErroresDeUso) {
       {{QUELVO_PROGRAMA_PORTAL}, 2},
       {{QUELVO_PROGRAMA_PORTAL, "--inventada", "demo"}, 2},
       {{QUELVO_PROGRAMA_PORTAL, "no_existe"}, 1},
+      {{QUELVO_PROGRAMA_PORTAL, "--etapa", "3", "seguimiento"}, 1},
   };
   for (const Caso& c : casos) {
     Hijo h = lanzar(c.argumentos);

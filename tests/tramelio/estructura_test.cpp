@@ -144,6 +144,11 @@ TEST(Estructura, UnArchivoDeEstadoIlegibleDiceCualEsYQueHacer) {
        "No pude leer el registro de cédulas descargadas (" + r.CEDULAS_DESCARGADAS_FILE +
            "): no es JSON válido (línea 1, columna 2). Lo dejé como estaba. Corregilo, o movelo a otra carpeta y "
            "Quelvo arma un registro nuevo, vacío, la próxima vez que arranque."},
+      {tramelio::ArchivoEstado::cedulas_pendientes, r.CEDULAS_PENDIENTES_FILE,
+       "No pude leer la lista de cédulas para reintentar (" + r.CEDULAS_PENDIENTES_FILE +
+           "): no es JSON válido (línea 1, columna 2). La dejé como estaba, y mientras no se pueda leer las cédulas "
+           "que fallen no quedan anotadas para reintentar. Corregila, o movela a otra carpeta y Quelvo arma una "
+           "nueva cuando haga falta."},
   };
   for (const auto& c : kCasos) {
     comun::escribir_archivo_atomico(c.ruta, "{contenido-privado");
@@ -162,6 +167,7 @@ TEST(Estructura, UnArchivoDeEstadoIlegibleDiceCualEsYQueHacer) {
   comun::borrar_archivo(r.CHECKPOINT_FILE);
   comun::escribir_archivo_atomico(r.LISTA_SEGUIMIENTO_FILE, "[]");
   comun::escribir_archivo_atomico(r.CEDULAS_DESCARGADAS_FILE, "{}");
+  comun::borrar_archivo(r.CEDULAS_PENDIENTES_FILE);
 }
 
 }  // namespace

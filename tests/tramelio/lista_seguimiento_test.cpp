@@ -152,6 +152,57 @@ TEST_F(ListaSeguimiento, ActualizarReemplazaLaEntradaCargadaYNoOtra) {
   EXPECT_EQ(leer(), "[]");
 }
 
+// Entries of one cause without a result text (hand-made, or from older
+// versions) are told apart by what never changes after the add: an update of
+// one that was removed meanwhile never lands on its twin.
+TEST_F(ListaSeguimiento, UnaEntradaQuitadaNoVuelveEnElLugarDeOtraDeLaMismaCausa) {
+  escribir(R"([{"jurisdiccion": "CCC", "numero": "1", "anio": "2025", "referencia": "Alvarez"},
+              {"jurisdiccion": "CCC", "numero": "1", "anio": "2025", "referencia": "Benitez"}])");
+  tramelio::EntradaSeguimiento alvarez = tramelio::cargar_lista_seguimiento()[0];
+  escribir(R"([{"jurisdiccion": "CCC", "numero": "1", "anio": "2025", "referencia": "Benitez"}])");
+  const std::string antes = leer();
+  alvarez.ultimo_chequeo = "ahora";
+  EXPECT_FALSE(tramelio::actualizar_causa_en_lista(alvarez));
+  EXPECT_EQ(leer(), antes);
+}
+
+// The console's removal takes out the entry the lawyer saw listed and
+// confirmed, wherever it stands when the list is saved, and keeps what
+// others wrote meanwhile: here the desktop removed the first entry and a
+// check updated the third while the lawyer was answering.
+TEST_F(ListaSeguimiento, QuitarSacaLaEntradaListadaYConservaLoQueCambioMientrasTanto) {
+  escribir(R"([{"jurisdiccion": "CCC", "numero": "1", "anio": "2025", "fecha_alta": "2025-03-01 09:00:00"},
+              {"jurisdiccion": "CCC", "numero": "2", "anio": "2025", "fecha_alta": "2025-03-01 09:00:01"},
+              {"jurisdiccion": "CCC", "numero": "3", "anio": "2025", "fecha_alta": "2025-03-01 09:00:02"}])");
+  const std::string mientras_tanto =
+      R"([{"jurisdiccion": "CCC", "numero": "2", "anio": "2025", "fecha_alta": "2025-03-01 09:00:01"},)"
+      R"({"jurisdiccion": "CCC", "numero": "3", "anio": "2025", "fecha_alta": "2025-03-01 09:00:02",)"
+      R"("ultimo_chequeo": "2025-03-14 08:00:00"}])";
+  pruebas::Guion salida({});
+  std::vector<std::string> preguntas;
+  const comun::Entrada del_guion = comun::instalar_entrada_visible([&](const std::string& pregunta) {
+    preguntas.push_back(pregunta);
+    if (preguntas.size() == 1) return std::string("2");
+    escribir(mientras_tanto);  // while the lawyer reads the question
+    return std::string("s");
+  });
+  tramelio::quitar_causa_lista_seguimiento();
+  comun::instalar_entrada_visible(del_guion);
+  ASSERT_EQ(preguntas.size(), 2u);
+  EXPECT_EQ(preguntas[1], "¿Seguro que querés quitar CCC 2/2025 de la lista de seguimiento? (s/n): ");
+  const Registro lista = guardada();
+  ASSERT_EQ(lista.size(), 1u) << lista.dump();
+  EXPECT_EQ(lista[0]["numero"], "3");
+  EXPECT_EQ(lista[0]["ultimo_chequeo"], "2025-03-14 08:00:00");
+  EXPECT_NE(salida.salida().find("Causa quitada de la lista de seguimiento."), std::string::npos);
+
+  // Already gone: nothing is written, and the lawyer is told.
+  const tramelio::EntradaSeguimiento segunda = tramelio::cargar_lista_seguimiento()[0];
+  escribir("[]");
+  EXPECT_FALSE(tramelio::quitar_causa_de_lista(segunda));
+  EXPECT_EQ(leer(), "[]");
+}
+
 // Every operation refuses a broken list with one message that names the
 // file and the way out, and none of them writes over it.
 TEST_F(ListaSeguimiento, UnaListaIlegibleSeNombraYNuncaSeSobrescribe) {

@@ -96,8 +96,14 @@ const CasoExtension kExtensiones[] = {
      std::nullopt, ".pdf"},
     {"sin nombre: tipo de contenido", {{"content-type", "audio/mpeg"}}, std::nullopt, ".mp3"},
     {"cliente HTTP ignora la dirección", {{"content-type", "application/pdf"}}, std::nullopt, ".pdf"},
-    {"pedido del navegador usa la dirección", {{"content-type", "application/pdf"}},
+    // The viewer's address names no document: the content type says what it is,
+    // on the browser-request path as on the HTTP client's.
+    {"el visor sin nombre: tipo de contenido", {{"content-type", "application/pdf"}},
+     std::string("https://portal/scw/viewer.seam?id=1&download=true"), ".pdf"},
+    {"el visor sin nombre ni tipo conocido", {{"content-type", "application/octet-stream"}},
      std::string("https://portal/scw/viewer.seam?id=1&download=true"), ".seam"},
+    {"sin tipo conocido, la dirección", {{"content-type", "application/octet-stream"}},
+     std::string("https://portal/docs/escrito.PDF?v=2"), ".PDF"},
     {"dirección sin punto: tipo", {{"content-type", "video/mp4"}}, std::string("https://portal/descargar?id=1.5"), ".mp4"},
     // A name from the server is outside input: anything but a plain extension falls back.
     {"extensión con separadores", {{"content-disposition", "attachment; filename=\"a.p/../../../evil\""}, {"content-type", "application/pdf"}},

@@ -1,8 +1,12 @@
 // Launching Chrome, the sign-on and the case-query tab.
 #include <functional>
+#include <string>
+#include <system_error>
 #include <vector>
 
 #include "comun/ajustes.h"
+#include "comun/archivos.h"
+#include "comun/rutas.h"
 #include "comun/salida.h"
 #include "comun/tiempo.h"
 #include "tramelio/acceso.h"
@@ -38,6 +42,26 @@ void llenar_campo(Localizador& campo, const std::string& texto) {
   campo.llenar(texto, tiempo_navegador());
 }
 
+// A fresh file in the reports folder for this launch's trace of the dialogue
+// with Chrome; a launch in the same second as another gets "_1", "_2"...
+std::string ruta_traza_navegador() {
+  const std::string carpeta = comun::rutas().REPORTES_DIR;
+  try {
+    comun::crear_carpetas(carpeta);
+  } catch (const comun::ErrorArchivo&) {
+    // Opening the file fails in the same way, and says so in its line.
+  }
+  const std::string base = comun::unir_ruta(carpeta, "traza_navegador_" + comun::marca_archivo());
+  std::string ruta = base + ".txt";
+  for (int n = 1; comun::existe(ruta); ++n) ruta = base + "_" + std::to_string(n) + ".txt";
+  return ruta;
+}
+
+void avisar_traza_fallida(const std::string& ruta, const std::error_code& codigo) {
+  comun::imprimir("No pude escribir la traza del navegador: " + ruta + ": " + comun::explicar_error_sistema(codigo) +
+                  ".");
+}
+
 }  // namespace
 
 navegador::Milisegundos tiempo_navegador(navegador::Milisegundos tiempo) {
@@ -47,7 +71,14 @@ navegador::Milisegundos tiempo_navegador(navegador::Milisegundos tiempo) {
 std::unique_ptr<navegador::Navegador> abrir_chrome_quelvo() {
   navegador::OpcionesLanzamiento o;
   o.argumentos = {"--window-size=1400,900", "--window-position=50,50", "--start-maximized"};
+  o.ejecutable = comun::ajustes().chrome;
+  o.ajuste_chrome = "la variable QUELVO_CHROME";
+  o.prefijo_perfil = "quelvo-chrome-";
   o.headless = comun::ajustes().headless;
+  if (comun::ajustes().traza_navegador) {
+    o.traza = ruta_traza_navegador();
+    o.al_fallar_traza = avisar_traza_fallida;
+  }
   // The lawyer's Lex login (LEX_USUARIO, LEX_PASSWORD, from the environment
   // or from .env) stays with us: any process can read the environment of the
   // browser and of every helper it starts.
@@ -68,6 +99,11 @@ SesionPortal abrir_portal(bool acepta_descargas) {
 void ingresar_al_portal(SesionPortal& sesion, const Credenciales& credenciales) {
   completar_login(sesion.pagina, credenciales.usuario, credenciales.contrasena);
   comun::imprimir("Login OK");
+}
+
+Pagina ingresar_y_abrir_consultas(SesionPortal& sesion, const Credenciales& credenciales) {
+  ingresar_al_portal(sesion, credenciales);
+  return abrir_consultas_en_nueva_pestana(sesion.pagina);
 }
 
 void cerrar_sesion_portal(SesionPortal& sesion, int espera_ms) {

@@ -81,6 +81,18 @@ bool es_link_para_abrir(const navegador::Lectura& l) {
          comun::a_minusculas(comun::recortar(l.texto)) == "ver";
 }
 
+// The case file a click is bringing: what follows reads it after a fixed
+// pause only, and a portal slower than that pause would hand the reader the
+// results page (no proceedings, an empty download reported as done). A click
+// that brings no document, or a case file that never finishes, is left to
+// those readers as before.
+void esperar_expediente(Pagina& page) {
+  try {
+    page.esperar_carga(navegador::Carga::load, tiempo_navegador(navegador::kTiempoNavegacion));
+  } catch (const navegador::TiempoAgotado&) {
+  }
+}
+
 // Clicks the row's open link; true when one was clicked.
 bool abrir_fila(Pagina& page, int fila_index) {
   navegador::Localizador clickeables =
@@ -91,9 +103,11 @@ bool abrir_fila(Pagina& page, int fila_index) {
     if (!es_link_para_abrir(lecturas[j])) continue;
     try {
       clickeables.nth(static_cast<int>(j)).click({.forzado = true, .tiempo = tiempo_navegador()});
-      return true;
     } catch (const navegador::Error&) {
+      continue;
     }
+    esperar_expediente(page);
+    return true;
   }
   return false;
 }

@@ -64,25 +64,6 @@ struct TrabajosDelRecorrido {
 
 std::string texto_firma(const std::optional<std::string>& firma) { return firma.value_or("None"); }
 
-// Closes the browser after the fixed wait on every way out of a task,
-// without letting a failure to close hide the task's own error.
-class CierreDiferido {
- public:
-  CierreDiferido(SesionPortal& sesion, int espera_ms) : sesion_(sesion), espera_ms_(espera_ms) {}
-  ~CierreDiferido() {
-    try {
-      cerrar_sesion_portal(sesion_, espera_ms_);
-    } catch (const std::exception&) {
-    }
-  }
-  CierreDiferido(const CierreDiferido&) = delete;
-  CierreDiferido& operator=(const CierreDiferido&) = delete;
-
- private:
-  SesionPortal& sesion_;
-  int espera_ms_;
-};
-
 // What the walk shares between its pages.
 struct EstadoRecorrido {
   navegador::Pagina& page;
@@ -265,8 +246,7 @@ MetadatosDescarga descargar_expediente_y_devolver_metadata(const Credenciales& c
   asegurar_estructura();
   SesionPortal sesion = abrir_portal();
   const CierreDiferido cierre(sesion, kEsperaCierreEscritorioMs);
-  ingresar_al_portal(sesion, credenciales);
-  navegador::Pagina consulta = abrir_consultas_en_nueva_pestana(sesion.pagina);
+  navegador::Pagina consulta = ingresar_y_abrir_consultas(sesion, credenciales);
   completar_busqueda_unificada(consulta, causa);
   MetadatosDescarga metadatos;
   metadatos.resultado = resolver_resultado_o_expediente_directo(consulta, causa);
@@ -321,8 +301,7 @@ void descargar_expediente_consola() {
   SesionPortal sesion = abrir_portal();
   const CierreDiferido cierre(sesion, kEsperaCierreConsolaMs);
   try {
-    ingresar_al_portal(sesion, credenciales);
-    navegador::Pagina consulta = abrir_consultas_en_nueva_pestana(sesion.pagina);
+    navegador::Pagina consulta = ingresar_y_abrir_consultas(sesion, credenciales);
     completar_busqueda_unificada(consulta, causa);
     const ResultadoSeleccionado resultado = abrir_resultado(consulta, causa);
     const ResumenDescarga resumen =

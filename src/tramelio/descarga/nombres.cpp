@@ -148,12 +148,16 @@ std::string nombre_desde_headers_o_url(const std::map<std::string, std::string>&
 std::string extension_documento(const std::map<std::string, std::string>& cabeceras,
                                 const std::optional<std::string>& url) {
   const std::optional<std::string> del_encabezado = nombre_de_content_disposition(cabeceras);
-  const std::string nombre = url ? nombre_desde_headers_o_url(cabeceras, *url, std::nullopt)
-                                 : del_encabezado.value_or(nombre_generico(cabeceras, std::nullopt));
+  const std::string por_tipo = extension_por_tipo(tipo_de(cabeceras));
+  // The address is looked at only when neither the server's name nor the
+  // content type tells what the document is: the viewer's own address ends in
+  // ".seam", which no program opens, and both fetch paths name a document alike.
+  const bool por_direccion = url && !del_encabezado && por_tipo == ".bin";
+  const std::string nombre = por_direccion ? nombre_desde_headers_o_url(cabeceras, *url, std::nullopt)
+                                           : del_encabezado.value_or(nombre_generico(cabeceras, std::nullopt));
   const std::string extension = extension_de_nombre(nombre);
   if (nombre.find('.') == std::string::npos) return extension;  // ".bin": a name without extension
-  return es_extension_de_documento(extension, url && !del_encabezado) ? extension
-                                                                       : extension_por_tipo(tipo_de(cabeceras));
+  return es_extension_de_documento(extension, por_direccion) ? extension : por_tipo;
 }
 
 std::string nombre_numerado(const std::string& ruta_final, int numero) {

@@ -101,19 +101,29 @@ EntradaSeguimiento entrada_nueva(const AltaCausa& a, const Causa& causa) {
   return e;
 }
 
-// The position of the entry an update replaces, or nothing.
-std::optional<std::size_t> entrada_a_reemplazar(const std::vector<EntradaSeguimiento>& lista,
-                                                const EntradaSeguimiento& actualizada) {
+// Whether a stored entry is the one the caller loaded: the same cause, with
+// what it had when loaded of the values nothing but a check's re-resolution
+// changes (the result text, which the update carries along) and nothing ever
+// changes (reference, way and moment of the add). Two entries of one cause
+// under two case files differ in their result text; hand-made ones without
+// it, in the rest.
+bool es_la_cargada(const EntradaSeguimiento& guardada, const EntradaSeguimiento& cargada) {
+  return misma_causa(guardada.causa, cargada.causa) && texto_resultado(guardada) == texto_resultado(cargada) &&
+         guardada.causa.referencia == cargada.causa.referencia && guardada.modo_alta == cargada.modo_alta &&
+         guardada.fecha_alta == cargada.fecha_alta;
+}
+
+// Where the entry the caller has stands now: at its position when it is still
+// there, else wherever it moved to; nothing when it is gone. An entry that
+// was never loaded is found by its cause alone.
+std::optional<std::size_t> posicion_de(const std::vector<EntradaSeguimiento>& lista, const EntradaSeguimiento& entrada) {
   // The entry as the caller loaded it, before its changes.
   const std::optional<EntradaSeguimiento> cargada =
-      actualizada.posicion ? std::optional(entrada_desde_registro(actualizada.guardada)) : std::nullopt;
+      entrada.posicion ? std::optional(entrada_desde_registro(entrada.guardada)) : std::nullopt;
   const auto coincide = [&](std::size_t i) {
-    return misma_causa(lista[i].causa, actualizada.causa) &&
-           (!cargada || texto_resultado(lista[i]) == texto_resultado(*cargada));
+    return cargada ? es_la_cargada(lista[i], *cargada) : misma_causa(lista[i].causa, entrada.causa);
   };
-  if (actualizada.posicion && *actualizada.posicion < lista.size() && coincide(*actualizada.posicion)) {
-    return actualizada.posicion;
-  }
+  if (entrada.posicion && *entrada.posicion < lista.size() && coincide(*entrada.posicion)) return entrada.posicion;
   for (std::size_t i = 0; i < lista.size(); ++i) {
     if (coincide(i)) return i;
   }
@@ -177,7 +187,7 @@ bool agregar_causa_lista_seguimiento(const AltaCausa& alta) {
 bool actualizar_causa_en_lista(EntradaSeguimiento& causa_actualizada) {
   const BloqueoLista bloqueo;
   std::vector<EntradaSeguimiento> lista = cargar_lista_seguimiento();
-  const std::optional<std::size_t> posicion = entrada_a_reemplazar(lista, causa_actualizada);
+  const std::optional<std::size_t> posicion = posicion_de(lista, causa_actualizada);
   if (!posicion) return false;
   lista[*posicion] = causa_actualizada;
   guardar_lista_seguimiento(lista);
@@ -186,10 +196,10 @@ bool actualizar_causa_en_lista(EntradaSeguimiento& causa_actualizada) {
   return true;
 }
 
-bool quitar_entrada_lista_seguimiento(const EntradaSeguimiento& cargada) {
+bool quitar_causa_de_lista(const EntradaSeguimiento& listada) {
   const BloqueoLista bloqueo;
   std::vector<EntradaSeguimiento> lista = cargar_lista_seguimiento();
-  const std::optional<std::size_t> posicion = entrada_a_reemplazar(lista, cargada);
+  const std::optional<std::size_t> posicion = posicion_de(lista, listada);
   if (!posicion) return false;
   lista.erase(lista.begin() + static_cast<std::ptrdiff_t>(*posicion));
   guardar_lista_seguimiento(lista);

@@ -6,20 +6,21 @@
 #include "comun/salida.h"
 #include "comun/texto.h"
 #include "tramelio/acceso.h"
+#include "tramelio/cedulas.h"
 #include "tramelio/descarga.h"
 #include "tramelio/seguimiento.h"
 
 namespace tramelio {
 namespace {
 
-void no_disponible() {
-  comun::imprimir("Esta opción todavía no está disponible en esta versión de Quelvo.");
-}
-
 const std::map<std::string, std::function<void()>>& acciones() {
   static const std::map<std::string, std::function<void()>> a = {
-      {"1", descargar_expediente_consola}, {"2", no_disponible}, {"3", no_disponible},
-      {"4", no_disponible},                {"5", no_disponible}, {"6", no_disponible},
+      {"1", descargar_expediente_consola},
+      {"2", ver_lista_seguimiento},
+      {"3", [] { agregar_causa_manual_con_resolucion(); }},
+      {"4", quitar_causa_lista_seguimiento},
+      {"5", chequear_causas_lista_seguimiento},
+      {"6", chequear_y_descargar_cedulas},
   };
   return a;
 }

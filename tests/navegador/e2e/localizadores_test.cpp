@@ -1,5 +1,7 @@
 // What each kind of locator finds on a real page, strictness and n-th, and
-// the batch read against the element-by-element read.
+// the batch read against the element-by-element read: on a plain page, and on
+// the same page under scripts that break, in the page's own world, the
+// built-ins the helpers use and the helpers' own name.
 
 #include <gtest/gtest.h>
 
@@ -34,6 +36,8 @@ const char* const kPagina = R"html(<!doctype html>
      documento</a>
   <a id="l2" href="/descargar?id=1">Descargar</a>
   <a id="l3" class="oculto" href="/x">Personalizar Resultados</a>
+  <input id="acepto" type="checkbox">
+  <select id="orden"><option value="fecha">Por fecha</option><option value="tipo">Por tipo</option></select>
 </form>
 <table id="t">
   <tr id="r0"><th>Fecha</th><th>Detalle</th></tr>
@@ -43,9 +47,44 @@ const char* const kPagina = R"html(<!doctype html>
 <p id="p1">Hola <span id="s1">mundo</span> cruel</p>
 </body></html>)html";
 
-class Localizadores : public pruebas::ConUnaPagina {
+// What a page's own scripts may do to their world before anything else runs.
+const char* const kScriptHostil = R"html(<script>
+(() => {
+  const seleccionar = Document.prototype.querySelectorAll;
+  const ninguno = () => seleccionar.call(document, ':not(*)');
+  Array.prototype.map = function () { return []; };
+  Array.prototype.filter = function () { return []; };
+  Array.prototype.flatMap = function () { return []; };
+  Array.prototype[Symbol.iterator] = function* () {};
+  Array.from = () => [];
+  document.querySelectorAll = ninguno;
+  Element.prototype.querySelectorAll = ninguno;
+  Element.prototype.closest = () => null;
+  Node.prototype.compareDocumentPosition = () => 0;
+  Object.assign = () => ({});
+  JSON.stringify = () => '"de la página"';
+  window.getComputedStyle = () => ({visibility: 'hidden'});
+  window.__quelvoNav = Object.freeze({resolver: () => [], leer: () => ({n: 0}), contar: () => ({estado: 'ok', v: 0})});
+  window.deLaPagina = 'sí';
+})();
+</script>)html";
+
+std::string con_script_hostil(const std::string& html) {
+  const auto cabecera = html.find("<head>") + 6;
+  return html.substr(0, cabecera) + kScriptHostil + html.substr(cabecera);
+}
+
+// Each test runs on the plain page ("/") and on the hostile one ("/hostil").
+class Localizadores : public pruebas::ConNavegador, public ::testing::WithParamInterface<const char*> {
  protected:
-  static void SetUpTestSuite() { abrir_pagina(kPagina); }
+  static void SetUpTestSuite() {
+    abrir(std::make_unique<pruebas::Sitio>(
+        std::map<std::string, std::string>{{"/", kPagina}, {"/hostil", con_script_hostil(kPagina)}}));
+  }
+  void SetUp() override {
+    ConNavegador::SetUp();
+    pagina().ir_a(sitio().url(GetParam()));
+  }
 };
 
 std::vector<std::string> ids(Localizador l) {
@@ -63,7 +102,7 @@ struct CasoLocalizador {
   std::vector<std::string> esperados;
 };
 
-TEST_F(Localizadores, CadaClaseDeLocalizadorEncuentraLoQueDebe) {
+TEST_P(Localizadores, CadaClaseDeLocalizadorEncuentraLoQueDebe) {
   using V = std::vector<std::string>;
   const std::vector<CasoLocalizador> casos = {
       {"css", [](Pagina& p) { return p.localizar("input[type=password]"); }, V{"clave"}},
@@ -115,7 +154,7 @@ TEST_F(Localizadores, CadaClaseDeLocalizadorEncuentraLoQueDebe) {
   }
 }
 
-TEST_F(Localizadores, UnaAccionSobreVariosFallaEnseguidaYContarONthNo) {
+TEST_P(Localizadores, UnaAccionSobreVariosFallaEnseguidaYContarONthNo) {
   auto descargar = pagina().por_texto(Texto::exactamente("Descargar"));
   // A generous time-out: only strictness can end these at once.
   const navegador::Milisegundos largo(60000);
@@ -138,7 +177,7 @@ TEST_F(Localizadores, UnaAccionSobreVariosFallaEnseguidaYContarONthNo) {
   EXPECT_EQ(todos[0].atributo("id"), "l2");
 }
 
-TEST_F(Localizadores, LecturasDeUnSoloElemento) {
+TEST_P(Localizadores, LecturasDeUnSoloElemento) {
   EXPECT_EQ(pagina().localizar("#p1").texto_interno(), "Hola mundo cruel");
   EXPECT_EQ(pagina().localizar("#l2").atributo("href"), "/descargar?id=1");
   EXPECT_EQ(pagina().localizar("#l2").atributo("title"), std::nullopt);
@@ -153,7 +192,7 @@ TEST_F(Localizadores, LecturasDeUnSoloElemento) {
   EXPECT_EQ(pagina().por_rol("button", Texto::patron("a|b")).nth(2).descripcion(), "role=button[name=/a|b/i] >> nth=2");
 }
 
-TEST_F(Localizadores, LaLecturaPorLotesDaLoMismoQueLaLecturaUnoPorUno) {
+TEST_P(Localizadores, LaLecturaPorLotesDaLoMismoQueLaLecturaUnoPorUno) {
   EspecLectura espec;
   espec.visible = true;
   espec.atributos = {"id", "class"};
@@ -183,7 +222,7 @@ TEST_F(Localizadores, LaLecturaPorLotesDaLoMismoQueLaLecturaUnoPorUno) {
   EXPECT_EQ(lote[2].hijos.size(), 1u);
 }
 
-TEST_F(Localizadores, LaLecturaPorLotesTraePropiedadesComoLasTieneLaPagina) {
+TEST_P(Localizadores, LaLecturaPorLotesTraePropiedadesComoLasTieneLaPagina) {
   pagina().localizar("#usuario").llenar("escrito ahora");
   EspecLectura espec;
   espec.texto = false;
@@ -208,5 +247,38 @@ TEST_F(Localizadores, LaLecturaPorLotesTraePropiedadesComoLasTieneLaPagina) {
   EXPECT_EQ(fila[0].hijos[0].atributos.at("href"), "/d2");
   EXPECT_EQ(fila[0].hijos[0].propiedades.at("href"), sitio().url("/d2")) << "resuelta contra la dirección de la página";
 }
+
+// What the page script needs beyond locating: reading, acting, reading with
+// a function of one's own. The page's world stays the page's.
+TEST_P(Localizadores, AccionesYLecturasNoDependenDeLoQueLaPaginaHizoConSuMundo) {
+  pagina().localizar("#usuario").llenar("Pérez");
+  EXPECT_EQ(pagina().localizar("#usuario").valor(), "Pérez");
+  pagina().por_etiqueta("contraseña").llenar("secreta");
+  EXPECT_EQ(pagina().localizar("#clave").valor(), "secreta");
+  pagina().localizar("#acepto").marcar();
+  EXPECT_TRUE(pagina().localizar("#acepto").esta_marcado());
+  pagina().localizar("#orden").seleccionar_opcion("tipo");
+  EXPECT_EQ(pagina().localizar("#orden").valor(), "tipo");
+  pagina().por_rol("button", Texto("consultar ahora")).click();
+  pagina().por_texto("ahora").click_en_pagina();
+  EXPECT_EQ(pagina().titulo(), "Localizadores");
+  EXPECT_EQ(pagina().url(), sitio().url(GetParam()));
+  EXPECT_NE(pagina().html().find("<h1>Consulta de causas</h1>"), std::string::npos);
+  const navegador::Json hrefs = pagina().leer_con_funcion(
+      "(css) => Array.from(document.querySelectorAll(css)).map((a) => a.getAttribute('href')).filter(Boolean)",
+      {"#t a"});
+  EXPECT_EQ(hrefs, navegador::Json({"/v1", "/d1", "/d2"}));
+  EXPECT_EQ(pagina().localizar("#p1").evaluar("(el) => JSON.stringify([...el.children].map((c) => c.id))"),
+            "[\"s1\"]");
+  // Scripts that must see the page's own JavaScript see it as the page left it.
+  const bool hostil = std::string(GetParam()) == "/hostil";
+  EXPECT_EQ(pagina().evaluar("window.deLaPagina === 'sí'"), hostil);
+  EXPECT_EQ(pagina().evaluar("JSON.stringify([1])"), hostil ? "\"de la página\"" : "[1]");
+}
+
+INSTANTIATE_TEST_SUITE_P(Paginas, Localizadores, ::testing::Values("/", "/hostil"),
+                         [](const ::testing::TestParamInfo<const char*>& i) {
+                           return std::string(i.param) == "/" ? "comun" : "hostil";
+                         });
 
 }  // namespace

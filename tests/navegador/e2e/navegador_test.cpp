@@ -189,22 +189,40 @@ TEST(Lanzamiento, UnChromeQueNoArrancaSeExplicaYNoDejaRastros) {
        "falla simulada de arranque"},
       {"no_contesta", guion("mudo", "#!/bin/sh\necho 'me quedo callado' >&2\nexec sleep 60\n"), "me quedo callado"},
   };
-  for (const auto& caso : casos) {
-    SCOPED_TRACE(caso.nombre);
-    navegador::OpcionesLanzamiento opciones;
-    opciones.ejecutable = caso.ejecutable;
-    opciones.tiempo_arranque = Milisegundos(1500);
-    try {
-      pruebas::lanzar_sin_ventana(opciones);
-      FAIL() << "no debió arrancar";
-    } catch (const navegador::ErrorLanzamiento& e) {
-      const std::string mensaje = e.what();
-      EXPECT_NE(mensaje.find("QUELVO_CHROME"), std::string::npos) << mensaje;
-      EXPECT_NE(mensaje.find(caso.dice), std::string::npos) << mensaje;
+  // The caller's words for its setting, when it gives them, close the message.
+  for (const std::string ajuste : {"la variable CHROME_DE_ESTA_PRUEBA", ""}) {
+    for (const auto& caso : casos) {
+      SCOPED_TRACE(std::string(caso.nombre) + (ajuste.empty() ? " sin ajuste" : " con ajuste"));
+      navegador::OpcionesLanzamiento opciones;
+      opciones.ejecutable = caso.ejecutable;
+      opciones.ajuste_chrome = ajuste;
+      opciones.tiempo_arranque = Milisegundos(1500);
+      try {
+        pruebas::lanzar_sin_ventana(opciones);
+        FAIL() << "no debió arrancar";
+      } catch (const navegador::ErrorLanzamiento& e) {
+        const std::string mensaje = e.what();
+        EXPECT_NE(mensaje.find(caso.dice), std::string::npos) << mensaje;
+        if (ajuste.empty()) {
+          EXPECT_EQ(mensaje.find("variable"), std::string::npos) << mensaje;
+        } else {
+          EXPECT_NE(mensaje.find(ajuste + "."), std::string::npos) << mensaje;
+        }
+      }
+      EXPECT_EQ(area.perfiles(), 0u) << "el perfil temporal se borra también cuando falla";
+      EXPECT_EQ(hijos_de_este_proceso(), "") << "ningún proceso queda vivo ni sin recoger";
     }
-    EXPECT_EQ(area.perfiles(), 0u) << "el perfil temporal se borra también cuando falla";
-    EXPECT_EQ(hijos_de_este_proceso(), "") << "ningún proceso queda vivo ni sin recoger";
   }
+}
+
+// Which Chrome to start is the caller's to say: the program's own settings
+// never reach the layer from the environment.
+TEST(Lanzamiento, ElAjusteDelProgramaNoCambiaQueChromeArranca) {
+  const char* const kAjuste = "QUELVO_CHROME";
+  comun::definir_variable_entorno(kAjuste, "/no/existe/chrome");
+  std::unique_ptr<navegador::Navegador> navegador;
+  EXPECT_NO_THROW(navegador = pruebas::lanzar_sin_ventana());
+  ::unsetenv(kAjuste);
 }
 
 TEST(Lanzamiento, SinPuertoTcpConPerfilTemporalQueSeBorraAlCerrar) {
@@ -268,20 +286,26 @@ TEST(Lanzamiento, LosPerfilesDeProcesosMuertosSeBorranAlLanzar) {
   const pid_t muerto = ::fork();
   if (muerto == 0) ::_exit(0);
   ::waitpid(muerto, nullptr, 0);
-  const fs::path abandonado = fs::path(area.ruta()) / ("quelvo-chrome-" + std::to_string(muerto) + "-abandonado");
-  const fs::path en_uso = fs::path(area.ruta()) / ("quelvo-chrome-" + std::to_string(::getppid()) + "-en-uso");
-  const fs::path ajeno = fs::path(area.ruta()) / "quelvo-chrome-sin-dueno";
+  navegador::OpcionesLanzamiento opciones;
+  opciones.prefijo_perfil = "perfil-de-prueba-";
+  const fs::path abandonado = fs::path(area.ruta()) / ("perfil-de-prueba-" + std::to_string(muerto) + "-abandonado");
+  const fs::path en_uso = fs::path(area.ruta()) / ("perfil-de-prueba-" + std::to_string(::getppid()) + "-en-uso");
+  const fs::path ajeno = fs::path(area.ruta()) / "perfil-de-prueba-sin-dueno";
   // No process can have this id; reading it must not stop the launch.
-  const fs::path id_imposible = fs::path(area.ruta()) / "quelvo-chrome-99999999999999999999-largo";
-  for (const auto& carpeta : {abandonado, en_uso, ajeno, id_imposible}) {
+  const fs::path id_imposible = fs::path(area.ruta()) / "perfil-de-prueba-99999999999999999999-largo";
+  // Another program's, by its name.
+  const fs::path otro_prefijo = fs::path(area.ruta()) / ("otro-perfil-" + std::to_string(muerto) + "-abandonado");
+  for (const auto& carpeta : {abandonado, en_uso, ajeno, id_imposible, otro_prefijo}) {
     fs::create_directories(carpeta / "Default");
     comun::escribir_archivo_atomico((carpeta / "Default" / "Cookies").string(), "sesión");
   }
-  auto navegador = pruebas::lanzar_sin_ventana();
+  auto navegador = pruebas::lanzar_sin_ventana(opciones);
   EXPECT_FALSE(fs::exists(abandonado));
   EXPECT_TRUE(fs::exists(en_uso));
   EXPECT_TRUE(fs::exists(ajeno));
   EXPECT_TRUE(fs::exists(id_imposible));
+  EXPECT_TRUE(fs::exists(otro_prefijo));
+  EXPECT_EQ(fs::path(perfil_de(navegador->pid())).filename().string().rfind("perfil-de-prueba-", 0), 0u);
   const std::string propio = perfil_de(navegador->pid());
   EXPECT_EQ(fs::status(propio).permissions() & fs::perms::all, fs::perms::owner_all);
   navegador->cerrar();

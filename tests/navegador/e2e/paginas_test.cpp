@@ -29,6 +29,17 @@ const char* const kTardia = R"html(<!doctype html><html><head><title>Tardía</ti
   addEventListener('load', () => fetch('/lento?ms=700').then(() => { window.listo = true; }));
 </script></body></html>)html";
 
+// A page that leaves for the next one as soon as it is there, without end.
+const char* const kVaiven = R"html(<!doctype html><html><head><title>Vaivén</title></head><body>
+<p id="n">de paso</p><script>setTimeout(() => { location.href = '/vaiven?n=' + Math.random(); }, 25);</script>
+</body></html>)html";
+
+// A tab whose document was never navigated: the opener writes into it.
+const char* const kEscribe = R"html(<!doctype html><html><head><title>Escribe</title></head><body>
+<button id="escribir" onclick="const v = window.open('', '_blank');
+  v.document.write('<title>Escrita</title><p id=x>escrito por quien la abrió</p>'); v.document.close();">Escribir</button>
+</body></html>)html";
+
 const char* const kSinFin = R"html(<!doctype html><html><head><title>Sin fin</title></head><body>
 <script>fetch('/lento?ms=20000');</script></body></html>)html";
 
@@ -40,7 +51,8 @@ class Paginas : public pruebas::ConNavegador {
   static void SetUpTestSuite() {
     abrir(std::make_unique<pruebas::Sitio>(
         std::map<std::string, std::string>{
-            {"/", kInicio}, {"/destino", kDestino}, {"/tardia", kTardia}, {"/sin-fin", kSinFin}},
+            {"/", kInicio}, {"/destino", kDestino}, {"/tardia", kTardia}, {"/sin-fin", kSinFin},
+            {"/vaiven", kVaiven}, {"/escribe", kEscribe}},
         [](httplib::Server& s) {
           s.Get("/lento", [](const httplib::Request& q, httplib::Response& r) {
             const int ms = std::stoi(q.get_param_value("ms"));
@@ -102,6 +114,48 @@ TEST_F(Paginas, NavegarYLeerLaPagina) {
     EXPECT_NE(std::string(e.what()).find("No pude abrir http://127.0.0.1:1/: net::ERR_"), std::string::npos)
         << e.what();
   }
+}
+
+// Reads run in the helpers' own world of each document: a document that goes
+// away under a read never makes it fail, it reads the next one.
+TEST_F(Paginas, LasLecturasNoFallanMientrasLaPaginaCambiaDeDocumento) {
+  pagina().ir_a(sitio().url("/vaiven"));
+  const auto hasta = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+  while (std::chrono::steady_clock::now() < hasta) {
+    EXPECT_EQ(pagina().url().rfind(sitio().url("/vaiven"), 0), 0u);
+    // A document just begun may not have parsed its title yet.
+    const navegador::Json titulo = pagina().leer_con_funcion("() => document.title");
+    EXPECT_TRUE(titulo == "Vaivén" || titulo == "") << titulo;
+    EXPECT_LE(pagina().localizar("#n").contar(), 1);
+    for (const auto& p : pagina().localizar("p").leer_todos()) EXPECT_EQ(p.texto, "de paso");
+  }
+  // A tab that never navigated has its first, empty document still: the
+  // helpers' world comes to it too.
+  auto otra = contexto().nueva_pagina();
+  otra.ir_a(sitio().url("/escribe"));
+  auto escrita = contexto().esperar_pagina_nueva([&] { otra.localizar("#escribir").click(); });
+  EXPECT_EQ(escrita.localizar("#x").texto_interno(), "escrito por quien la abrió");
+  EXPECT_EQ(escrita.titulo(), "Escrita");
+}
+
+// What the library does not wrap is one raw command away, on the page's own session.
+TEST_F(Paginas, UnComandoDelProtocoloVaComoEstaALaSesionDeLaPagina) {
+  pagina().ir_a(sitio().url("/destino"));
+  const navegador::Json arbol = pagina().enviar_comando_cdp("Page.getFrameTree");
+  EXPECT_EQ(arbol.at("frameTree").at("frame").at("url"), sitio().url("/destino"));
+  const navegador::Json r = pagina().enviar_comando_cdp(
+      "Runtime.evaluate", {{"expression", "document.getElementById('texto').textContent"}, {"returnByValue", true}});
+  EXPECT_EQ(r.at("result").at("value"), "Llegaste");
+  try {
+    pagina().enviar_comando_cdp("Page.noExiste");
+    FAIL() << "Chrome no conoce ese comando";
+  } catch (const navegador::ErrorCdp& e) {
+    EXPECT_EQ(e.codigo(), -32601) << e.what();  // JSON-RPC's "method not found"
+    EXPECT_NE(e.mensaje_chrome().find("Page.noExiste"), std::string::npos) << e.mensaje_chrome();
+  }
+  auto otra = contexto().nueva_pagina();
+  otra.cerrar();
+  EXPECT_THROW(otra.enviar_comando_cdp("Page.getFrameTree"), navegador::Error);
 }
 
 TEST_F(Paginas, UnaPaginaCerradaSeVaDelContextoYNoSeUsaMas) {

@@ -22,12 +22,12 @@
 #include <utility>
 #include <vector>
 
-#include "comun/ajustes.h"
-#include "comun/archivos.h"
-#include "navegador/navegador.h"
-#include "navegador/proceso.h"
+#include <filesystem>
 
-namespace navegador::detalle {
+#include "navegador/cdp/proceso.h"
+#include "navegador/cdp/tipos.h"
+
+namespace navegador::cdp {
 namespace {
 
 // Enough of Chrome's standard error to show why it did not start.
@@ -330,8 +330,7 @@ ChromeIniciado iniciar_chrome(const std::string& ejecutable, const std::vector<s
   const DWORD error = GetLastError();
   DeleteProcThreadAttributeList(atributos);
   if (!creado) {
-    throw ErrorLanzamiento("No pude ejecutar Chrome (" + ejecutable + "): " + mensaje_sistema(error) +
-                           ". Indicá la ruta del navegador con la variable QUELVO_CHROME.");
+    throw ErrorLanzamiento("No pude ejecutar Chrome (" + ejecutable + "): " + mensaje_sistema(error) + ".");
   }
   // Without a job (nesting refused), closing our pipe end still makes Chrome quit.
   HANDLE trabajo = crear_trabajo();
@@ -355,15 +354,31 @@ ChromeIniciado iniciar_chrome(const std::string& ejecutable, const std::vector<s
 
 std::vector<std::string> ubicaciones_chrome() {
   std::vector<std::string> encontrados;
-  for (const char* variable : {"ProgramFiles", "ProgramFiles(x86)", "LOCALAPPDATA"}) {
-    const std::string base = comun::variable_entorno(variable);
-    if (base.empty()) continue;
-    const std::string ruta = base + "\\Google\\Chrome\\Application\\chrome.exe";
-    if (comun::existe(ruta)) encontrados.push_back(ruta);
+  for (const wchar_t* variable : {L"ProgramFiles", L"ProgramFiles(x86)", L"LOCALAPPDATA"}) {
+    const wchar_t* const base = _wgetenv(variable);
+    if (!base || *base == L'\0') continue;
+    const std::wstring ruta = std::wstring(base) + L"\\Google\\Chrome\\Application\\chrome.exe";
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::path(ruta), ec)) encontrados.push_back(angosto(ruta));
   }
   return encontrados;
 }
 
 bool es_superusuario() { return false; }
 
-}  // namespace navegador::detalle
+// comun has the same three for the engine's files; the CDP client takes
+// nothing from the system's own layers, so it keeps its own.
+unsigned long id_de_este_proceso() { return ::GetCurrentProcessId(); }
+
+unsigned long long id_proceso_maximo() { return MAXDWORD; }
+
+bool proceso_vivo(unsigned long pid) {
+  HANDLE h = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+  if (!h) return ::GetLastError() == ERROR_ACCESS_DENIED;  // it runs, under another user
+  DWORD codigo = 0;
+  const bool vivo = ::GetExitCodeProcess(h, &codigo) && codigo == STILL_ACTIVE;
+  ::CloseHandle(h);
+  return vivo;
+}
+
+}  // namespace navegador::cdp

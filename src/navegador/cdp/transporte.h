@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-namespace navegador::detalle {
+namespace navegador::cdp {
 
 // Raw bytes to and from Chrome. `leer` may be called by one thread while
 // another calls `escribir_todo` or `cerrar`.
@@ -59,4 +59,4 @@ class TransporteMarcos final : public Transporte {
   std::string salida_;
 };
 
-}  // namespace navegador::detalle
+}  // namespace navegador::cdp

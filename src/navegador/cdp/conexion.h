@@ -20,29 +20,21 @@
 #include <thread>
 #include <vector>
 
-#include "navegador/navegador.h"
-#include "navegador/transporte.h"
+#include "navegador/cdp/tipos.h"
+#include "navegador/cdp/traza.h"
+#include "navegador/cdp/transporte.h"
 
-namespace navegador::detalle {
-
-// Chrome answered a command with an error.
-class ErrorCdp : public Error {
- public:
-  ErrorCdp(const std::string& metodo, int codigo, std::string mensaje_chrome);
-  int codigo() const { return codigo_; }
-  const std::string& mensaje_chrome() const { return mensaje_chrome_; }
-
- private:
-  int codigo_;
-  std::string mensaje_chrome_;
-};
+namespace navegador::cdp {
 
 struct Comando {
-  Comando(std::string m, Json p = Json::object(), std::string s = "")
-      : metodo(std::move(m)), parametros(std::move(p)), sesion(std::move(s)) {}
+  Comando(std::string m, Json p = Json::object(), std::string s = "", bool es_secreto = false)
+      : metodo(std::move(m)), parametros(std::move(p)), sesion(std::move(s)), secreto(es_secreto) {}
   std::string metodo;
   Json parametros;
   std::string sesion;  // empty: the browser itself
+  // Its parameters carry a secret (the text typed into a password field):
+  // the trace shows a mark in place of every text among them.
+  bool secreto = false;
 };
 
 class Conexion {
@@ -50,8 +42,10 @@ class Conexion {
   using ManejadorEventos = std::function<void(const Json& evento)>;
   using AlCerrar = std::function<void()>;
 
-  // Starts the reader thread at once.
-  Conexion(std::unique_ptr<Transporte> transporte, ManejadorEventos eventos, AlCerrar al_cerrar);
+  // Starts the reader thread at once. With a trace, every message both ways
+  // is written to it as it goes.
+  Conexion(std::unique_ptr<Transporte> transporte, ManejadorEventos eventos, AlCerrar al_cerrar,
+           std::unique_ptr<Traza> traza = nullptr);
   ~Conexion();  // closes and joins the reader
   Conexion(const Conexion&) = delete;
   Conexion& operator=(const Conexion&) = delete;
@@ -94,6 +88,7 @@ class Conexion {
   void terminar();
 
   std::unique_ptr<Transporte> transporte_;
+  std::unique_ptr<Traza> traza_;  // none: nothing is recorded
   ManejadorEventos eventos_;
   AlCerrar al_cerrar_;
   mutable std::mutex m_;
@@ -105,4 +100,4 @@ class Conexion {
   std::once_flag unido_;
 };
 
-}  // namespace navegador::detalle
+}  // namespace navegador::cdp

@@ -1,21 +1,33 @@
-#include "navegador/lanzamiento.h"
+#include "navegador/cdp/lanzamiento.h"
 
+#include <charconv>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <random>
 #include <string_view>
 #include <system_error>
 #include <thread>
 
-#include "comun/ajustes.h"
-#include "comun/archivos.h"
-#include "navegador/proceso.h"
+#include "navegador/cdp/proceso.h"
 
-namespace navegador {
-namespace detalle {
+namespace navegador::cdp {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Paths are UTF-8 text at this library's interface; on Windows a narrow
+// string must not reach std::filesystem::path unconverted.
+fs::path ruta_de(std::string_view texto) { return fs::path(std::u8string(texto.begin(), texto.end())); }
+
+std::string texto_de(const fs::path& p) {
+  const std::u8string u8 = p.u8string();
+  return std::string(u8.begin(), u8.end());
+}
+
+std::string unir(std::string_view base, std::string_view componente) {
+  return texto_de(ruta_de(base) / ruta_de(componente));
+}
 
 // A fresh profile asks nothing, reaches no Google service on its own and
 // does not slow down pages that are not in front.
@@ -51,44 +63,66 @@ constexpr int kIntentosNombre = 16;
 constexpr int kIntentosBorrado = 20;
 constexpr auto kPausaBorrado = std::chrono::milliseconds(50);
 
-constexpr std::string_view kPrefijoPerfil = "quelvo-chrome-";
-
-// "quelvo-chrome-{pid}-{random}": the owner's id tells a profile left behind
-// by a process that died (it could not remove it) from one in use.
-std::string nombre_al_azar() {
+// "{prefix}{pid}-{random}": the owner's id tells a profile left behind by a
+// process that died (it could not remove it) from one in use.
+std::string nombre_al_azar(const std::string& prefijo) {
   static thread_local std::mt19937_64 generador{std::random_device{}()};
   static const char kLetras[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   std::uniform_int_distribution<std::size_t> letra(0, sizeof kLetras - 2);
-  std::string nombre = std::string(kPrefijoPerfil) + std::to_string(comun::id_este_proceso()) + "-";
+  std::string nombre = prefijo + std::to_string(id_de_este_proceso()) + "-";
   for (int i = 0; i < 12; ++i) nombre.push_back(kLetras[letra(generador)]);
   return nombre;
 }
 
 // A profile holds the cookies of the lawyer's session: one left by a process
 // that was killed is removed at the next launch.
-void borrar_perfiles_abandonados(const fs::path& base) {
+// The process id a profile's name carries: nothing when the text is not a
+// plain decimal number in the range of this system's ids (a name not ours).
+std::optional<unsigned long> id_en_nombre(std::string_view texto) {
+  unsigned long long valor = 0;
+  const auto [fin, error] = std::from_chars(texto.data(), texto.data() + texto.size(), valor);
+  if (texto.empty() || error != std::errc() || fin != texto.data() + texto.size()) return std::nullopt;
+  if (valor == 0 || valor > id_proceso_maximo()) return std::nullopt;
+  return static_cast<unsigned long>(valor);
+}
+
+void borrar_perfiles_abandonados(const fs::path& base, const std::string& prefijo) {
   std::error_code ec;
   for (const auto& entrada : fs::directory_iterator(base, ec)) {
-    const std::string nombre = comun::texto_de_ruta(entrada.path().filename());
-    if (nombre.rfind(kPrefijoPerfil, 0) != 0) continue;
-    const std::string_view resto = std::string_view(nombre).substr(kPrefijoPerfil.size());
+    const std::string nombre = texto_de(entrada.path().filename());
+    if (nombre.rfind(prefijo, 0) != 0) continue;
+    const std::string_view resto = std::string_view(nombre).substr(prefijo.size());
     const auto guion = resto.find('-');
     if (guion == std::string_view::npos) continue;
-    // A name that carries no possible process id is not one of ours.
-    const std::optional<unsigned long> duenio = comun::leer_id_proceso(resto.substr(0, guion));
-    if (duenio && !comun::proceso_vivo(*duenio)) borrar_perfil(comun::texto_de_ruta(entrada.path()));
+    const std::optional<unsigned long> duenio = id_en_nombre(resto.substr(0, guion));
+    if (duenio && !proceso_vivo(*duenio)) borrar_perfil(texto_de(entrada.path()));
   }
 }
 
 bool es_archivo(const std::string& ruta) {
   std::error_code ec;
-  return fs::is_regular_file(comun::ruta(ruta), ec);
+  return fs::is_regular_file(ruta_de(ruta), ec);
 }
 
 #ifdef _WIN32
 // Chrome's temporary area, inside the profile.
-std::string temporales_de(const std::string& perfil) { return comun::unir_ruta(perfil, "tmp"); }
+std::string temporales_de(const std::string& perfil) { return unir(perfil, "tmp"); }
 #endif
+
+void crear_carpetas(const std::string& ruta) {
+  std::error_code ec;
+  fs::create_directories(ruta_de(ruta), ec);
+  if (ec) throw ErrorLanzamiento("No pude crear " + ruta + ": " + ec.message());
+}
+
+// The profile is brand new and Chrome not started yet: nobody else reads it,
+// so a plain write is enough.
+void escribir_archivo(const std::string& ruta, std::string_view contenido) {
+  std::ofstream salida(ruta_de(ruta), std::ios::binary | std::ios::trunc);
+  salida.write(contenido.data(), static_cast<std::streamsize>(contenido.size()));
+  salida.close();
+  if (!salida) throw ErrorLanzamiento("No pude escribir " + ruta);
+}
 
 char en_mayuscula(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -108,10 +142,11 @@ std::string_view nombre_de(std::string_view entrada) {
   return entrada.substr(0, entrada.find('=', 1));
 }
 
-std::string buscada(const std::string& ruta, const std::string& origen) {
+std::string buscada(const std::string& ruta, const std::string& ajuste) {
   if (es_archivo(ruta)) return ruta;
-  throw ErrorLanzamiento("No encontré Chrome en \"" + ruta + "\" (" + origen +
-                         "). Revisá la ruta o indicá otra con la variable QUELVO_CHROME.");
+  if (ajuste.empty()) throw ErrorLanzamiento("No encontré Chrome en \"" + ruta + "\". Revisá la ruta.");
+  throw ErrorLanzamiento("No encontré Chrome en \"" + ruta + "\" (" + ajuste +
+                         "). Revisá la ruta o indicá otra con " + ajuste + ".");
 }
 
 }  // namespace
@@ -147,9 +182,9 @@ CambiosEntorno entorno_chrome(const OpcionesLanzamiento& opciones, const std::st
   // ~/.local/share/pki, outside the profile that is removed at close. Its
   // temporary area stays where it is: the socket Chrome keeps there must
   // have a short path, and it holds nothing of the session.
-  cambios.a_definir = {{"XDG_CONFIG_HOME", comun::unir_ruta(perfil, "config")},
-                       {"XDG_CACHE_HOME", comun::unir_ruta(perfil, "cache")},
-                       {"XDG_DATA_HOME", comun::unir_ruta(perfil, "datos")}};
+  cambios.a_definir = {{"XDG_CONFIG_HOME", unir(perfil, "config")},
+                       {"XDG_CACHE_HOME", unir(perfil, "cache")},
+                       {"XDG_DATA_HOME", unir(perfil, "datos")}};
 #endif
   return cambios;
 }
@@ -157,7 +192,7 @@ CambiosEntorno entorno_chrome(const OpcionesLanzamiento& opciones, const std::st
 std::vector<std::string> argumentos_chrome(const OpcionesLanzamiento& opciones, const std::string& perfil,
                                            bool superusuario) {
   std::vector<std::string> argumentos{"--user-data-dir=" + perfil,
-                                      "--crash-dumps-dir=" + comun::unir_ruta(perfil, "informes")};
+                                      "--crash-dumps-dir=" + unir(perfil, "informes")};
   argumentos.insert(argumentos.end(), std::begin(kBanderasSilenciosas), std::end(kBanderasSilenciosas));
   if (opciones.headless) argumentos.emplace_back("--headless=new");
   // Chrome refuses to start as root with its sandbox on; users are never root.
@@ -166,25 +201,25 @@ std::vector<std::string> argumentos_chrome(const OpcionesLanzamiento& opciones, 
   return argumentos;
 }
 
-PerfilTemporal::PerfilTemporal() {
+PerfilTemporal::PerfilTemporal(const std::string& prefijo) {
   const fs::path base = fs::temp_directory_path();
-  borrar_perfiles_abandonados(base);
+  borrar_perfiles_abandonados(base, prefijo);
   for (int intento = 0; intento < kIntentosNombre && ruta_.empty(); ++intento) {
-    const fs::path candidata = base / nombre_al_azar();
+    const fs::path candidata = base / ruta_de(nombre_al_azar(prefijo));
     std::error_code ec;
     if (fs::create_directory(candidata, ec) && !ec) {
       // Readable by its owner only: it will hold the session's cookies.
       fs::permissions(candidata, fs::perms::owner_all, fs::perm_options::replace, ec);
-      ruta_ = comun::texto_de_ruta(candidata);
+      ruta_ = texto_de(candidata);
     }
   }
   if (ruta_.empty()) throw ErrorLanzamiento("No pude crear la carpeta temporal del perfil de Chrome");
   try {
 #ifdef _WIN32
-    comun::crear_carpetas(temporales_de(ruta_));
+    crear_carpetas(temporales_de(ruta_));
 #endif
-    comun::crear_carpetas(comun::unir_ruta(ruta_, "Default"));
-    comun::escribir_archivo_atomico(comun::unir_ruta(comun::unir_ruta(ruta_, "Default"), "Preferences"), kPreferencias);
+    crear_carpetas(unir(ruta_, "Default"));
+    escribir_archivo(unir(unir(ruta_, "Default"), "Preferences"), kPreferencias);
   } catch (const std::exception& e) {
     borrar_perfil(ruta_);
     throw ErrorLanzamiento(std::string("No pude preparar el perfil temporal de Chrome: ") + e.what());
@@ -198,7 +233,7 @@ PerfilTemporal::~PerfilTemporal() {
 std::string PerfilTemporal::soltar() { return std::exchange(ruta_, std::string()); }
 
 bool borrar_perfil(const std::string& ruta) {
-  const fs::path p = comun::ruta(ruta);
+  const fs::path p = ruta_de(ruta);
   for (int intento = 0; intento < kIntentosBorrado; ++intento) {
     std::error_code ec;
     fs::remove_all(p, ec);
@@ -208,17 +243,16 @@ bool borrar_perfil(const std::string& ruta) {
   return false;
 }
 
-}  // namespace detalle
-
-std::string encontrar_chrome(const std::string& ejecutable) {
-  if (!ejecutable.empty()) return detalle::buscada(ejecutable, "la ruta indicada");
-  const std::string ajuste = comun::ajustes().chrome;
-  if (!ajuste.empty()) return detalle::buscada(ajuste, "variable QUELVO_CHROME");
-  const auto ubicaciones = detalle::ubicaciones_chrome();
+std::string encontrar_chrome(const OpcionesLanzamiento& opciones) {
+  if (!opciones.ejecutable.empty()) return buscada(opciones.ejecutable, opciones.ajuste_chrome);
+  const auto ubicaciones = ubicaciones_chrome();
   if (!ubicaciones.empty()) return ubicaciones.front();
-  throw ErrorLanzamiento(
-      "No encontré Google Chrome en este equipo. Instalalo o indicá la ruta de chrome.exe (o de chromium) con la "
-      "variable QUELVO_CHROME.");
+  const std::string pista = pista_ajuste_chrome(opciones, " o indicá la ruta de chrome.exe (o de chromium) con");
+  throw ErrorLanzamiento("No encontré Google Chrome en este equipo. Instalalo" + (pista.empty() ? "." : pista));
 }
 
-}  // namespace navegador
+std::string pista_ajuste_chrome(const OpcionesLanzamiento& opciones, const std::string& pedido) {
+  return opciones.ajuste_chrome.empty() ? std::string() : pedido + " " + opciones.ajuste_chrome + ".";
+}
+
+}  // namespace navegador::cdp

@@ -1,6 +1,6 @@
-#include "navegador/transporte.h"
+#include "navegador/cdp/transporte.h"
 
-namespace navegador::detalle {
+namespace navegador::cdp {
 namespace {
 // Chrome's own write size; reading that much at once keeps the calls few.
 constexpr std::size_t kTamLectura = 64 * 1024;
@@ -38,4 +38,4 @@ bool TransporteMarcos::escribir(std::string_view mensaje) {
 
 void TransporteMarcos::cerrar() { canal_->cerrar(); }
 
-}  // namespace navegador::detalle
+}  // namespace navegador::cdp

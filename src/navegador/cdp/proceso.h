@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "navegador/transporte.h"
+#include "navegador/cdp/transporte.h"
 
-namespace navegador::detalle {
+namespace navegador::cdp {
 
 class ProcesoChrome {
  public:
@@ -62,8 +62,15 @@ ChromeIniciado iniciar_chrome(const std::string& ejecutable, const std::vector<s
 // Where Chrome is usually installed, most likely first; only existing files.
 std::vector<std::string> ubicaciones_chrome();
 
+// Profiles carry the id of the process that made them, so that what a dead
+// process left behind can be told apart from what one still uses.
+unsigned long id_de_este_proceso();
+unsigned long long id_proceso_maximo();
+// Whether a process with that id still runs (under any user).
+bool proceso_vivo(unsigned long pid);
+
 // Whether the process runs with administrator rights that make Chrome refuse
 // its sandbox (root on POSIX; never on Windows).
 bool es_superusuario();
 
-}  // namespace navegador::detalle
+}  // namespace navegador::cdp

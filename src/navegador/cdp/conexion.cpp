@@ -1,6 +1,6 @@
-#include "navegador/conexion.h"
+#include "navegador/cdp/conexion.h"
 
-namespace navegador::detalle {
+namespace navegador::cdp {
 namespace {
 
 const char* const kMensajeCerrado = "Chrome se cerró o se cortó la conexión con él";
@@ -14,8 +14,12 @@ std::string con_metodo(const std::string& metodo, const std::string& texto) {
 ErrorCdp::ErrorCdp(const std::string& metodo, int codigo, std::string mensaje_chrome)
     : Error(con_metodo(metodo, mensaje_chrome)), codigo_(codigo), mensaje_chrome_(std::move(mensaje_chrome)) {}
 
-Conexion::Conexion(std::unique_ptr<Transporte> transporte, ManejadorEventos eventos, AlCerrar al_cerrar)
-    : transporte_(std::move(transporte)), eventos_(std::move(eventos)), al_cerrar_(std::move(al_cerrar)) {
+Conexion::Conexion(std::unique_ptr<Transporte> transporte, ManejadorEventos eventos, AlCerrar al_cerrar,
+                   std::unique_ptr<Traza> traza)
+    : transporte_(std::move(transporte)),
+      traza_(std::move(traza)),
+      eventos_(std::move(eventos)),
+      al_cerrar_(std::move(al_cerrar)) {
   lector_ = std::thread([this] { leer_mensajes(); });
 }
 
@@ -48,7 +52,9 @@ std::pair<int, Conexion::Entrada> Conexion::registrar(bool esperar, const std::s
 bool Conexion::escribir(int id, const Comando& comando) {
   Json mensaje = {{"id", id}, {"method", comando.metodo}, {"params", comando.parametros}};
   if (!comando.sesion.empty()) mensaje["sessionId"] = comando.sesion;
-  return transporte_->escribir(mensaje.dump(-1, ' ', false, Json::error_handler_t::replace));
+  const std::string texto = mensaje.dump(-1, ' ', false, Json::error_handler_t::replace);
+  if (traza_) traza_->enviado(texto, mensaje, comando.secreto);
+  return transporte_->escribir(texto);
 }
 
 Json Conexion::esperar(int id, const Entrada& entrada, const std::string& metodo,
@@ -120,6 +126,7 @@ void Conexion::abandonar_sesion(const std::string& sesion, const std::string& mo
 void Conexion::leer_mensajes() {
   while (auto texto = transporte_->leer()) {
     Json mensaje = Json::parse(*texto, nullptr, false);
+    if (traza_) traza_->recibido(*texto, mensaje);
     if (!mensaje.is_object()) continue;  // Chrome sends only objects; anything else is noise
     const auto id = mensaje.find("id");
     if (id == mensaje.end() || !id->is_number_integer()) {
@@ -164,4 +171,4 @@ void Conexion::terminar() {
   if (al_cerrar_) al_cerrar_();
 }
 
-}  // namespace navegador::detalle
+}  // namespace navegador::cdp

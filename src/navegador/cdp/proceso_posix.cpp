@@ -24,13 +24,14 @@
 #include <utility>
 #include <vector>
 
-#include "comun/ajustes.h"
-#include "navegador/navegador.h"
-#include "navegador/proceso.h"
+#include <limits>
+
+#include "navegador/cdp/proceso.h"
+#include "navegador/cdp/tipos.h"
 
 extern char** environ;
 
-namespace navegador::detalle {
+namespace navegador::cdp {
 namespace {
 
 // Chrome reads commands on 3 and writes answers on 4.
@@ -329,8 +330,7 @@ ChromeIniciado iniciar_chrome(const std::string& ejecutable, const std::vector<s
   if (n == static_cast<ssize_t>(sizeof error)) {
     int ignorado = 0;
     ::waitpid(pid, &ignorado, 0);
-    throw ErrorLanzamiento("No pude ejecutar Chrome (" + ejecutable + "): " + std::strerror(error) +
-                           ". Indicá la ruta del navegador con la variable QUELVO_CHROME.");
+    throw ErrorLanzamiento("No pude ejecutar Chrome (" + ejecutable + "): " + std::strerror(error) + ".");
   }
   ChromeIniciado iniciado;
   iniciado.proceso = std::make_unique<ProcesoPosix>(pid, errores.soltar_lectura());
@@ -340,7 +340,8 @@ ChromeIniciado iniciar_chrome(const std::string& ejecutable, const std::vector<s
 
 std::vector<std::string> ubicaciones_chrome() {
   static const char* const kNombres[] = {"google-chrome", "google-chrome-stable", "chromium", "chromium-browser"};
-  const std::string camino = comun::variable_entorno("PATH");
+  const char* const path = std::getenv("PATH");
+  const std::string camino = path ? path : "";
   std::vector<std::string> carpetas;
   std::size_t desde = 0;
   while (desde <= camino.size()) {
@@ -364,4 +365,13 @@ std::vector<std::string> ubicaciones_chrome() {
 
 bool es_superusuario() { return ::geteuid() == 0; }
 
-}  // namespace navegador::detalle
+// comun has the same three for the engine's files; the CDP client takes
+// nothing from the system's own layers, so it keeps its own.
+unsigned long id_de_este_proceso() { return static_cast<unsigned long>(::getpid()); }
+
+unsigned long long id_proceso_maximo() { return static_cast<unsigned long long>(std::numeric_limits<pid_t>::max()); }
+
+// EPERM: it runs, under another user.
+bool proceso_vivo(unsigned long pid) { return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM; }
+
+}  // namespace navegador::cdp

@@ -1,0 +1,35 @@
+// What the notices files share and nobody else needs.
+#pragma once
+
+#include <string>
+
+#include "comun/archivos.h"
+#include "comun/json.h"
+#include "navegador/navegador.h"
+
+namespace tramelio::cedulas_internos {
+
+// Serialises every read-change-write of the registry and of the retry list,
+// across threads and processes (a lock file beside them in the data folder).
+class BloqueoCedulas {
+ public:
+  BloqueoCedulas();
+
+ private:
+  comun::BloqueoArchivo bloqueo_;
+};
+
+// Writes a state file of the notices as the JSON report is written (CR LF,
+// two blanks, no final line break), whole and atomically.
+void escribir_estado(const std::string& ruta, const comun::Registro& data);
+
+// Writes the page's whole HTML as a new "{prefijo}{stamp}.html" in the
+// notices' report folder (created when missing; a name already taken is
+// numbered, never replaced) and returns its path.
+std::string guardar_html_diagnostico(navegador::Pagina& page, const std::string& prefijo);
+
+// A text from the page made safe to print: line feeds and tabs stay, any other
+// control character shows as a visible code (a page cannot drive the terminal).
+std::string visible(const std::string& texto);
+
+}  // namespace tramelio::cedulas_internos

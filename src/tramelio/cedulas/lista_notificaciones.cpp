@@ -1,0 +1,146 @@
+// The notifications list: opening its module from the start page and reading
+// the notices it shows, with the patience a list that draws its rows late
+// needs. Each read takes every row and cell in one script call, so a table
+// the page redraws meanwhile gives one state or the other, never a mix.
+#include "comun/archivos.h"
+#include "comun/errores.h"
+#include "comun/rutas.h"
+#include "comun/salida.h"
+#include "comun/texto.h"
+#include "comun/tiempo.h"
+#include "tramelio/acceso.h"
+#include "tramelio/cedulas.h"
+#include "tramelio/cedulas/internos.h"
+#include "tramelio/descarga.h"
+
+namespace tramelio {
+namespace {
+
+using navegador::Milisegundos;
+using navegador::Pagina;
+
+// Reads of the list: one every 2 s, 20 in all (the last at 38 s).
+constexpr int kLecturas = 20;
+constexpr int kEntreLecturasMs = 2000;
+
+constexpr const char* kLeerFilas = R"js(function () {
+  return Array.from(document.querySelectorAll('tr'), function (tr) {
+    return { texto: tr.innerText || '',
+             celdas: Array.from(tr.querySelectorAll('td'), function (td) { return td.innerText || ''; }) };
+  });
+})js";
+
+std::vector<Cedula> cedulas_de_filas(const navegador::Json& filas, const std::string& anio_base) {
+  std::vector<Cedula> cedulas;
+  for (std::size_t i = 0; i < filas.size(); ++i) {
+    try {
+      std::vector<std::string> celdas;
+      for (const auto& celda : filas[i].value("celdas", navegador::Json::array())) {
+        celdas.push_back(celda.is_string() ? celda.get<std::string>() : "");
+      }
+      if (auto c = leer_fila_notificacion(static_cast<int>(i), filas[i].value("texto", ""), celdas, anio_base)) {
+        cedulas.push_back(std::move(*c));
+      }
+    } catch (const std::exception&) {
+      // A row that cannot be read is left out; the others still count.
+    }
+  }
+  return cedulas;
+}
+
+void diagnosticar_lista_sin_cedulas(Pagina& page) {
+  try {
+    const std::string cuerpo = comun::recortar(page.localizar("body").texto_interno(tiempo_navegador()));
+    if (cuerpo.empty()) {
+      comun::imprimir("AVISO: la página de notificaciones sigue vacía o no terminó de cargar.");
+      return;
+    }
+    comun::imprimir(
+        "AVISO: la página de notificaciones cargó contenido, pero no pude reconocer cédulas luego de "
+        "esperar bastante tiempo.");
+    const std::string ruta = cedulas_internos::guardar_html_diagnostico(page, "debug_notificaciones_");
+    comun::imprimir("Se guardó copia HTML para revisión en: " + ruta);
+  } catch (const std::exception& e) {
+    comun::imprimir(std::string("AVISO: no pude generar el diagnóstico extra de notificaciones: ") + e.what());
+  }
+}
+
+}  // namespace
+
+namespace cedulas_internos {
+
+std::string guardar_html_diagnostico(Pagina& page, const std::string& prefijo) {
+  const std::string html = page.html();
+  const std::string& carpeta = comun::rutas().REPORTES_CEDULAS_DIR;
+  comun::crear_carpetas(carpeta);
+  const std::string deseada = comun::unir_ruta(carpeta, prefijo + comun::marca_archivo() + ".html");
+  for (;;) {
+    const std::string ruta = asegurar_nombre_unico(deseada);
+    if (comun::crear_archivo_si_no_existe(ruta, html)) return ruta;
+  }
+}
+
+std::string visible(const std::string& texto) { return comun::texto_visible(texto); }
+
+}  // namespace cedulas_internos
+
+Pagina abrir_notificaciones(Pagina& page) {
+  comun::imprimir("Esperando pantalla principal...");
+  comun::esperar_ms(5000);
+  comun::imprimir("Intentando abrir Notificaciones...");
+  const std::string antes = page.url();
+  const auto pulsar = [&] { page.por_texto("Notificaciones").click({.forzado = false, .tiempo = tiempo_navegador()}); };
+  try {
+    Pagina nueva = page.contexto().esperar_pagina_nueva(pulsar, Milisegundos(comun::tiempo_limite_navegador_ms(4000)));
+    nueva.esperar_carga(navegador::Carga::domcontentloaded, tiempo_navegador(navegador::kTiempoNavegacion));
+    comun::esperar_ms(5000);
+    comun::imprimir("Notificaciones abiertas en nueva pestaña");
+    comun::imprimir("URL nueva pestaña: " + nueva.url());
+    return nueva;
+  } catch (const navegador::Error&) {
+    // No tab of its own: the module may have opened in this one.
+  }
+  try {
+    pulsar();
+  } catch (const navegador::Error&) {
+    page.click_texto("Notificaciones", tiempo_navegador());
+  }
+  comun::esperar_ms(5000);
+  const std::string url = page.url();
+  if (url != antes || comun::contiene(url, "notif")) {
+    comun::imprimir("Notificaciones abiertas en la misma pestaña");
+    comun::imprimir("URL notificaciones: " + url);
+    return page;
+  }
+  throw ErrorTramelio("No pude abrir Notificaciones");
+}
+
+std::string obtener_anio_notificaciones(Pagina& page) {
+  try {
+    return anio_de_filtro_notificaciones(page.localizar("body").texto_interno(tiempo_navegador()));
+  } catch (const std::exception&) {
+    return anio_de_filtro_notificaciones("");
+  }
+}
+
+std::vector<Cedula> obtener_cedulas_visibles(Pagina& page) {
+  const std::string anio_base = obtener_anio_notificaciones(page);
+  for (int lectura = 0; lectura < kLecturas; ++lectura) {
+    if (lectura > 0) comun::esperar_ms(kEntreLecturasMs);
+    std::vector<Cedula> cedulas;
+    try {
+      cedulas = cedulas_de_filas(page.leer_con_funcion(kLeerFilas), anio_base);
+    } catch (const std::exception&) {
+      // A read that fails finds nothing; the next one tries again.
+    }
+    if (!cedulas.empty()) {
+      comun::imprimir("Se detectaron " + std::to_string(cedulas.size()) + " cédula(s) visibles tras esperar " +
+                      std::to_string(lectura * kEntreLecturasMs / 1000) + " segundo(s).");
+      return cedulas;
+    }
+  }
+  diagnosticar_lista_sin_cedulas(page);
+  return {};
+}
+
+}  // namespace tramelio

@@ -1,0 +1,264 @@
+// Checking watched causes: one login, then for each cause the search, the
+// same case file as before, its proceedings against the stored reference,
+// the new documents, and the report of the run.
+//
+// The check is careful in one direction: when the reference does not show,
+// nothing is downloaded and the cause is reported as uncertain.
+#include <algorithm>
+#include <functional>
+
+#include "comun/archivos.h"
+#include "comun/salida.h"
+#include "comun/tiempo.h"
+#include "tramelio/acceso.h"
+#include "tramelio/descarga.h"
+#include "tramelio/reportes.h"
+#include "tramelio/seguimiento.h"
+#include "tramelio/seguimiento/novedades.h"
+
+namespace tramelio {
+namespace {
+
+using navegador::Pagina;
+
+constexpr int kEsperaCierreMs = 3000;
+constexpr int kMaxPaginasSeguimiento = 30;
+
+// What tells the two entry points apart.
+struct Variante {
+  std::function<std::string(std::size_t idx, std::size_t total, const Causa&)> linea_de_causa;
+  const char* error_general;
+};
+
+std::string texto_causa(const Causa& c) { return c.jurisdiccion + " " + c.numero + "/" + c.anio; }
+std::string texto_actuacion(const Actuacion& a) { return a.fecha + " | " + a.detalle; }
+
+// What the check shares between causes.
+struct Chequeo {
+  Pagina& consulta;
+  std::string base;
+  ResumenSeguimiento& resumen;
+};
+
+// Store as a check keeps an entry it is done with.
+void guardar_chequeada(EntradaSeguimiento& entrada) {
+  entrada.ultimo_chequeo = comun::marca_registro();
+  actualizar_causa_en_lista(entrada);
+}
+
+void resolver_y_guardar(Pagina& consulta, EntradaSeguimiento& entrada) {
+  const ResultadoSeleccionado r = resolver_resultado_o_expediente_directo(consulta, entrada.causa);
+  entrada.resultado_opcion = r.opcion_elegida;
+  entrada.resultado_fila_index = r.fila_index;
+  entrada.resultado_texto = r.texto_resultado;
+  entrada.expediente_pendiente_seleccion = false;
+  actualizar_causa_en_lista(entrada);
+}
+
+void abrir_expediente(Pagina& consulta, EntradaSeguimiento& entrada) {
+  if (entrada.resultado_texto.value_or("").empty()) {
+    comun::imprimir("La causa no tenía expediente definido guardado. Intento resolverlo automáticamente...");
+    resolver_y_guardar(consulta, entrada);
+    comun::imprimir("Expediente resuelto y guardado automáticamente para futuros chequeos.");
+    return;
+  }
+  try {
+    abrir_resultado_guardado(consulta, entrada);
+    return;
+  } catch (const std::exception& e) {
+    comun::imprimir(std::string("No pude abrir el expediente guardado: ") + e.what());
+    comun::imprimir("Intento resolverlo nuevamente desde la lista de resultados...");
+  }
+  resolver_y_guardar(consulta, entrada);
+  comun::imprimir("Expediente reidentificado y guardado nuevamente para futuros chequeos.");
+}
+
+// The folder the cause's documents go to, rid of what a killed run left half written.
+std::string carpeta_de(EntradaSeguimiento& entrada) {
+  if (entrada.carpeta_causa.empty()) entrada.carpeta_causa = obtener_o_crear_carpeta_causa(entrada.causa);
+  comun::crear_carpetas(entrada.carpeta_causa);
+  comun::borrar_temporales_abandonados(entrada.carpeta_causa);
+  return entrada.carpeta_causa;
+}
+
+void observar(DetalleCausa& detalle, const std::string& texto) { detalle.observaciones.push_back(texto); }
+
+void mover_referencia(EntradaSeguimiento& entrada, const Actuacion& a) {
+  entrada.ultima_actuacion = {a.fecha, a.firma};
+  entrada.ultima_referencia_tipo = "ultima_actuacion";
+}
+
+void inicializar(Chequeo& ch, EntradaSeguimiento& entrada, DetalleCausa& detalle, const Actuacion& actual) {
+  comun::imprimir("La causa está sin inicializar. Tomo la última actuación visible como referencia base.");
+  observar(detalle, "La causa no estaba inicializada. Se tomó la última actuación visible como referencia base.");
+  const std::string carpeta = carpeta_de(entrada);
+  const bool ya_existia = actuacion_ya_descargada(actual, carpeta);
+  const bool descargado = descargar_actuacion_a_carpeta(ch.consulta, actual, carpeta, false);
+  detalle.novedades.push_back(armar_detalle_actuacion_reporte(actual, carpeta, descargado, ya_existia));
+  ++ch.resumen.causas_sin_novedades;
+  if (!descargado) {
+    comun::imprimir("No se pudo descargar la actuación base para inicializar el seguimiento.");
+    observar(detalle, "No se pudo descargar la actuación base para inicializar.");
+    guardar_chequeada(entrada);
+    return;
+  }
+  comun::imprimir("Seguimiento inicializado correctamente.");
+  comun::imprimir("Referencia base: " + texto_actuacion(actual));
+  mover_referencia(entrada, actual);
+  entrada.seguimiento_inicializado = true;
+  guardar_chequeada(entrada);
+  ++ch.resumen.archivos_descargados;
+}
+
+void bajar_novedades(Chequeo& ch, EntradaSeguimiento& entrada, DetalleCausa& detalle,
+                     const std::vector<Actuacion>& nuevas) {
+  comun::imprimir("Se detectaron " + std::to_string(nuevas.size()) + " actuación(es) nueva(s):");
+  for (const Actuacion& a : nuevas) comun::imprimir("- " + texto_actuacion(a));
+  detalle.hubo_novedades = true;
+  detalle.cantidad_novedades = static_cast<std::int64_t>(nuevas.size());
+  ++ch.resumen.causas_con_novedades;
+  ch.resumen.novedades_totales_detectadas += detalle.cantidad_novedades;
+
+  const DescargaNovedades lote = descargar_actuaciones_nuevas_con_detalle(ch.consulta, nuevas, carpeta_de(entrada), true);
+  detalle.novedades = lote.detalles;
+  ch.resumen.archivos_descargados += lote.descargadas;
+  if (lote.descargadas > 0) {
+    comun::imprimir("Se descargaron " + std::to_string(lote.descargadas) +
+                    " actuación(es) nueva(s) y se actualizó la referencia.");
+    mover_referencia(entrada, nuevas.front());
+  } else {
+    const bool multimedia = std::any_of(lote.detalles.begin(), lote.detalles.end(),
+                                        [](const DetalleActuacion& d) { return d.omitido_multimedia; });
+    const std::string texto = multimedia
+                                  ? "Se detectaron novedades, pero fueron omitidas por ser archivos multimedia."
+                                  : "Se detectaron novedades, pero no se pudo descargar ninguna.";
+    comun::imprimir(texto);
+    observar(detalle, texto);
+  }
+  guardar_chequeada(entrada);
+}
+
+void buscar_novedades(Chequeo& ch, EntradaSeguimiento& entrada, DetalleCausa& detalle, const Actuacion& actual) {
+  comun::imprimir("La causa ya está inicializada. Busco novedades desde la referencia guardada.");
+  const RecoleccionActuaciones r = recolectar_actuaciones_hasta_referencia(
+      ch.consulta, entrada.ultima_actuacion.firma.value_or(""), kMaxPaginasSeguimiento);
+  if (!r.referencia_encontrada) {
+    comun::imprimir("No encontré la referencia guardada en las páginas recorridas del expediente.");
+    comun::imprimir("Por prudencia, no se descargará nada automáticamente en esta revisión.");
+    observar(detalle,
+             "No se encontró la referencia guardada en las páginas recorridas del expediente. No se descargó nada por "
+             "prudencia.");
+    observar(detalle, "Resultado incierto: no fue posible determinar novedades porque la referencia no apareció.");
+    guardar_chequeada(entrada);
+    return;
+  }
+  if (r.actuaciones_nuevas.empty()) {
+    comun::imprimir("Sin novedades.");
+    comun::imprimir("Referencia actual: " + texto_actuacion(actual));
+    observar(detalle, "No había novedades.");
+    guardar_chequeada(entrada);
+    ++ch.resumen.causas_sin_novedades;
+    return;
+  }
+  bajar_novedades(ch, entrada, detalle, r.actuaciones_nuevas);
+}
+
+void revisar_causa(Chequeo& ch, EntradaSeguimiento& entrada, DetalleCausa& detalle) {
+  ch.consulta.ir_a(ch.base, navegador::Carga::load, tiempo_navegador(navegador::kTiempoNavegacion));
+  comun::esperar_ms(2000);
+  completar_busqueda_unificada(ch.consulta, entrada.causa);
+  abrir_expediente(ch.consulta, entrada);
+  const std::vector<Actuacion> actuaciones = obtener_actuaciones_visibles(ch.consulta);
+  ++ch.resumen.causas_revisadas;
+  if (actuaciones.empty()) {
+    comun::imprimir("No se encontró ninguna actuación descargable visible.");
+    observar(detalle, "No se encontraron actuaciones descargables visibles.");
+    guardar_chequeada(entrada);
+    ++ch.resumen.causas_sin_novedades;
+    return;
+  }
+  const Actuacion& actual = actuaciones.front();
+  detalle.ultima_detectada = texto_actuacion(actual);
+  if (entrada.seguimiento_inicializado) {
+    buscar_novedades(ch, entrada, detalle, actual);
+  } else {
+    inicializar(ch, entrada, detalle, actual);
+  }
+}
+
+// One cause's failure is that cause's: it goes into its report entry.
+DetalleCausa revisar_sin_detener_el_chequeo(Chequeo& ch, EntradaSeguimiento& entrada) {
+  DetalleCausa detalle = nuevo_detalle_causa(entrada);
+  try {
+    revisar_causa(ch, entrada, detalle);
+  } catch (const comun::FinDeEntrada&) {
+    throw;
+  } catch (const std::exception& e) {
+    comun::imprimir(std::string("Error al revisar esta causa: ") + e.what());
+    detalle.error = e.what();
+    ++ch.resumen.causas_con_error;
+  }
+  return detalle;
+}
+
+void chequear(std::vector<EntradaSeguimiento> causas, const Variante& variante) {
+  Reporte reporte = iniciar_reporte(kReporteSeguimiento);
+  ResumenSeguimiento resumen;
+  resumen.causas_totales = static_cast<std::int64_t>(causas.size());
+  const Credenciales credenciales = pedir_credenciales();
+  SesionPortal sesion = abrir_portal();
+  try {
+    Pagina consulta = ingresar_y_abrir_consultas(sesion, credenciales);
+    Chequeo ch{consulta, consulta.url(), resumen};
+    comun::imprimir("URL base de consultas para el chequeo: " + ch.base);
+    for (std::size_t i = 0; i < causas.size(); ++i) {
+      comun::imprimir("\n" + std::string(80, '-'));
+      comun::imprimir(variante.linea_de_causa(i + 1, causas.size(), causas[i].causa));
+      reporte.detalles.push_back(a_registro(revisar_sin_detener_el_chequeo(ch, causas[i])));
+    }
+  } catch (const comun::FinDeEntrada&) {
+    throw;
+  } catch (const std::exception& e) {
+    comun::imprimir(std::string(variante.error_general) + e.what());
+    reporte.errores.emplace_back(e.what());
+  }
+  try {
+    cerrar_sesion_portal(sesion, kEsperaCierreMs);
+  } catch (const std::exception&) {
+    // The report is what the lawyer reads; a browser that would not close stops nothing.
+  }
+  terminar_reporte(reporte, a_registro(resumen));
+}
+
+}  // namespace
+
+void chequear_causas_lista_seguimiento() {
+  std::vector<EntradaSeguimiento> activas;
+  for (EntradaSeguimiento& e : cargar_lista_seguimiento()) {
+    if (e.activa) activas.push_back(std::move(e));
+  }
+  if (activas.empty()) {
+    comun::imprimir("\nNo hay causas activas en la lista de seguimiento.");
+    return;
+  }
+  comun::imprimir("\n=== CHEQUEAR CAUSAS EN LISTA DE SEGUIMIENTO ===");
+  chequear(std::move(activas),
+           {[](std::size_t idx, std::size_t total, const Causa& c) {
+              return "[" + std::to_string(idx) + "/" + std::to_string(total) + "] Revisando " + texto_causa(c);
+            },
+            "Error general al chequear causas: "});
+}
+
+void chequear_una_causa_lista_seguimiento(const std::optional<EntradaSeguimiento>& causa_objetivo) {
+  if (!causa_objetivo) {
+    comun::imprimir("\nNo se recibió ninguna causa para revisar.");
+    return;
+  }
+  comun::imprimir("\n=== CHEQUEAR UNA SOLA CAUSA DE LA LISTA DE SEGUIMIENTO ===");
+  chequear({*causa_objetivo}, {[](std::size_t, std::size_t, const Causa& c) {
+                                 return "Revisando solo esta causa: " + texto_causa(c);
+                               },
+                               "Error general al chequear la causa: "});
+}
+
+}  // namespace tramelio

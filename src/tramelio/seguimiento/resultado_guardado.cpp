@@ -1,0 +1,146 @@
+// Reopening the case file a watched cause was saved with, by the text of its
+// result row: from one day to the next the portal lists it elsewhere, with
+// another status or date, beside other case files under the same number.
+#include <array>
+#include <optional>
+#include <vector>
+
+#include "comun/salida.h"
+#include "comun/texto.h"
+#include "tramelio/acceso.h"
+#include "tramelio/descarga.h"
+#include "tramelio/seguimiento.h"
+
+namespace tramelio {
+namespace {
+
+using navegador::Lectura;
+using navegador::Localizador;
+using navegador::Pagina;
+
+// Which row to open: the exact match, else the first partial one, else the
+// first that holds the cause's jurisdiction, number and year.
+struct FilaElegida {
+  std::optional<int> exacta;
+  std::optional<int> parcial;
+  std::optional<int> amplia;
+  std::optional<int> elegida() const { return exacta ? exacta : parcial ? parcial : amplia; }
+};
+
+FilaElegida elegir_fila(const std::vector<Lectura>& filas, const std::string& guardado, const Causa& causa) {
+  const std::string jurisdiccion = comun::a_mayusculas(causa.jurisdiccion);
+  const std::string numero = numero_con_ceros(causa.numero);
+  FilaElegida f;
+  for (std::size_t i = 0; i < filas.size(); ++i) {
+    const std::string texto = comun::recortar(filas[i].texto);
+    if (texto.empty()) continue;
+    const std::string fila = normalizar_texto_resultado(texto);
+    const int indice = static_cast<int>(i);
+    if (fila == guardado) {
+      f.exacta = indice;
+      break;
+    }
+    if (!f.parcial && !guardado.empty() && (comun::contiene(fila, guardado) || comun::contiene(guardado, fila))) {
+      f.parcial = indice;
+    }
+    if (!f.amplia && comun::contiene(fila, jurisdiccion) && comun::contiene(fila, numero) &&
+        comun::contiene(fila, causa.anio)) {
+      f.amplia = indice;
+    }
+  }
+  return f;
+}
+
+// Words in the descriptor of an element that opens a case file.
+constexpr std::array<const char*, 6> kPistasDeApertura = {"visual", "abrir", "expediente", "consulta", "relacionados",
+                                                          "detalle"};
+
+bool es_para_abrir(const Lectura& l) {
+  const std::string texto = comun::recortar(l.texto);
+  const std::string descriptor = comun::a_minusculas(comun::unir(
+      {texto, l.atributo("href"), l.atributo("title"), l.atributo("aria-label"), l.atributo("onclick"),
+       l.atributo("class")},
+      " "));
+  if (comun::contiene(descriptor, "descargar")) return false;
+  for (const char* pista : kPistasDeApertura) {
+    if (comun::contiene(descriptor, pista)) return true;
+  }
+  return comun::a_minusculas(texto) == "ver";
+}
+
+bool es_de_descarga(const Lectura& l) {
+  return comun::contiene(comun::a_minusculas(comun::recortar(l.texto)), "descargar") ||
+         comun::contiene(comun::a_minusculas(l.atributo("href")), "download");
+}
+
+bool click(const Localizador& candidatos, std::size_t j) {
+  try {
+    candidatos.nth(static_cast<int>(j)).click({.forzado = false, .tiempo = tiempo_navegador()});
+    return true;
+  } catch (const navegador::Error&) {
+    return false;
+  }
+}
+
+// The row's links and buttons, first those that say they open the case file,
+// then, failing that, any that is not a download.
+void abrir_fila(Pagina& page, int fila) {
+  const Localizador candidatos = page.localizar("tr").nth(fila).localizar("a, button, [role='button']");
+  const std::vector<Lectura> lecturas =
+      candidatos.leer_todos({.atributos = {"href", "title", "aria-label", "onclick", "class"}});
+  for (std::size_t j = 0; j < lecturas.size(); ++j) {
+    const Lectura& l = lecturas[j];
+    comun::imprimir("  Candidato " + std::to_string(j) + ": texto='" + comun::recortar(l.texto) + "' href='" +
+                    l.atributo("href") + "' title='" + l.atributo("title") + "' aria='" + l.atributo("aria-label") +
+                    "' class='" + l.atributo("class") + "'");
+    if (es_para_abrir(l) && click(candidatos, j)) {
+      comun::imprimir("Expediente guardado abierto correctamente.");
+      return;
+    }
+  }
+  for (std::size_t j = 0; j < lecturas.size(); ++j) {
+    if (!es_de_descarga(lecturas[j]) && click(candidatos, j)) {
+      comun::imprimir("Expediente guardado abierto correctamente por fallback.");
+      return;
+    }
+  }
+  throw ErrorTramelio("Encontré la fila del expediente guardado, pero no el link para abrirlo.");
+}
+
+bool es_ingreso_directo(Pagina& page) {
+  try {
+    return !obtener_actuaciones_visibles(page).empty();
+  } catch (const navegador::Error&) {
+    return false;
+  }
+}
+
+}  // namespace
+
+std::string normalizar_texto_resultado(const std::optional<std::string>& texto) {
+  static const comun::Expresion fecha(R"(\b\d{1,2}/\d{1,2}/\d{4}\b)");
+  static const comun::Expresion en_despacho(R"(\bEN DESPACHO\b)");
+  static const comun::Expresion pendiente(R"(\bPENDIENTE\b)");
+  std::string t = comun::normalizar_espacios(comun::a_mayusculas(texto.value_or("")));
+  t = fecha.reemplazar(t, "");
+  t = en_despacho.reemplazar(t, "");
+  t = pendiente.reemplazar(t, "");
+  return comun::normalizar_espacios(t);
+}
+
+void abrir_resultado_guardado(Pagina& consulta_page, const EntradaSeguimiento& causa) {
+  comun::imprimir("Buscando expediente previamente definido...");
+  if (es_ingreso_directo(consulta_page)) {
+    comun::imprimir("Se detectó ingreso directo al expediente al intentar abrir resultado guardado.");
+    return;
+  }
+  const std::vector<Lectura> filas = consulta_page.localizar("tr").leer_todos();
+  if (causa.resultado_texto.value_or("").empty()) throw ErrorTramelio("La causa no tiene expediente definido guardado.");
+  const std::optional<int> fila =
+      elegir_fila(filas, normalizar_texto_resultado(causa.resultado_texto), causa.causa).elegida();
+  if (!fila) throw ErrorTramelio("No pude encontrar el expediente guardado dentro de los resultados actuales.");
+  comun::imprimir("Fila del expediente guardado encontrada. Intentando abrirla...");
+  abrir_fila(consulta_page, *fila);
+}
+
+}  // namespace tramelio

@@ -1,0 +1,184 @@
+// The watch-list checks' own steps on real Chromium: the walk down to the
+// reference through every kind of paging it meets, the check of one paused
+// cause, and entries of one cause under two case files, one of them removed
+// while the check runs.
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "comun/archivos.h"
+#include "comun/json.h"
+#include "comun/rutas.h"
+#include "comun/texto.h"
+#include "entorno_e2e.h"
+#include "soporte/guion.h"
+#include "tramelio/acceso.h"
+#include "tramelio/descarga.h"
+#include "tramelio/seguimiento.h"
+#include "tramelio/seguimiento/novedades.h"
+
+namespace {
+
+using comun::Registro;
+
+// ---- The walk ------------------------------------------------------------------------------
+
+struct CasoRecorrido {
+  const char* etiqueta;
+  const char* expediente;    // a case file of seguimiento_paginas: 3 pages of 4
+  int pagina_referencia;     // 0: a signature that is on no page
+  int indice_referencia;
+  int max_paginas;
+  bool encontrada;
+  std::size_t nuevas;
+  int paginas_recorridas;
+  const char* linea;  // printed on the way
+};
+
+const CasoRecorrido kRecorridos[] = {
+    {"la primera de la primera página", "numeros", 1, 0, 30, true, 0, 1, "Referencia encontrada en página 1, índice 0."},
+    {"la tercera de la segunda página", "numeros", 2, 2, 30, true, 6, 2, "Referencia encontrada en página 2, índice 2."},
+    {"en ninguna de las tres páginas", "numeros", 0, 0, 30, false, 12, 3, "No encontré forma de seguir paginando."},
+    {"sólo la flecha padding-pagination", "flecha", 3, 1, 30, true, 9, 3, "Referencia encontrada en página 3, índice 1."},
+    {"los números muestran la misma página", "redibuja", 2, 0, 30, true, 4, 2,
+     "Referencia encontrada en página 2, índice 0."},
+    {"la flecha vuelve a una página vista", "vuelve", 0, 0, 30, false, 8, 3,
+     "La paginación volvió a una página ya vista. Corto para evitar bucle."},
+    {"la tabla se redibuja en el lugar", "numeros_js", 3, 0, 30, true, 8, 3,
+     "Referencia encontrada en página 3, índice 0."},
+    {"el límite de páginas", "numeros", 0, 0, 2, false, 8, 3, "No apareció la referencia en página 2."},
+};
+
+class Recorrido : public ::testing::TestWithParam<CasoRecorrido> {};
+
+TEST_P(Recorrido, JuntaLoQueEstaArribaDeLaReferencia) {
+  const CasoRecorrido& c = GetParam();
+  e2e::usar_escenario("seguimiento_paginas");
+  e2e::ConsultaAbierta consulta;
+  navegador::Pagina& pagina = *consulta.pagina;
+  const auto ir = [&](int n) {
+    pagina.ir_a(e2e::portal().url_expediente(c.expediente, n), navegador::Carga::load,
+                tramelio::tiempo_navegador(navegador::kTiempoNavegacion));
+  };
+  std::string firma = "una actuación que no está";
+  std::vector<tramelio::Actuacion> esperadas;
+  for (int n = 1; n <= 3; ++n) {
+    ir(n);
+    const std::vector<tramelio::Actuacion> de_la_pagina = tramelio::obtener_actuaciones_visibles(pagina);
+    ASSERT_EQ(de_la_pagina.size(), 4u);
+    esperadas.insert(esperadas.end(), de_la_pagina.begin(), de_la_pagina.end());
+    if (n == c.pagina_referencia) firma = de_la_pagina.at(static_cast<std::size_t>(c.indice_referencia)).firma;
+  }
+  ir(1);
+
+  pruebas::Guion guion({});
+  const tramelio::RecoleccionActuaciones r =
+      tramelio::recolectar_actuaciones_hasta_referencia(pagina, firma, c.max_paginas);
+  EXPECT_EQ(r.referencia_encontrada, c.encontrada) << guion.salida();
+  EXPECT_EQ(r.paginas_recorridas, c.paginas_recorridas) << guion.salida();
+  ASSERT_EQ(r.actuaciones_nuevas.size(), c.nuevas) << guion.salida();
+  for (std::size_t i = 0; i < c.nuevas; ++i) EXPECT_EQ(r.actuaciones_nuevas[i].firma, esperadas[i].firma) << i;
+  EXPECT_TRUE(e2e::contiene_en_orden(guion.lineas(), {"Página de seguimiento 1 | firma página: viewer.seam?id=", c.linea}))
+      << guion.salida();
+}
+
+INSTANTIATE_TEST_SUITE_P(Chequeo, Recorrido, ::testing::ValuesIn(kRecorridos),
+                         [](const ::testing::TestParamInfo<CasoRecorrido>& i) {
+                           std::string nombre;
+                           for (const char c : std::string(i.param.etiqueta)) {
+                             if (std::isalnum(static_cast<unsigned char>(c))) nombre += c;
+                           }
+                           return nombre + std::to_string(i.index);
+                         });
+
+// ---- Checks from the engine's entry points ---------------------------------------------------
+
+class Chequeo : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tramelio::asegurar_estructura();
+    comun::escribir_archivo_atomico(comun::rutas().LISTA_SEGUIMIENTO_FILE, "[]");
+  }
+  static Registro guardada() { return comun::leer_json(comun::rutas().LISTA_SEGUIMIENTO_FILE); }
+  // The prompts of a check at the console: user, password, do not remember.
+  static std::vector<std::string> respuestas_de_ingreso() { return {"demo", "n"}; }
+};
+
+TEST_F(Chequeo, UnaCausaPausadaSeRevisaSiSeLaPideSola) {
+  e2e::usar_escenario("seguimiento");
+  tramelio::agregar_causa_lista_seguimiento({.causa = {"CCC", "16351", "2025", ""}});
+  Registro lista = guardada();
+  lista[0]["activa"] = false;
+  comun::guardar_json(comun::rutas().LISTA_SEGUIMIENTO_FILE, lista);
+  const tramelio::EntradaSeguimiento pausada = tramelio::cargar_lista_seguimiento()[0];
+
+  {
+    pruebas::Guion guion(respuestas_de_ingreso(), "demo");
+    tramelio::chequear_causas_lista_seguimiento();
+    EXPECT_EQ(guion.salida(), "\nNo hay causas activas en la lista de seguimiento.\n");
+  }
+  pruebas::Guion guion(respuestas_de_ingreso(), "demo");
+  tramelio::chequear_una_causa_lista_seguimiento(pausada);
+  EXPECT_TRUE(e2e::contiene_en_orden(
+      guion.lineas(), {"=== CHEQUEAR UNA SOLA CAUSA DE LA LISTA DE SEGUIMIENTO ===", "Login OK",
+                       std::string(80, '-'), "Revisando solo esta causa: CCC 16351/2025",
+                       "La causa no tenía expediente definido guardado. Intento resolverlo automáticamente...",
+                       "Seguimiento inicializado correctamente.", "RESUMEN FINAL DEL REPORTE: seguimiento_causas",
+                       "causas_totales: 1", "causas_revisadas: 1", "archivos_descargados: 1"}))
+      << guion.salida();
+  const Registro despues = guardada()[0];
+  EXPECT_EQ(despues["activa"], false) << "el chequeo no la reactiva";
+  EXPECT_EQ(despues["seguimiento_inicializado"], true);
+
+  pruebas::Guion nada({});
+  tramelio::chequear_una_causa_lista_seguimiento(std::nullopt);
+  EXPECT_EQ(nada.salida(), "\nNo se recibió ninguna causa para revisar.\n");
+}
+
+// Two entries of one cause, each on its own case file (added by hand, the
+// second and the third result): each check writes back the entry it
+// loaded. The first is removed while the check runs, right after its
+// search: it does not come back, and the second keeps its own case file.
+TEST_F(Chequeo, CadaEntradaDeUnaMismaCausaSeGuardaEnSuLugarYUnaQuitadaNoVuelve) {
+  e2e::usar_escenario("seguimiento");
+  for (const char* opcion : {"2", "3"}) {
+    pruebas::Guion guion({"demo", "n", "CIV", "4521", "2024", "", opcion}, "demo");
+    EXPECT_TRUE(tramelio::agregar_causa_manual_con_resolucion().ok) << guion.salida();
+  }
+  ASSERT_EQ(guardada().size(), 2u);
+  const std::vector<tramelio::EntradaSeguimiento> cargadas = tramelio::cargar_lista_seguimiento();
+  ASSERT_TRUE(comun::empieza_con(cargadas[0].resultado_texto.value_or(""), "CIV 004521/2024/1\t"));
+  ASSERT_TRUE(comun::empieza_con(cargadas[1].resultado_texto.value_or(""), "CIV 004521/2024/2\t"));
+
+  e2e::portal().limpiar_solicitudes();
+  std::jthread desde_la_ventana([&] {
+    const bool buscada = e2e::portal().esperar_solicitudes(
+        [](const std::vector<portal_simulado::Solicitud>& s) {
+          for (const auto& x : s) {
+            if (x.metodo == "POST" && x.ruta == "/scw/home.seam") return true;
+          }
+          return false;
+        },
+        std::chrono::seconds(120));
+    EXPECT_TRUE(buscada);
+    EXPECT_TRUE(tramelio::quitar_causa_de_lista(cargadas[0]));
+  });
+  pruebas::Guion guion(respuestas_de_ingreso(), "demo");
+  tramelio::chequear_causas_lista_seguimiento();
+  desde_la_ventana.join();
+
+  EXPECT_TRUE(e2e::contiene_en_orden(guion.lineas(), {"[1/2] Revisando CIV 4521/2024", "Seguimiento inicializado correctamente.",
+                                                      "[2/2] Revisando CIV 4521/2024",
+                                                      "Seguimiento inicializado correctamente."}))
+      << guion.salida();
+  const Registro lista = guardada();
+  ASSERT_EQ(lista.size(), 1u) << lista.dump();
+  EXPECT_TRUE(comun::empieza_con(lista[0].value("resultado_texto", ""), "CIV 004521/2024/2\t"));
+  EXPECT_EQ(lista[0]["ultima_actuacion_fecha"], "2025-01-28") << "la referencia de su propio expediente";
+  EXPECT_TRUE(comun::empieza_con(lista[0].value("ultima_actuacion_firma", ""), "2025-01-28|SE DECRETA EL EMBARGO"));
+  EXPECT_TRUE(lista[0]["ultimo_chequeo"].is_string());
+}
+
+}  // namespace
