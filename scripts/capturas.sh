@@ -14,19 +14,13 @@ perfil="$PWD/build/capturas/perfil"
 rm -rf "$perfil"
 mkdir -p "$perfil" "$destino"
 
-salida_portal="$PWD/build/capturas/portal.txt"
-./build/release/portal_simulado/portal_simulado demo >"$salida_portal" 2>&1 &
-portal=$!
-trap 'kill $portal 2>/dev/null || true' EXIT
-for _ in $(seq 1 100); do
-  [ -s "$salida_portal" ] && break
-  sleep 0.1
-done
+source scripts/portal_demo.sh
+levantar_portal_demo "$PWD/build/capturas/portal.txt"
 
 # No session bus: the screenshots never touch the user's keyring or desktop.
 env -u DBUS_SESSION_BUS_ADDRESS -u DISPLAY \
   HOME="$perfil" LOCALAPPDATA="$perfil/AppData/Local" \
-  QUELVO_LEX_URL="$(head -n 1 "$salida_portal")" QUELVO_HEADLESS=1 QUELVO_ESCALA_ESPERAS=0.2 \
+  QUELVO_LEX_URL="$lex_url" QUELVO_HEADLESS=1 QUELVO_ESCALA_ESPERAS=0.2 \
   xvfb-run -a -s "-screen 0 1400x900x24" ./build/release/src/apps/quelvo_demo --capturas "$destino"
 
 echo "Capturas en: $destino"

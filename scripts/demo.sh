@@ -27,15 +27,8 @@ perfil="$PWD/build/demo/perfil"
 rm -rf "$perfil"
 mkdir -p "$perfil"
 
-salida_portal="$PWD/build/demo/portal.txt"
-./build/release/portal_simulado/portal_simulado demo >"$salida_portal" 2>&1 &
-portal=$!
-trap 'kill $portal 2>/dev/null || true' EXIT
-for _ in $(seq 1 100); do
-  [ -s "$salida_portal" ] && break
-  sleep 0.1
-done
-lex_url=$(head -n 1 "$salida_portal")
+source scripts/portal_demo.sh
+levantar_portal_demo "$PWD/build/demo/portal.txt"
 echo "Portal simulado en: $lex_url"
 
 headless=0

@@ -16,6 +16,7 @@
 
 #include "interfaz_tramelio/app_tramelio.h"
 #include "interfaz_tramelio/estilo.h"
+#include "interfaz_tramelio/piezas.h"
 
 namespace interfaz_tramelio {
 namespace {
@@ -29,14 +30,10 @@ constexpr int kBordeEntrada = 10;
 // A button's inner margin on both sides plus its border.
 constexpr int kBordeBoton = 22;
 
-QFrame* marco(QWidget* padre, const char* estilo) { return con_estilo(new QFrame(padre), estilo); }
-
 QGroupBox* grupo(const QString& titulo, QWidget* padre, int margen) {
   auto* caja = new QGroupBox(titulo, padre);
   caja->setContentsMargins(0, 0, 0, 0);
-  auto* capa = new QVBoxLayout(caja);
-  capa->setContentsMargins(margen, margen, margen, margen);
-  capa->setSpacing(0);
+  columna(caja, margen, 0);
   return caja;
 }
 
@@ -106,9 +103,7 @@ void llenar_grilla(QGroupBox* caja, const std::vector<std::pair<QString, QLineEd
 void AppTramelio::crear_interfaz() {
   auto* contenedor = marco(this, "App.TFrame");
   setCentralWidget(contenedor);
-  auto* columna = new QVBoxLayout(contenedor);
-  columna->setContentsMargins(0, 0, 0, 0);
-  columna->setSpacing(0);
+  auto* partes = columna(contenedor, 0, 0);
 
   auto* cabecera = marco(contenedor, "Header.TFrame");
   auto* fila_cabecera = new QHBoxLayout(cabecera);
@@ -118,13 +113,11 @@ void AppTramelio::crear_interfaz() {
   fila_cabecera->addSpacing(8);
   fila_cabecera->addWidget(con_estilo(new QLabel("  | Tramelio", cabecera), "HeaderSub.TLabel"));
   fila_cabecera->addStretch(1);
-  columna->addWidget(cabecera);
+  partes->addWidget(cabecera);
 
   auto* cuerpo = marco(contenedor, "App.TFrame");
-  auto* filas = new QVBoxLayout(cuerpo);
-  filas->setContentsMargins(12, 12, 12, 12);
-  filas->setSpacing(0);
-  columna->addWidget(cuerpo, 1);
+  auto* filas = columna(cuerpo, 12, 0);
+  partes->addWidget(cuerpo, 1);
 
   // Top row: credentials and the cause's data, sharing the width.
   auto* arriba = new QHBoxLayout;

@@ -17,6 +17,7 @@
 #include "interfaz_tramelio/bitacora.h"
 #include "interfaz_tramelio/entrega_ui.h"
 #include "interfaz_tramelio/estilo.h"
+#include "interfaz_tramelio/piezas.h"
 
 namespace interfaz_tramelio {
 namespace {
@@ -28,12 +29,6 @@ constexpr int kAnchoOpcion = 50;
 constexpr int kAnchoDetalle = 850;
 // The list's rows are 28 pixels tall (the style sheet); its heading about as much.
 constexpr int kAltoFila = 28;
-
-QFrame* marco(QWidget* padre, const char* estilo) { return con_estilo(new QFrame(padre), estilo); }
-
-QLabel* etiqueta(const QString& texto, QWidget* padre, const char* estilo) {
-  return con_estilo(new QLabel(texto, padre), estilo);
-}
 
 class DialogoElegirExpediente : public QDialog {
  public:
@@ -57,28 +52,15 @@ class DialogoElegirExpediente : public QDialog {
 
  private:
   void construir(const std::vector<std::string>& textos) {
-    auto* raiz = new QVBoxLayout(this);
-    raiz->setContentsMargins(0, 0, 0, 0);
     auto* contenedor = marco(this, "App.TFrame");
-    raiz->addWidget(contenedor);
-    auto* columna = new QVBoxLayout(contenedor);
-    columna->setContentsMargins(0, 0, 0, 0);
-    columna->setSpacing(0);
-
-    auto* cabecera = marco(contenedor, "Header.TFrame");
-    auto* textos_cabecera = new QVBoxLayout(cabecera);
-    textos_cabecera->setContentsMargins(18, 14, 18, 14);
-    textos_cabecera->setSpacing(4);
-    textos_cabecera->addWidget(etiqueta("Elegir expediente", cabecera, "HeaderTitle.TLabel"));
-    textos_cabecera->addWidget(etiqueta(
-        "Se encontraron varios expedientes para la misma causa. Seleccioná cuál querés usar.", cabecera,
-        "HeaderSub.TLabel"));
-    columna->addWidget(cabecera);
+    columna(this, 0, 0)->addWidget(contenedor);
+    auto* partes = columna(contenedor, 0, 0);
+    partes->addWidget(cabecera_de_dialogo(
+        contenedor, "Elegir expediente",
+        "Se encontraron varios expedientes para la misma causa. Seleccioná cuál querés usar."));
 
     auto* cuerpo = marco(contenedor, "App.TFrame");
-    auto* filas = new QVBoxLayout(cuerpo);
-    filas->setContentsMargins(16, 16, 16, 16);
-    filas->setSpacing(0);
+    auto* filas = columna(cuerpo, 16, 0);
     auto* instruccion = new QLabel("Hacé click sobre el expediente correcto y luego presioná Seleccionar.", cuerpo);
     instruccion->setStyleSheet("font-size: 10pt;");
     filas->addWidget(instruccion);
@@ -86,14 +68,10 @@ class DialogoElegirExpediente : public QDialog {
     filas->addWidget(lista(cuerpo, textos), 1);
     filas->addSpacing(14);
 
-    auto* botones = new QHBoxLayout;
     auto* seleccionar = con_estilo(new QPushButton("Seleccionar expediente", cuerpo), "Primary.TButton");
     auto* cancelar = new QPushButton("Cancelar", cuerpo);
-    botones->addWidget(seleccionar);
-    botones->addStretch(1);
-    botones->addWidget(cancelar);
-    filas->addLayout(botones);
-    columna->addWidget(cuerpo, 1);
+    filas->addLayout(fila_de_botones(seleccionar, cancelar));
+    partes->addWidget(cuerpo, 1);
 
     connect(seleccionar, &QPushButton::clicked, this, &DialogoElegirExpediente::seleccionar);
     connect(lista_, &QTreeWidget::itemDoubleClicked, this, &DialogoElegirExpediente::seleccionar);

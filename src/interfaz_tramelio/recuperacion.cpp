@@ -10,6 +10,7 @@
 #include "comun/rutas.h"
 #include "interfaz_tramelio/app_tramelio.h"
 #include "interfaz_tramelio/estilo.h"
+#include "interfaz_tramelio/piezas.h"
 
 namespace interfaz_tramelio {
 namespace {
@@ -26,12 +27,6 @@ std::string pagina_de(const Checkpoint& checkpoint) {
 std::string causa_de(const Checkpoint& checkpoint) {
   const tramelio::Causa& c = checkpoint.causa;
   return c.jurisdiccion + " " + c.numero + "/" + c.anio + (c.referencia.empty() ? "" : " | " + c.referencia);
-}
-
-QLabel* etiqueta(const QString& texto, QWidget* padre, const char* estilo) {
-  auto* e = con_estilo(new QLabel(texto, padre), estilo);
-  e->setWordWrap(true);
-  return e;
 }
 
 }  // namespace
@@ -53,25 +48,13 @@ void AppTramelio::mostrar_popup_recuperacion(const Checkpoint& checkpoint) {
   dialogo->setAttribute(Qt::WA_DeleteOnClose);
   dialogo->setWindowTitle(kTitulo);
   dialogo->setMinimumWidth(kAncho);
-  auto* raiz = new QVBoxLayout(dialogo);
-  raiz->setContentsMargins(0, 0, 0, 0);
-  raiz->setSpacing(0);
+  auto* raiz = columna(dialogo, 0, 0);
+  raiz->addWidget(cabecera_de_dialogo(
+      dialogo, kTitulo, "Una descarga de expediente quedó sin terminar. Podés retomarla donde quedó o descartarla."));
 
-  auto* cabecera = con_estilo(new QFrame(dialogo), "Header.TFrame");
-  auto* textos = new QVBoxLayout(cabecera);
-  textos->setContentsMargins(18, 14, 18, 14);
-  textos->setSpacing(4);
-  textos->addWidget(etiqueta(kTitulo, cabecera, "HeaderTitle.TLabel"));
-  textos->addWidget(
-      etiqueta("Una descarga de expediente quedó sin terminar. Podés retomarla donde quedó o descartarla.", cabecera,
-               "HeaderSub.TLabel"));
-  raiz->addWidget(cabecera);
-
-  auto* cuerpo = con_estilo(new QFrame(dialogo), "App.TFrame");
-  auto* filas = new QVBoxLayout(cuerpo);
-  filas->setContentsMargins(16, 16, 16, 16);
-  filas->setSpacing(10);
-  auto* tarjeta = con_estilo(new QFrame(cuerpo), "Card.TFrame");
+  auto* cuerpo = marco(dialogo, "App.TFrame");
+  auto* filas = columna(cuerpo, 16, 10);
+  auto* tarjeta = marco(cuerpo, "Card.TFrame");
   tarjeta->setStyleSheet(QString("QFrame#Card\\.TFrame { border: 1px solid %1; }").arg(COLOR_BORDE));
   auto* datos = new QVBoxLayout(tarjeta);
   datos->setContentsMargins(14, 10, 14, 10);
@@ -88,14 +71,10 @@ void AppTramelio::mostrar_popup_recuperacion(const Checkpoint& checkpoint) {
   }
   filas->addWidget(tarjeta);
   filas->addWidget(new QLabel("Los documentos que ya están en la carpeta de la causa no se vuelven a descargar.", cuerpo));
-  auto* botones = new QHBoxLayout;
   auto* retomar = con_estilo(new QPushButton("Retomar descarga", cuerpo), "Primary.TButton");
   auto* descartar = new QPushButton("Descartar", cuerpo);
-  botones->addWidget(retomar);
-  botones->addStretch(1);
-  botones->addWidget(descartar);
   filas->addSpacing(4);
-  filas->addLayout(botones);
+  filas->addLayout(fila_de_botones(retomar, descartar));
   raiz->addWidget(cuerpo);
 
   connect(retomar, &QPushButton::clicked, this, [this, checkpoint, dialogo] { reanudar_descarga(checkpoint, dialogo); });

@@ -8,6 +8,7 @@
 
 #include "interfaz_tramelio/app_tramelio.h"
 #include "interfaz_tramelio/estilo.h"
+#include "interfaz_tramelio/piezas.h"
 
 namespace interfaz_tramelio {
 namespace {
@@ -32,22 +33,18 @@ void AppTramelio::abrir_ventana_log_tecnico() {
   ventana->setAttribute(Qt::WA_DeleteOnClose);
   ventana->setWindowTitle("Log técnico");
   ventana->resize(kAncho, kAlto);
-  auto* raiz = new QVBoxLayout(ventana);
-  raiz->setContentsMargins(0, 0, 0, 0);
-  auto* marco = con_estilo(new QFrame(ventana), "App.TFrame");
-  raiz->addWidget(marco);
-  auto* columna = new QVBoxLayout(marco);
-  columna->setContentsMargins(12, 12, 12, 12);
-  columna->setSpacing(0);
-  columna->addWidget(con_estilo(new QLabel("Log técnico", marco), "Title.TLabel"));
-  columna->addSpacing(10);
-  auto* area = new QPlainTextEdit(marco);
+  auto* fondo = marco(ventana, "App.TFrame");
+  columna(ventana, 0, 0)->addWidget(fondo);
+  auto* filas = columna(fondo, 12, 0);
+  filas->addWidget(con_estilo(new QLabel("Log técnico", fondo), "Title.TLabel"));
+  filas->addSpacing(10);
+  auto* area = new QPlainTextEdit(fondo);
   area->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   area->setMinimumHeight(area->fontMetrics().lineSpacing() * kLineasVisibles);
   area->setPlainText(texto_de_consola(txt_consola));
   area->setReadOnly(true);
-  columna->addWidget(area, 1);
+  filas->addWidget(area, 1);
   ventana->show();
   area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
 }
