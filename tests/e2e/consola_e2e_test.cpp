@@ -46,21 +46,6 @@ class Consola : public ::testing::Test {
   }
   std::string datos(const std::string& archivo) const { return perfil_ + "/Local/Quelvo/data/" + archivo; }
 
-  // Every file under a final document name holds the whole document.
-  std::size_t verificar_documentos(const std::string& carpeta_causa) const {
-    const portal_simulado::Escenario e = e2e::portal().escenario();
-    std::size_t completos = 0;
-    for (const auto& entrada : fs::directory_iterator(carpeta_causa)) {
-      const std::string nombre = entrada.path().filename().string();
-      if (nombre[0] == '.' || comun::termina_con(nombre, ".txt")) continue;
-      bool coincide = false;
-      for (const auto& [id, doc] : e.documentos) coincide = coincide || portal_simulado::archivo_coincide(doc, entrada.path().string());
-      EXPECT_TRUE(coincide) << "archivo incompleto o ajeno: " << nombre;
-      ++completos;
-    }
-    return completos;
-  }
-
   std::string perfil_;
   pruebas::OpcionesEjecucion opciones_;
 };
@@ -76,7 +61,7 @@ TEST_F(Consola, DescargaCompletaYAltaEnSeguimiento) {
   EXPECT_EQ(e.salida.find("demo\n"), std::string::npos);  // nothing echoes the password through a pipe
 
   const std::string documentos = carpeta("Ccc_16351_2025");
-  EXPECT_EQ(verificar_documentos(documentos), 17u);
+  EXPECT_EQ(e2e::documentos_completos(documentos), 17u);
   EXPECT_FALSE(comun::existe(datos("checkpoint.json")));
 
   const Registro lista = comun::leer_json(datos("lista_seguimiento.json"));
@@ -99,25 +84,6 @@ TEST_F(Consola, DescargaCompletaYAltaEnSeguimiento) {
   EXPECT_FALSE(comun::existe(carpeta("Ccc_16351_2025__Pérez C Gómez")));
 }
 
-// Slow documents, so that a cut comes while several are on their way.
-void documentos_lentos() {
-  e2e::portal().modificar_escenario([](portal_simulado::Escenario& e) {
-    for (auto& [id, doc] : e.documentos) {
-      doc.tamano = 400 * 1024;
-      doc.bytes_por_segundo = 200 * 1024;
-    }
-  });
-}
-
-// True once the portal has served that many documents.
-std::function<bool(const std::string&)> tras_documentos(int cuantos) {
-  return [cuantos](const std::string&) {
-    int vistas = 0;
-    for (const auto& s : e2e::portal().solicitudes()) vistas += s.descarga ? 1 : 0;
-    return vistas >= cuantos;
-  };
-}
-
 // The browser layer knows no setting: the engine names its own when the
 // Chrome it points at is not there.
 TEST_F(Consola, UnChromeQueNoEstaSeExplicaConElAjusteQueLoIndica) {
@@ -132,13 +98,13 @@ TEST_F(Consola, UnChromeQueNoEstaSeExplicaConElAjusteQueLoIndica) {
 
 TEST_F(Consola, CortadaConSigkillRetomaSinArchivosTruncados) {
   e2e::usar_escenario("demo");
-  documentos_lentos();
-  opciones_.matar_si = tras_documentos(5);
+  e2e::documentos_lentos();
+  opciones_.matar_si = e2e::tras_documentos(5);
   const auto cortada = correr(respuestas_descarga("n\n"));
   EXPECT_EQ(cortada.codigo, -9) << cortada.salida;
   const std::string documentos = carpeta("Ccc_16351_2025");
   ASSERT_TRUE(comun::existe(datos("checkpoint.json")));
-  const std::size_t antes = verificar_documentos(documentos);
+  const std::size_t antes = e2e::documentos_completos(documentos);
   EXPECT_LT(antes, 17u);
 
   opciones_.matar_si = nullptr;
@@ -146,7 +112,7 @@ TEST_F(Consola, CortadaConSigkillRetomaSinArchivosTruncados) {
   ASSERT_EQ(retomada.codigo, 0) << retomada.salida;
   EXPECT_NE(retomada.salida.find("Se detectó una descarga anterior incompleta."), std::string::npos)
       << retomada.salida;
-  EXPECT_EQ(verificar_documentos(documentos), 17u);
+  EXPECT_EQ(e2e::documentos_completos(documentos), 17u);
   EXPECT_FALSE(comun::existe(datos("checkpoint.json")));
   // Nothing half written is left beside the documents either.
   for (const auto& entrada : fs::directory_iterator(documentos)) {
@@ -159,10 +125,10 @@ TEST_F(Consola, CortadaConSigkillRetomaSinArchivosTruncados) {
 // checkpoint stays for the next run.
 TEST_F(Consola, DetenidaConSigtermNoDejaElPerfilDelNavegadorYConservaElCheckpoint) {
   e2e::usar_escenario("demo");
-  documentos_lentos();
+  e2e::documentos_lentos();
   const std::string temporales = pruebas::carpeta_temporal_nueva("tmp-consola");
   opciones_.entorno["TMPDIR"] = temporales;
-  opciones_.matar_si = tras_documentos(3);
+  opciones_.matar_si = e2e::tras_documentos(3);
   opciones_.senal = SIGTERM;
   const auto detenida = correr(respuestas_descarga("n\n"));
   EXPECT_EQ(detenida.codigo, 128 + SIGTERM) << detenida.salida;
@@ -192,7 +158,7 @@ TEST_F(Consola, ConLaListaRotaLaDescargaSigueYLaListaNoSeToca) {
   EXPECT_NE(e.salida.find("Recorrido terminado."), std::string::npos) << e.salida;
   EXPECT_NE(e.salida.find("Error: " + aviso), std::string::npos) << e.salida;
   EXPECT_EQ(e.salida.find("Causa agregada a la lista de seguimiento."), std::string::npos) << e.salida;
-  EXPECT_EQ(verificar_documentos(carpeta("Ccc_16351_2025")), 17u);
+  EXPECT_EQ(e2e::documentos_completos(carpeta("Ccc_16351_2025")), 17u);
   EXPECT_EQ(comun::leer_archivo(lista), rota);
 }
 

@@ -8,6 +8,7 @@
 #include "comun/ajustes.h"
 #include "comun/archivos.h"
 #include "comun/texto.h"
+#include "portal_simulado/documentos.h"
 
 namespace e2e {
 namespace {
@@ -76,6 +77,36 @@ std::set<std::string> documentos_en(const std::string& carpeta) {
     if (n[0] != '.' && !comun::termina_con(n, ".txt")) nombres.insert(n);
   }
   return nombres;
+}
+
+std::size_t documentos_completos(const std::string& carpeta_causa) {
+  const portal_simulado::Escenario e = portal().escenario();
+  std::size_t completos = 0;
+  for (const std::string& nombre : documentos_en(carpeta_causa)) {
+    const std::string ruta = comun::unir_ruta(carpeta_causa, nombre);
+    bool coincide = false;
+    for (const auto& [id, doc] : e.documentos) coincide = coincide || portal_simulado::archivo_coincide(doc, ruta);
+    EXPECT_TRUE(coincide) << "archivo incompleto o ajeno: " << nombre;
+    ++completos;
+  }
+  return completos;
+}
+
+void documentos_lentos() {
+  portal().modificar_escenario([](portal_simulado::Escenario& e) {
+    for (auto& [id, doc] : e.documentos) {
+      doc.tamano = 400 * 1024;
+      doc.bytes_por_segundo = 200 * 1024;
+    }
+  });
+}
+
+std::function<bool(const std::string&)> tras_documentos(int cuantos) {
+  return [cuantos](const std::string&) {
+    int vistas = 0;
+    for (const auto& s : portal().solicitudes()) vistas += s.descarga ? 1 : 0;
+    return vistas >= cuantos;
+  };
 }
 
 std::string leer_si_existe(const std::string& ruta) { return comun::existe(ruta) ? comun::leer_archivo(ruta) : ""; }

@@ -4,6 +4,8 @@
 // scenario it needs.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -44,6 +46,17 @@ std::set<std::string> documentos_en(const std::string& carpeta);
 
 // Every file of the folder, hidden ones (documents in progress) included.
 std::set<std::string> archivos_en(const std::string& carpeta);
+
+// Every file under a final document name in the case folder holds a whole
+// document of the portal (a failure names each one that does not); answers
+// how many there are.
+std::size_t documentos_completos(const std::string& carpeta_causa);
+
+// Slow documents, so that a cut or a close comes while several are on their way.
+void documentos_lentos();
+
+// For OpcionesEjecucion::matar_si: true once the portal has served that many documents.
+std::function<bool(const std::string&)> tras_documentos(int cuantos);
 
 // The file's content, or empty text when there is no such file.
 std::string leer_si_existe(const std::string& ruta);

@@ -1,0 +1,131 @@
+// bench_ventana: how long the window's UI thread can go without answering
+// while a whole case-file download runs as a task, with "Descargar
+// expediente" pressed in the real window (offscreen platform) and the engine
+// on headless Chromium against the simulated portal (the demo's case file,
+// run as a program of its own).
+//
+// Two figures per download, from the press to the task's end:
+//  - the drain's worst period: the log queue's drain re-arms itself every
+//    100 ms on the UI thread, so the longest time between two drains, less
+//    those 100 ms, is the longest the console and the status line stood still;
+//  - the longest block of the event loop, seen by a 10 ms probe timer: its
+//    longest interval less its own 10 ms.
+// Goal for both: under 100 ms.
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "comun/ajustes.h"
+#include "interfaz_tramelio/app_tramelio.h"
+#include "interfaz_tramelio/respondedor_cajas.h"
+#include "soporte.h"
+#include "tramelio/acceso.h"
+
+namespace {
+
+using bench_tramelio::Reloj;
+
+// The demo's own scale: the fixed pauses as the demo shows them.
+constexpr const char* kEscalaEsperas = "0.2";
+constexpr int kRepeticionesPorDefecto = 3;
+constexpr double kPeriodoDrenajeMs = 100;
+constexpr int kPeriodoSondaMs = 10;
+constexpr double kObjetivoBloqueoMs = 100;
+constexpr int kLimiteDescargaMs = 180000;
+
+// The longest interval between consecutive instants.
+double mayor_intervalo_ms(const std::vector<Reloj::time_point>& instantes) {
+  double mayor = 0;
+  for (std::size_t i = 1; i < instantes.size(); ++i) {
+    mayor = std::max(mayor, bench_tramelio::ms_entre(instantes[i - 1], instantes[i]));
+  }
+  return mayor;
+}
+
+struct Corrida {
+  double peor_periodo_drenaje_ms = 0;
+  double peor_bloqueo_sonda_ms = 0;
+  double descarga_ms = 0;
+  std::size_t drenajes = 0;
+};
+
+Corrida una_descarga() {
+  tramelio::asegurar_estructura();
+  // "No" to the watch list; the summary has only its "OK".
+  const interfaz_tramelio::RespondedorDeCajas cajas(QMessageBox::No);
+  interfaz_tramelio::AppTramelio ventana;
+  ventana.show();
+  ventana.var_usuario.poner("demo");
+  ventana.var_contrasena.poner("demo");
+  ventana.var_jurisdiccion.poner("CCC");
+  ventana.var_numero.poner("16351");
+  ventana.var_anio.poner("2025");
+
+  std::vector<Reloj::time_point> drenajes;
+  std::vector<Reloj::time_point> sonda;
+  QObject::connect(&ventana, &interfaz_tramelio::AppTramelio::cola_drenada, [&] {
+    if (ventana.en_ejecucion()) drenajes.push_back(Reloj::now());
+  });
+  QTimer temporizador;
+  temporizador.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&temporizador, &QTimer::timeout, [&] {
+    if (ventana.en_ejecucion()) sonda.push_back(Reloj::now());
+  });
+  temporizador.start(kPeriodoSondaMs);
+
+  const Reloj::time_point inicio = Reloj::now();
+  QTest::mouseClick(ventana.boton_descargar, Qt::LeftButton);
+  const bool termino = QTest::qWaitFor([&] { return !ventana.en_ejecucion(); }, kLimiteDescargaMs);
+  const Reloj::time_point fin = Reloj::now();
+  if (!termino || cajas.vista("Resumen de control") == nullptr || cajas.vista("Proceso con error") != nullptr) {
+    std::fprintf(stderr, "La descarga no terminó con su resumen.\n");
+    std::exit(1);
+  }
+  return {mayor_intervalo_ms(drenajes) - kPeriodoDrenajeMs, mayor_intervalo_ms(sonda) - kPeriodoSondaMs,
+          bench_tramelio::ms_entre(inicio, fin), drenajes.size()};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int repeticiones = argc > 1 ? std::max(1, std::atoi(argv[1])) : kRepeticionesPorDefecto;
+  const bench_tramelio::EntornoMotor entorno(kEscalaEsperas);
+  const bench_tramelio::PortalExterno portal("demo");
+  bench_tramelio::EntornoMotor::apuntar_al_portal(portal.url_login());
+  comun::definir_variable_entorno("QT_QPA_PLATFORM", "offscreen");
+  int argc_qt = 1;
+  QApplication aplicacion(argc_qt, argv);
+
+  std::vector<double> drenaje;
+  std::vector<double> sonda;
+  std::vector<double> descarga;
+  for (int i = 1; i <= repeticiones; ++i) {
+    const Corrida c = una_descarga();
+    drenaje.push_back(c.peor_periodo_drenaje_ms);
+    sonda.push_back(c.peor_bloqueo_sonda_ms);
+    descarga.push_back(c.descarga_ms);
+    bench_tramelio::avisar_avance("descarga", i, repeticiones,
+                                  bench_tramelio::cifra(c.descarga_ms, "ms") + ", " + std::to_string(c.drenajes) +
+                                      " drenajes, peor drenaje +" + bench_tramelio::cifra(c.peor_periodo_drenaje_ms, "ms"));
+  }
+  const double peor_drenaje = *std::max_element(drenaje.begin(), drenaje.end());
+  const double peor_sonda = *std::max_element(sonda.begin(), sonda.end());
+  std::printf("\nbench_ventana: una descarga completa del expediente de la demostración (escala de esperas %s)\n",
+              std::getenv("QUELVO_ESCALA_ESPERAS"));
+  bench_tramelio::imprimir_cifra("descarga, del clic al fin de la tarea", descarga, "ms", "sin objetivo");
+  bench_tramelio::imprimir_cifra("peor período del drenaje menos sus 100 ms", drenaje, "ms",
+                                 "peor " + bench_tramelio::cifra(peor_drenaje, "ms") + " < 100 ms: " +
+                                     bench_tramelio::veredicto(peor_drenaje < kObjetivoBloqueoMs));
+  bench_tramelio::imprimir_cifra("peor bloqueo del hilo de la ventana (sonda de 10 ms)", sonda, "ms",
+                                 "peor " + bench_tramelio::cifra(peor_sonda, "ms") + " < 100 ms: " +
+                                     bench_tramelio::veredicto(peor_sonda < kObjetivoBloqueoMs));
+  return 0;
+}

@@ -1,0 +1,221 @@
+// The real window on real headless Chromium against the simulated portal:
+// "Descargar expediente" pressed as the lawyer presses it, the status line
+// following the download to its end and the summary arriving; the chooser
+// when the search finds several case files; the window closed in the middle
+// of a download, which ends the program cleanly, and opened again, which
+// offers to resume the download and finishes it.
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "comun/archivos.h"
+#include "comun/rutas.h"
+#include "comun/texto.h"
+#include "e2e/entorno_e2e.h"
+#include "entorno_qt.h"
+#include "interfaz_tramelio/app_tramelio.h"
+#include "interfaz_tramelio/respondedor_cajas.h"
+#include "soporte/perfil_temporal.h"
+#include "soporte/proceso.h"
+#include "soporte/procesos_linux.h"
+#include "tramelio/acceso.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using interfaz_tramelio::AppTramelio;
+using interfaz_tramelio::RespondedorDeCajas;
+using pruebas_ventana::esperar_que;
+
+constexpr auto kUnaDescarga = std::chrono::seconds(120);
+constexpr const char* kResumen = "Resumen de control";
+
+// Every process whose command line names the folder.
+std::vector<std::string> procesos_que_nombran(const std::string& carpeta) {
+  std::vector<std::string> encontrados;
+  for (const auto& entrada : fs::directory_iterator("/proc")) {
+    const std::string nombre = entrada.path().filename().string();
+    if (nombre.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::vector<std::string> argumentos = pruebas::argumentos_de_proceso(std::stoi(nombre));
+    for (const std::string& a : argumentos) {
+      if (a.find(carpeta) != std::string::npos) {
+        encontrados.push_back(nombre + " " + argumentos.front());
+        break;
+      }
+    }
+  }
+  return encontrados;
+}
+
+// The test program's own profile, emptied for each test; the window's
+// boxes answered "No" (the watch list) or with their only button (the summary).
+class VentanaReal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const comun::RutasQuelvo& r = comun::rutas();
+    for (const std::string& carpeta : {r.DATA_DIR, r.USER_DOCUMENTS_ROOT}) fs::remove_all(comun::ruta(carpeta));
+    // As the program does before its window.
+    tramelio::asegurar_estructura();
+  }
+
+  // A task left running holds the process's output (a failure's message
+  // goes to the window's console): it ends before the next test.
+  void TearDown() override {
+    if (ventana_) esperar_que([&] { return !ventana_->en_ejecucion(); }, kUnaDescarga);
+  }
+
+  // Opened as the program opens it, with the demo's user and cause in its fields.
+  AppTramelio& abrir() {
+    ventana_ = std::make_unique<AppTramelio>();
+    ventana_->show();
+    ventana_->var_usuario.poner("demo");
+    ventana_->var_contrasena.poner("demo");
+    ventana_->var_jurisdiccion.poner("CCC");
+    ventana_->var_numero.poner("16351");
+    ventana_->var_anio.poner("2025");
+    return *ventana_;
+  }
+
+  bool esperar_resumen() {
+    const bool llego = esperar_que([&] { return cajas_.vista(kResumen) != nullptr; }, kUnaDescarga);
+    return llego && esperar_que([&] { return !ventana_->en_ejecucion(); });
+  }
+
+  std::string consola() const { return ventana_->txt_consola->toPlainText().toStdString(); }
+
+  // The desktop program on this profile, closed by its close button once two
+  // documents are saved, with its browser's temporary files in `temporales`.
+  static pruebas::Ejecucion cerrar_a_mitad_de_descarga(const std::string& temporales) {
+    e2e::documentos_lentos();
+    pruebas::OpcionesEjecucion opciones;
+    opciones.entorno = {{"TMPDIR", temporales}};
+    // Never the user's desktop session: keep-awake and the secret store stay out.
+    opciones.sin_definir = {"DBUS_SESSION_BUS_ADDRESS", "DISPLAY", "WAYLAND_DISPLAY"};
+    opciones.tiempo_limite_s = 240;
+    return pruebas::ejecutar({QUELVO_VENTANA_CERRADA_EN_DESCARGA, "2"}, "", opciones);
+  }
+
+  static std::string carpeta_causa() { return comun::unir_ruta(comun::rutas().SEGUIMIENTO_DIR, "Ccc_16351_2025"); }
+
+  RespondedorDeCajas cajas_{QMessageBox::No};
+  std::unique_ptr<AppTramelio> ventana_;
+};
+
+TEST_F(VentanaReal, DescargarExpedienteSigueElEstadoHastaElFinYLlegaElResumen) {
+  e2e::usar_escenario("demo");
+  AppTramelio& ventana = abrir();
+  std::vector<std::string> estados;
+  ventana.var_estado_tarea.observar([&](const QString& e) { estados.push_back(e.toStdString()); });
+  QTest::mouseClick(ventana.boton_descargar, Qt::LeftButton);
+  ASSERT_TRUE(ventana.en_ejecucion());
+  ASSERT_TRUE(esperar_resumen()) << consola();
+
+  EXPECT_TRUE(e2e::contiene_en_orden(estados, {"Abriendo Lex", "Login realizado", "Buscando causa",
+                                               "Consultando expediente", "Descargando expediente",
+                                               "Recorriendo expediente", "Archivo guardado", "Recorrido terminado",
+                                               "Descargas finalizadas", "Tarea finalizada"}))
+      << comun::unir(estados, " | ");
+  EXPECT_EQ(ventana.var_detalle_tarea.valor(), "El proceso terminó. Revisá el resumen emergente.");
+  EXPECT_EQ(cajas_.vista("Proceso con error"), nullptr);
+  EXPECT_EQ(e2e::documentos_completos(carpeta_causa()), 17u);
+  EXPECT_FALSE(comun::existe(comun::rutas().CHECKPOINT_FILE));
+}
+
+// Two matching results (the search's third row is another cause): the chooser
+// opens over the window, a double click on the second (the incident)
+// downloads that case file and no other.
+TEST_F(VentanaReal, ConVariosResultadosElDobleClickEligeElExpedienteQueSeDescarga) {
+  e2e::usar_escenario("resultados_varios");
+  AppTramelio& ventana = abrir();
+  QTest::mouseClick(ventana.boton_descargar, Qt::LeftButton);
+  QDialog* eleccion = nullptr;
+  ASSERT_TRUE(esperar_que(
+      [&] { return (eleccion = qobject_cast<QDialog*>(pruebas_ventana::ventana_visible("Elegir expediente"))); },
+      kUnaDescarga))
+      << consola();
+  EXPECT_TRUE(eleccion->isModal());
+  auto* lista = eleccion->findChild<QTreeWidget*>();
+  ASSERT_NE(lista, nullptr);
+  ASSERT_EQ(lista->topLevelItemCount(), 2);
+  QTreeWidgetItem* segunda = lista->topLevelItem(1);
+  EXPECT_NE(segunda->text(1).indexOf("INCIDENTE DE EXCARCELACION"), -1) << segunda->text(1).toStdString();
+  const QPoint centro = lista->visualItemRect(segunda).center();
+  QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, centro);
+  QTest::mouseDClick(lista->viewport(), Qt::LeftButton, {}, centro);
+  ASSERT_TRUE(esperar_resumen()) << consola();
+  EXPECT_EQ(cajas_.vista("Proceso con error"), nullptr) << consola();
+  EXPECT_NE(consola().find("Se rechaza la excarcelación"), std::string::npos) << consola();
+  EXPECT_EQ(consola().find("Autos a sentencia"), std::string::npos) << consola();
+}
+
+// The close button in the middle of a download: the program ends by itself
+// (no signal, no time limit), every document under its final name is whole,
+// the checkpoint stays for the next start, and no browser is left running nor
+// its profile on disk.
+TEST_F(VentanaReal, CerrarlaDuranteUnaDescargaTerminaElProgramaLimpioYConservaElCheckpoint) {
+  e2e::usar_escenario("demo");
+  const std::string temporales = pruebas::carpeta_temporal_nueva("tmp-ventana");
+  const pruebas::Ejecucion e = cerrar_a_mitad_de_descarga(temporales);
+
+  ASSERT_NE(e.salida.find("Cerrando la ventana con la descarga en curso."), std::string::npos)
+      << e.codigo << " " << e.salida;
+  EXPECT_EQ(e.codigo, 0) << e.salida;
+  EXPECT_TRUE(comun::existe(comun::rutas().CHECKPOINT_FILE));
+  const std::size_t completos = e2e::documentos_completos(carpeta_causa());
+  EXPECT_GE(completos, 2u);
+  EXPECT_LT(completos, 17u);
+  // Chrome's crash reporter leaves on its own once the browser is gone, a
+  // moment after the program: it gets that moment.
+  std::vector<std::string> quedan = procesos_que_nombran(temporales);
+  for (int i = 0; i < 50 && !quedan.empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    quedan = procesos_que_nombran(temporales);
+  }
+  EXPECT_EQ(quedan, std::vector<std::string>{});
+  for (const auto& entrada : fs::directory_iterator(temporales)) {
+    EXPECT_FALSE(comun::empieza_con(entrada.path().filename().string(), "quelvo-chrome-"))
+        << "quedó el perfil " << entrada.path();
+  }
+}
+
+// Opened again after that close: the window offers to resume, "Retomar
+// descarga" fills the fields and the download ends with every document.
+TEST_F(VentanaReal, AbiertaTrasCerrarlaAMitadRetomaLaDescargaYLaTermina) {
+  e2e::usar_escenario("demo");
+  ASSERT_EQ(cerrar_a_mitad_de_descarga(pruebas::carpeta_temporal_nueva("tmp-ventana")).codigo, 0);
+  ASSERT_TRUE(comun::existe(comun::rutas().CHECKPOINT_FILE));
+
+  ventana_ = std::make_unique<AppTramelio>();
+  ventana_->show();
+  QWidget* recuperacion = pruebas_ventana::ventana_visible("Descarga interrumpida");
+  ASSERT_NE(recuperacion, nullptr);
+  ventana_->var_usuario.poner("demo");
+  ventana_->var_contrasena.poner("demo");
+  QPushButton* retomar = nullptr;
+  for (auto* b : recuperacion->findChildren<QPushButton*>()) {
+    if (b->text() == "Retomar descarga") retomar = b;
+  }
+  ASSERT_NE(retomar, nullptr);
+  QTest::mouseClick(retomar, Qt::LeftButton);
+  EXPECT_EQ(ventana_->var_numero.valor(), "16351");
+  ASSERT_TRUE(esperar_resumen()) << consola();
+  EXPECT_NE(consola().find("Reanudando descarga pendiente: CCC 16351/2025 desde página "), std::string::npos)
+      << consola();
+  EXPECT_EQ(cajas_.vista("Proceso con error"), nullptr) << consola();
+  EXPECT_EQ(e2e::documentos_completos(carpeta_causa()), 17u);
+  EXPECT_FALSE(comun::existe(comun::rutas().CHECKPOINT_FILE));
+}
+
+}  // namespace
