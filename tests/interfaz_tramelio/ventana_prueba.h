@@ -25,6 +25,10 @@ using interfaz_tramelio::PedidoDescarga;
 // cause's folder, a first result and a newest proceeding.
 MetadatosDescarga metadatos_de_ejemplo();
 
+// The engine's two credential prompts, answered as the window prepares them:
+// the user and the password.
+tramelio::Credenciales preguntar_credenciales();
+
 // Results of a search as the engine hands them to the chooser.
 comun::Registro resultados(int cuantos);
 
@@ -46,6 +50,15 @@ class VentanaConMotorFalso : public ::testing::Test {
   // What the fake engine's download does; by default it returns metadatos_de_ejemplo().
   std::function<MetadatosDescarga(const PedidoDescarga&)> descarga;
   std::vector<PedidoDescarga> pedidos;  // what it was asked, in order
+  // What its checks and its manual add do; by default they ask the user and
+  // the password, as the engine's do, and write no report.
+  std::function<void()> chequeo_causas;
+  std::function<void(const tramelio::EntradaSeguimiento&)> chequeo_una_causa;
+  std::function<void()> chequeo_cedulas;
+  std::function<tramelio::AltaManual()> alta_manual;
+  // By default the automation review and the update check never come during
+  // a test, and the feed is a closed local port.
+  interfaz_tramelio::AgendaVentana agenda;
   std::unique_ptr<AppTramelio> ventana;
 };
 
@@ -61,6 +74,12 @@ class DescargaRetenida {
   struct Estado;
   std::shared_ptr<Estado> estado_;
 };
+
+// The summary pop-ups ("Resumen de control") open now.
+std::vector<QWidget*> resumenes_abiertos();
+
+// The texts of the window's labels, in the order they were made.
+std::vector<std::string> textos_de(const QWidget* ventana);
 
 // The file's text, or "" when there is none.
 std::string leer_si_existe(const std::string& ruta);
