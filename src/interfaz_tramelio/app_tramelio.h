@@ -164,7 +164,8 @@ class AppTramelio : public QMainWindow {
  private:
   static void _wrapper_hilo(const Tarea& funcion, const std::string& nombre_accion, const EnlaceTarea& enlace);
   void poner_estado(const EstadoTarea& estado);
-  void poner_estado_visible(const automation_manager::EstadoVisible& estado);
+  // What the automation decided: its log lines, then its status.
+  void mostrar(const std::vector<std::string>& lineas_log, const std::optional<automation_manager::EstadoVisible>& estado);
   // The trimmed user and password, the password hidden from the log from now on.
   tramelio::Credenciales leer_credenciales();
   void iniciar_chequeo_automatico(automation_manager::ChequeoAutomatico chequeo, const std::string& motivo);

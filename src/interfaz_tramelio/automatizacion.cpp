@@ -21,10 +21,16 @@ constexpr int kAnchoPanel = 34;  // characters
 
 }  // namespace
 
-void AppTramelio::poner_estado_visible(const automation_manager::EstadoVisible& estado) {
-  var_estado_tarea.poner(q(estado.estado));
-  var_detalle_tarea.poner(q(estado.detalle));
-  var_progreso_tarea.poner(q(estado.progreso));
+// The lines first, the status last: a line's own status rule would
+// otherwise replace it ("...para chequear cédulas automáticamente" reads as
+// "Revisando cédulas", an error naming a path as a causes check).
+void AppTramelio::mostrar(const std::vector<std::string>& lineas_log,
+                          const std::optional<automation_manager::EstadoVisible>& estado) {
+  for (const std::string& linea : lineas_log) log(linea);
+  if (!estado) return;
+  var_estado_tarea.poner(q(estado->estado));
+  var_detalle_tarea.poner(q(estado->detalle));
+  var_progreso_tarea.poner(q(estado->progreso));
 }
 
 void AppTramelio::actualizar_panel_automatizacion() {
@@ -41,8 +47,7 @@ void AppTramelio::revisar_automatizacion_modo_informativo() {
   actualizar_panel_automatizacion();
   const automation_manager::ResultadoRevision r =
       automation_manager::revisar_automatizacion(en_ejecucion_, agenda_.ahora());
-  if (r.estado) poner_estado_visible(*r.estado);
-  for (const std::string& linea : r.lineas_log) log(linea);
+  mostrar(r.lineas_log, r.estado);
   if (r.iniciar == ChequeoAutomatico::cedulas) ejecutar_chequeo_cedulas_automatico(r.motivo);
   if (r.iniciar == ChequeoAutomatico::causas) ejecutar_chequeo_causas_automatico(r.motivo);
   // The minute counts from the end of this review.
@@ -63,8 +68,7 @@ void AppTramelio::ejecutar_chequeo_causas_automatico(const std::string& motivo) 
 void AppTramelio::iniciar_chequeo_automatico(ChequeoAutomatico chequeo, const std::string& motivo) {
   const automation_manager::InicioAutomatico inicio = automation_manager::preparar_inicio_automatico(
       chequeo, en_ejecucion_, recortado(var_usuario), recortado(var_contrasena), motivo, agenda_.ahora());
-  if (inicio.estado) poner_estado_visible(*inicio.estado);
-  for (const std::string& linea : inicio.lineas_log) log(linea);
+  mostrar(inicio.lineas_log, inicio.estado);
   if (!inicio.iniciar) return;
   origen_automatico_actual = motivo;
   try {
