@@ -309,21 +309,6 @@ TEST_F(Acciones, QuitarSacaLaCausaConfirmadaAunqueLaListaCambieMientrasSeConfirm
 
 }  // namespace
 
-namespace pruebas_ventana {
-
-// Takes the addresses the window asks the system to open, instead of the file manager.
-class ReceptorDeDirecciones : public QObject {
-  Q_OBJECT
-
- public:
-  std::vector<QUrl> abiertas;
-
- public slots:
-  void abrir(const QUrl& url) { abiertas.push_back(url); }
-};
-
-}  // namespace pruebas_ventana
-
 namespace {
 
 class CarpetaDeCausa : public Acciones {
@@ -474,4 +459,3 @@ TEST_F(Acciones, ElLogTecnicoEsUnaFotoDeLaConsolaDeSoloLecturaUnaVentanaPorVez) 
 
 }  // namespace
 
-#include "acciones_test.moc"

@@ -22,17 +22,6 @@
 
 namespace pruebas_ventana {
 
-// Takes the web addresses the window asks the system to open.
-class ReceptorDeWeb : public QObject {
-  Q_OBJECT
-
- public:
-  std::vector<QUrl> abiertas;
-
- public slots:
-  void abrir(const QUrl& url) { abiertas.push_back(url); }
-};
-
 // Counts the close events the window receives.
 class ContadorDeCierres : public QObject {
  public:
@@ -69,7 +58,7 @@ class Actualizacion : public pruebas_ventana::VentanaConMotorFalso {
     for (const char* esquema : {"https", "http", "file", "javascript"}) QDesktopServices::unsetUrlHandler(esquema);
     VentanaConMotorFalso::TearDown();
   }
-  pruebas_ventana::ReceptorDeWeb web_;
+  pruebas_ventana::ReceptorDeDirecciones web_;
 };
 
 TEST_F(Actualizacion, AlAceptarSeAbreSoloUnaDireccionWeb) {
@@ -149,4 +138,3 @@ TEST_F(Actualizacion, LaVentanaChequeaSuAvisoDeVersionesYPregunta) {
 
 }  // namespace
 
-#include "actualizacion_test.moc"

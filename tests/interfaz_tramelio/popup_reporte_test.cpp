@@ -22,21 +22,6 @@
 #include "tramelio/seguimiento.h"
 #include "ventana_prueba.h"
 
-namespace pruebas_ventana {
-
-// Takes the addresses the window asks the system to open.
-class ReceptorDeArchivos : public QObject {
-  Q_OBJECT
-
- public:
-  std::vector<QUrl> abiertas;
-
- public slots:
-  void abrir(const QUrl& url) { abiertas.push_back(url); }
-};
-
-}  // namespace pruebas_ventana
-
 namespace {
 
 using interfaz_tramelio::ReporteLeido;
@@ -84,7 +69,7 @@ class Popup : public pruebas_ventana::VentanaConMotorFalso {
     return resumenes_abiertos().empty() ? nullptr : resumenes_abiertos().back();
   }
 
-  pruebas_ventana::ReceptorDeArchivos receptor_;
+  pruebas_ventana::ReceptorDeDirecciones receptor_;
   std::string txt_;
   std::string json_;
 };
@@ -220,4 +205,3 @@ TEST_F(Popup, NoEsModalYVariosPuedenEstarAbiertos) {
 
 }  // namespace
 
-#include "popup_reporte_test.moc"

@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include <QObject>
+#include <QUrl>
+
 #include <gtest/gtest.h>
 
 #include "interfaz_tramelio/app_tramelio.h"
@@ -80,6 +83,19 @@ std::vector<QWidget*> resumenes_abiertos();
 
 // The texts of the window's labels, in the order they were made.
 std::vector<std::string> textos_de(const QWidget* ventana);
+
+// Takes the addresses the window asks the system to open (a folder, a
+// report, a download page) instead of the system: register it for a scheme
+// with QDesktopServices::setUrlHandler(esquema, &receptor, "abrir").
+class ReceptorDeDirecciones : public QObject {
+  Q_OBJECT
+
+ public:
+  std::vector<QUrl> abiertas;
+
+ public slots:
+  void abrir(const QUrl& url) { abiertas.push_back(url); }
+};
 
 // The file's text, or "" when there is none.
 std::string leer_si_existe(const std::string& ruta);
