@@ -61,7 +61,7 @@ TEST(VentanaDePuntaAPunta, LaAutomatizacionChequeaLasCedulasSolaYMuestraSuResume
       << ventana->txt_consola->toPlainText().toStdString();
   ASSERT_TRUE(esperar_que([&] { return !ventana->en_ejecucion(); }));
   const std::vector<std::string> textos = pruebas_ventana::textos_de(resumenes_abiertos()[0]);
-  const auto tiene = [&](const std::string& t) { return std::find(textos.begin(), textos.end(), t) != textos.end(); };
+  const auto tiene = [&](const std::string& t) { return pruebas_ventana::contiene(textos, t); };
   EXPECT_TRUE(tiene("Chequear cédulas")) << testing::PrintToString(textos);
   EXPECT_TRUE(tiene("Cédulas revisadas")) << testing::PrintToString(textos);
   EXPECT_TRUE(tiene("📥 Cédulas nuevas descargadas") || tiene("✅ Sin cédulas nuevas")) << testing::PrintToString(textos);

@@ -23,19 +23,11 @@ using interfaz_tramelio::AppTramelio;
 using interfaz_tramelio::RespondedorDeCajas;
 using pruebas_ventana::esperar_que;
 using pruebas_ventana::resumenes_abiertos;
+using pruebas_ventana::botones_de;
+using pruebas_ventana::contiene;
 using pruebas_ventana::textos_de;
 
 constexpr const char* kContrasena = "Clave-Secreta-1";  // completar_campos()'s
-
-bool tiene(const std::vector<std::string>& textos, const std::string& texto) {
-  return std::find(textos.begin(), textos.end(), texto) != textos.end();
-}
-
-std::vector<std::string> botones_de(const QWidget* ventana) {
-  std::vector<std::string> textos;
-  for (const QPushButton* b : ventana->findChildren<QPushButton*>()) textos.push_back(b->text().toStdString());
-  return textos;
-}
 
 class Chequeos : public pruebas_ventana::VentanaConMotorFalso {
  protected:
@@ -98,15 +90,15 @@ TEST_P(TresChequeos, RespondenLosPromptsYTerminanEnElResumenDeSuReporte) {
   const QWidget* popup = resumen();
   ASSERT_NE(popup, nullptr);
   const std::vector<std::string> textos = textos_de(popup);
-  EXPECT_TRUE(tiene(textos, c.titulo)) << testing::PrintToString(textos);
-  EXPECT_TRUE(tiene(textos, c.nombre_accion)) << testing::PrintToString(textos);
-  EXPECT_TRUE(tiene(textos, c.intro)) << testing::PrintToString(textos);
+  EXPECT_TRUE(contiene(textos, c.titulo)) << testing::PrintToString(textos);
+  EXPECT_TRUE(contiene(textos, c.nombre_accion)) << testing::PrintToString(textos);
+  EXPECT_TRUE(contiene(textos, c.intro)) << testing::PrintToString(textos);
   const std::vector<std::string> botones = botones_de(popup);
   for (const char* carpeta : {"Abrir carpeta de causa", "Abrir carpeta de cédulas"}) {
-    EXPECT_EQ(tiene(botones, carpeta), c.boton_carpeta != nullptr && std::string(c.boton_carpeta) == carpeta)
+    EXPECT_EQ(contiene(botones, carpeta), c.boton_carpeta != nullptr && std::string(c.boton_carpeta) == carpeta)
         << carpeta;
   }
-  EXPECT_EQ(tiene(botones, "Abrir informe detallado"), c.tipo_reporte != nullptr);
+  EXPECT_EQ(contiene(botones, "Abrir informe detallado"), c.tipo_reporte != nullptr);
 
   ASSERT_EQ(preguntadas.size(), 1u);
   EXPECT_EQ(preguntadas[0].usuario, "demo");
@@ -190,8 +182,8 @@ TEST_F(Chequeos, AgregarRespondeCadaPromptDelAltaEnSuOrdenYDiceSiLaCausaYaEstaba
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(respuestas, (std::vector<std::string>{"demo", kContrasena, "CCC", "16351", "2025", "Pérez"}));
     const std::vector<std::string> textos = textos_de(popup);
-    EXPECT_TRUE(tiene(textos, "Agregar causa a seguimiento"));
-    EXPECT_TRUE(tiene(textos, ok ? "La causa fue agregada correctamente a la lista de seguimiento."
+    EXPECT_TRUE(contiene(textos, "Agregar causa a seguimiento"));
+    EXPECT_TRUE(contiene(textos, ok ? "La causa fue agregada correctamente a la lista de seguimiento."
                                  : "La causa ya está en la lista de seguimiento."))
         << testing::PrintToString(textos);
     cerrar();

@@ -28,17 +28,9 @@ using interfaz_tramelio::ReporteLeido;
 using interfaz_tramelio::RespondedorDeCajas;
 using pruebas_ventana::esperar_que;
 using pruebas_ventana::resumenes_abiertos;
+using pruebas_ventana::botones_de;
+using pruebas_ventana::contiene;
 using pruebas_ventana::textos_de;
-
-bool tiene(const std::vector<std::string>& textos, const std::string& texto) {
-  return std::find(textos.begin(), textos.end(), texto) != textos.end();
-}
-
-std::vector<std::string> botones_de(const QWidget* ventana) {
-  std::vector<std::string> textos;
-  for (const QPushButton* b : ventana->findChildren<QPushButton*>()) textos.push_back(b->text().toStdString());
-  return textos;
-}
 
 QPushButton* boton(const QWidget* ventana, const QString& texto) {
   for (QPushButton* b : ventana->findChildren<QPushButton*>()) {
@@ -109,10 +101,10 @@ TEST_P(PorTipo, CajaBotonesYTarjetas) {
   EXPECT_EQ(popup->size(), QSize(860, 560));
   EXPECT_EQ(botones_de(popup), c.botones);
   const std::vector<std::string> textos = textos_de(popup);
-  EXPECT_TRUE(tiene(textos, c.caja)) << testing::PrintToString(textos);
-  EXPECT_TRUE(tiene(textos, "Chequear causas en seguimiento"));
+  EXPECT_TRUE(contiene(textos, c.caja)) << testing::PrintToString(textos);
+  EXPECT_TRUE(contiene(textos, "Chequear causas en seguimiento"));
   const bool todo_listo = std::string(c.caja) == "Estado";
-  EXPECT_EQ(tiene(textos, "Todo listo. No hay acciones pendientes."), todo_listo);
+  EXPECT_EQ(contiene(textos, "Todo listo. No hay acciones pendientes."), todo_listo);
   const auto* area = popup->findChild<QPlainTextEdit*>();
   ASSERT_EQ(area != nullptr, !todo_listo);
   if (area != nullptr) {

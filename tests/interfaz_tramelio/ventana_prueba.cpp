@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QPlainTextEdit>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 
@@ -139,6 +141,16 @@ std::vector<std::string> textos_de(const QWidget* ventana) {
   std::vector<std::string> textos;
   for (const QLabel* l : ventana->findChildren<QLabel*>()) textos.push_back(l->text().toStdString());
   return textos;
+}
+
+std::vector<std::string> botones_de(const QWidget* ventana) {
+  std::vector<std::string> textos;
+  for (const QPushButton* b : ventana->findChildren<QPushButton*>()) textos.push_back(b->text().toStdString());
+  return textos;
+}
+
+bool contiene(const std::vector<std::string>& textos, const std::string& texto) {
+  return std::find(textos.begin(), textos.end(), texto) != textos.end();
 }
 
 std::string leer_si_existe(const std::string& ruta) { return comun::existe(ruta) ? comun::leer_archivo(ruta) : ""; }

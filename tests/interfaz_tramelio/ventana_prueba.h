@@ -83,6 +83,9 @@ std::vector<QWidget*> resumenes_abiertos();
 
 // The texts of the window's labels, in the order they were made.
 std::vector<std::string> textos_de(const QWidget* ventana);
+// The texts of its buttons, in the same order.
+std::vector<std::string> botones_de(const QWidget* ventana);
+bool contiene(const std::vector<std::string>& textos, const std::string& texto);
 
 // Takes the addresses the window asks the system to open (a folder, a
 // report, a download page) instead of the system: register it for a scheme
