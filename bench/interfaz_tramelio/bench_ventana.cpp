@@ -76,7 +76,8 @@ void imprimir(const char* que, const std::vector<double>& v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::filesystem::path perfil = std::filesystem::temp_directory_path() / ("bench_ventana_" + std::to_string(::getpid()));
+  const std::filesystem::path perfil =
+      std::filesystem::temp_directory_path() / ("bench_ventana_" + std::to_string(::getpid()));
   comun::definir_variable_entorno("HOME", perfil.string());
   comun::definir_variable_entorno("LOCALAPPDATA", (perfil / "Local").string());
   comun::definir_variable_entorno("QT_QPA_PLATFORM", "offscreen");

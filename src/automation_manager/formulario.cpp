@@ -61,7 +61,7 @@ TextosPanel leer_textos_panel() {
   const Registro& causas = seccion(config, "causas");
   TextosPanel t;
   t.estado = comun::es_verdadero(valor_o(config, "automatizacion_activa", false)) ? "Automatización: activa"
-                                                                                   : "Automatización: desactivada";
+                                                                                  : "Automatización: desactivada";
   t.modo = leer_modo_informativo(config) ? "Modo: informativo" : "Modo: real";
   t.cedulas = comun::es_verdadero(valor_o(cedulas, "activo", false))
                   ? "Cédulas: cada " + legible(cedulas, "cada_minutos", 30) + " min, " +

@@ -22,24 +22,22 @@ struct TextosInicio {
 };
 
 const TextosInicio& textos_de(ChequeoAutomatico chequeo) {
-  static const TextosInicio cedulas{
-      "Automatización: no se chequean cédulas porque ya hay una tarea en ejecución.",
-      "No se ejecuta chequeo automático de cédulas porque faltan credenciales Lex.",
-      "Automatización: faltan credenciales para chequear cédulas automáticamente.",
-      "Chequeo automático de cédulas",
-      "Quelvo iniciará el chequeo automático de cédulas.",
-      "Automatización: iniciando chequeo automático de cédulas.",
-      "Error ejecutando chequeo automático de cédulas: ",
-      &registrar_chequeo_cedulas};
-  static const TextosInicio causas{
-      "Automatización: no se chequean causas porque ya hay una tarea en ejecución.",
-      "No se ejecuta chequeo automático de causas porque faltan credenciales Lex.",
-      "Automatización: faltan credenciales para chequear causas automáticamente.",
-      "Chequeo automático de causas",
-      "Quelvo iniciará el chequeo automático general de causas.",
-      "Automatización: iniciando chequeo automático general de causas.",
-      "Error ejecutando chequeo automático de causas: ",
-      &registrar_chequeo_causas};
+  static const TextosInicio cedulas{"Automatización: no se chequean cédulas porque ya hay una tarea en ejecución.",
+                                    "No se ejecuta chequeo automático de cédulas porque faltan credenciales Lex.",
+                                    "Automatización: faltan credenciales para chequear cédulas automáticamente.",
+                                    "Chequeo automático de cédulas",
+                                    "Quelvo iniciará el chequeo automático de cédulas.",
+                                    "Automatización: iniciando chequeo automático de cédulas.",
+                                    "Error ejecutando chequeo automático de cédulas: ",
+                                    &registrar_chequeo_cedulas};
+  static const TextosInicio causas{"Automatización: no se chequean causas porque ya hay una tarea en ejecución.",
+                                   "No se ejecuta chequeo automático de causas porque faltan credenciales Lex.",
+                                   "Automatización: faltan credenciales para chequear causas automáticamente.",
+                                   "Chequeo automático de causas",
+                                   "Quelvo iniciará el chequeo automático general de causas.",
+                                   "Automatización: iniciando chequeo automático general de causas.",
+                                   "Error ejecutando chequeo automático de causas: ",
+                                   &registrar_chequeo_causas};
   return chequeo == ChequeoAutomatico::cedulas ? cedulas : causas;
 }
 
@@ -58,12 +56,13 @@ ResultadoRevision revision_informativa(const Decision& cedulas, const Decision& 
   std::vector<std::string> partes;
   if (cedulas.corresponde) partes.emplace_back("correspondería chequear cédulas");
   if (causas.corresponde) partes.emplace_back("correspondería chequear causas");
-  return {EstadoVisible{"Automatización: hay chequeos pendientes", "Modo informativo: " + comun::unir(partes, " y ") + ".",
-                        "Todavía no se ejecuta automáticamente. Para activar ejecución real, cambiar "
-                        "modo_informativo a false."},
-          {"Automatización: hay chequeos pendientes en modo informativo."},
-          std::nullopt,
-          {}};
+  return {
+      EstadoVisible{"Automatización: hay chequeos pendientes", "Modo informativo: " + comun::unir(partes, " y ") + ".",
+                    "Todavía no se ejecuta automáticamente. Para activar ejecución real, cambiar "
+                    "modo_informativo a false."},
+      {"Automatización: hay chequeos pendientes en modo informativo."},
+      std::nullopt,
+      {}};
 }
 
 // Notices first: a causes check that is due as well starts at a later
@@ -86,8 +85,8 @@ ResultadoRevision revisar_automatizacion(bool hay_tarea_en_ejecucion, Instante a
     const Decision cedulas = corresponde_chequear_cedulas(ahora);
     const Decision causas = corresponde_chequear_causas(ahora);
     if (hay_tarea_en_ejecucion) {
-      return {EstadoVisible{"Automatización en espera", "Hay otra tarea en ejecución. No se inicia un chequeo automático.",
-                            ""},
+      return {EstadoVisible{"Automatización en espera",
+                            "Hay otra tarea en ejecución. No se inicia un chequeo automático.", ""},
               {},
               std::nullopt,
               {}};

@@ -88,7 +88,8 @@ QGroupBox* AppTramelio::crear_panel_automatizacion(QWidget* padre) {
   auto* lineas = new QVBoxLayout(panel);
   lineas->setContentsMargins(10, 10, 10, 10);
   lineas->setSpacing(4);
-  for (VariableTexto* variable : {&var_auto_estado, &var_auto_modo, &var_auto_cedulas, &var_auto_causas, &var_auto_ultimos}) {
+  for (VariableTexto* variable :
+       {&var_auto_estado, &var_auto_modo, &var_auto_cedulas, &var_auto_causas, &var_auto_ultimos}) {
     auto* etiqueta = con_estilo(new QLabel(panel), "Card.TLabel");
     vincular(*variable, etiqueta);
     lineas->addWidget(etiqueta);

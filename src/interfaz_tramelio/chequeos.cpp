@@ -37,11 +37,10 @@ const Chequeo kCausas{"chequeo",
                        {"errores", "causas_con_error"}},
                       "Chequear causas en seguimiento"};
 const Chequeo kCausaSeleccionada{"chequeo", kCausas.cuentas, "Chequear causa seleccionada"};
-const Chequeo kCedulas{"cedulas",
-                       {{"cedulas_revisadas", "cedulas_revisadas"},
-                        {"nuevas", "cedulas_nuevas_descargadas"},
-                        {"errores", "errores"}},
-                       "Chequear cédulas"};
+const Chequeo kCedulas{
+    "cedulas",
+    {{"cedulas_revisadas", "cedulas_revisadas"}, {"nuevas", "cedulas_nuevas_descargadas"}, {"errores", "errores"}},
+    "Chequear cédulas"};
 
 comun::Registro mensaje_simple(const std::string& titulo, const std::string& texto) {
   return {{"tipo", "mensaje_simple"}, {"titulo", titulo}, {"texto", texto}};
@@ -63,10 +62,11 @@ comun::Registro resumen_del_chequeo(const Chequeo& chequeo, const std::string& n
 // the password for the hidden prompt), then its summary.
 Tarea tarea_de_chequeo(const Chequeo& chequeo, const std::string& nombre, const tramelio::Credenciales& c,
                        std::function<void()> entrada) {
-  return [&chequeo, nombre, c, entrada = std::move(entrada)](const EnlaceTarea& enlace) -> std::optional<comun::Registro> {
-    ejecutar_con_inputs_simulados({c.usuario}, entrada, c.contrasena, enlace);
-    return resumen_del_chequeo(chequeo, nombre, enlace);
-  };
+  return
+      [&chequeo, nombre, c, entrada = std::move(entrada)](const EnlaceTarea& enlace) -> std::optional<comun::Registro> {
+        ejecutar_con_inputs_simulados({c.usuario}, entrada, c.contrasena, enlace);
+        return resumen_del_chequeo(chequeo, nombre, enlace);
+      };
 }
 
 }  // namespace
@@ -93,8 +93,9 @@ bool AppTramelio::accion_chequear_causa_seleccionada() {
   }
   const std::string texto = texto_causa(seleccionada->causa);
   const std::string nombre = "Chequear causa seleccionada: " + texto;
-  const Tarea chequeo = tarea_de_chequeo(kCausaSeleccionada, nombre, leer_credenciales(),
-                                         [chequear = motor_.chequear_una_causa, entrada = *seleccionada] { chequear(entrada); });
+  const Tarea chequeo =
+      tarea_de_chequeo(kCausaSeleccionada, nombre, leer_credenciales(),
+                       [chequear = motor_.chequear_una_causa, entrada = *seleccionada] { chequear(entrada); });
   return ejecutar_en_hilo(
       [chequeo, texto, carpeta = seleccionada->carpeta_causa](const EnlaceTarea& enlace) {
         enlace.bitacora->log("Se revisará solo la causa seleccionada: " + texto);
@@ -118,7 +119,8 @@ bool AppTramelio::accion_agregar_causa() {
                                             recortado(var_numero), recortado(var_anio), recortado(var_referencia)};
   const std::string nombre = "Agregar causa a seguimiento";
   return ejecutar_en_hilo(
-      [c, respuestas, nombre, agregar = motor_.agregar_causa](const EnlaceTarea& enlace) -> std::optional<comun::Registro> {
+      [c, respuestas, nombre,
+       agregar = motor_.agregar_causa](const EnlaceTarea& enlace) -> std::optional<comun::Registro> {
         const tramelio::AltaManual alta =
             ejecutar_con_inputs_simulados_con_resultado(respuestas, agregar, c.contrasena, enlace);
         return mensaje_simple(nombre, alta.ok ? "La causa fue agregada correctamente a la lista de seguimiento."

@@ -36,8 +36,9 @@ constexpr int kReintentosFoco[] = {200, 700};
 QFrame* recuadro(QWidget* padre, int margen_h, int margen_v) {
   auto* f = new QFrame(padre);
   f->setObjectName("Recuadro");
-  f->setStyleSheet(QString("QFrame#Recuadro { background: %1; border: 1px solid %2; } QLabel { background: %1; border: none; }")
-                       .arg(COLOR_TARJETA, COLOR_BORDE));
+  f->setStyleSheet(
+      QString("QFrame#Recuadro { background: %1; border: 1px solid %2; } QLabel { background: %1; border: none; }")
+          .arg(COLOR_TARJETA, COLOR_BORDE));
   auto* capa = new QVBoxLayout(f);
   capa->setContentsMargins(margen_h, margen_v, margen_h, margen_v);
   capa->setSpacing(0);
@@ -63,7 +64,8 @@ QFrame* tarjeta(QWidget* padre, const tramelio::TarjetaPopup& t) {
 QFrame* caja_de_estado(QWidget* padre, const tramelio::CajaEstadoPopup& caja) {
   QFrame* f = recuadro(padre, 16, 14);
   auto* capa = static_cast<QVBoxLayout*>(f->layout());
-  capa->addWidget(texto(f, caja.titulo, QString("font-size: 11pt; font-weight: bold; color: %1;").arg(COLOR_AZUL_OSCURO)));
+  capa->addWidget(
+      texto(f, caja.titulo, QString("font-size: 11pt; font-weight: bold; color: %1;").arg(COLOR_AZUL_OSCURO)));
   capa->addSpacing(8);
   if (caja.todo_listo) {
     capa->addWidget(texto(f, caja.texto, QString("font-size: 10pt; color: %1;").arg(COLOR_TEXTO)));
@@ -76,8 +78,9 @@ QFrame* caja_de_estado(QWidget* padre, const tramelio::CajaEstadoPopup& caja) {
   area->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   area->setFrameShape(QFrame::NoFrame);
   area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  area->setStyleSheet(QString("QPlainTextEdit { font-size: 9pt; color: %1; background: %2; border: none; padding: 2px; }")
-                          .arg(COLOR_TEXTO, COLOR_TARJETA));
+  area->setStyleSheet(
+      QString("QPlainTextEdit { font-size: 9pt; color: %1; background: %2; border: none; padding: 2px; }")
+          .arg(COLOR_TEXTO, COLOR_TARJETA));
   area->setMinimumHeight(area->fontMetrics().lineSpacing() * kLineasCaja);
   capa->addWidget(area, 1);
   return f;
@@ -201,8 +204,8 @@ void AppTramelio::abrir_archivo_reporte(const std::string& ruta) {
     return;
   }
   if (!QDesktopServices::openUrl(QUrl::fromLocalFile(q(ruta)))) {
-    QMessageBox::critical(this, "Error",
-                          "No pude abrir el reporte:\nel sistema no tiene un programa para abrir este tipo de archivo.");
+    QMessageBox::critical(
+        this, "Error", "No pude abrir el reporte:\nel sistema no tiene un programa para abrir este tipo de archivo.");
   }
 }
 

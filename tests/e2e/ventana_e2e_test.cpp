@@ -36,7 +36,8 @@ const comun::Instante kLunes = *comun::leer_marca_local("2026-03-02 10:00:00");
 TEST(VentanaDePuntaAPunta, LaAutomatizacionChequeaLasCedulasSolaYMuestraSuResumen) {
   const comun::RutasQuelvo& r = comun::rutas();
   std::error_code ec;
-  for (const std::string& carpeta : {r.DATA_DIR, r.USER_DOCUMENTS_ROOT}) std::filesystem::remove_all(comun::ruta(carpeta), ec);
+  for (const std::string& carpeta : {r.DATA_DIR, r.USER_DOCUMENTS_ROOT})
+    std::filesystem::remove_all(comun::ruta(carpeta), ec);
   tramelio::asegurar_estructura();
   e2e::usar_escenario("demo");
   am::save_config(comun::desde_texto_json(R"({

@@ -93,7 +93,8 @@ TEST_F(AutomatizacionVentana, EnModoRealElChequeoDebidoArrancaSoloConSuMotivoYQu
   const std::string texto = consola();
   EXPECT_NE(texto.find("Automatización: iniciando chequeo automático de cédulas.\n\n" + std::string(80, '=') +
                        "\nINICIO AUTOMÁTICO: Chequear cédulas\nMotivo automático: Nunca se hizo un chequeo "
-                       "automático de cédulas.\n" + std::string(80, '=') + "\n"),
+                       "automático de cédulas.\n" +
+                       std::string(80, '=') + "\n"),
             std::string::npos)
       << texto;
   EXPECT_EQ(ultimo_cedulas(), "2026-03-02T10:00:00");
@@ -141,8 +142,9 @@ TEST_F(AutomatizacionVentana, MientrasCorreUnaTareaLaRevisionEspera) {
   ASSERT_TRUE(ventana->accion_descargar_expediente());
   ASSERT_TRUE(esperar_que([&] { return retenida.empezo(); }));
   ventana->revisar_automatizacion_modo_informativo();
-  EXPECT_EQ(estado(), (std::vector<std::string>{"Automatización en espera",
-                                                "Hay otra tarea en ejecución. No se inicia un chequeo automático.", ""}));
+  EXPECT_EQ(estado(),
+            (std::vector<std::string>{"Automatización en espera",
+                                      "Hay otra tarea en ejecución. No se inicia un chequeo automático.", ""}));
   EXPECT_EQ(chequeos_cedulas, 0);
   EXPECT_EQ(ultimo_cedulas(), nullptr);
   retenida.soltar();
@@ -188,11 +190,11 @@ TEST_F(VentanaDeAjustes, AbreModalConLosValoresYElEstadoGuardados) {
   EXPECT_EQ(entrada_junto_a(d, "Cada (minutos)")->text(), "30");
   EXPECT_EQ(entrada_junto_a(d, "Días separados por coma", 1)->text(), "lunes");
   std::vector<std::string> casillas;
-  for (const QCheckBox* c : d->findChildren<QCheckBox*>()) casillas.push_back(c->text().toStdString() + (c->isChecked() ? " [x]" : " [ ]"));
-  EXPECT_EQ(casillas, (std::vector<std::string>{"Activar automatización [x]",
-                                                "Modo informativo (no ejecuta chequeos reales) [ ]",
-                                                "Activar chequeo automático de cédulas [x]",
-                                                "Activar chequeo automático de causas [ ]"}));
+  for (const QCheckBox* c : d->findChildren<QCheckBox*>())
+    casillas.push_back(c->text().toStdString() + (c->isChecked() ? " [x]" : " [ ]"));
+  EXPECT_EQ(casillas, (std::vector<std::string>{
+                          "Activar automatización [x]", "Modo informativo (no ejecuta chequeos reales) [ ]",
+                          "Activar chequeo automático de cédulas [x]", "Activar chequeo automático de causas [ ]"}));
   std::vector<std::string> textos = pruebas_ventana::textos_de(d);
   EXPECT_NE(std::find(textos.begin(), textos.end(), "Último chequeo de causas: 2026-03-02T10:00:00"), textos.end());
   EXPECT_NE(std::find(textos.begin(), textos.end(), "Último chequeo de cédulas: sin registro"), textos.end());

@@ -21,10 +21,10 @@ namespace {
 
 using interfaz_tramelio::AppTramelio;
 using interfaz_tramelio::RespondedorDeCajas;
-using pruebas_ventana::esperar_que;
-using pruebas_ventana::resumenes_abiertos;
 using pruebas_ventana::botones_de;
 using pruebas_ventana::contiene;
+using pruebas_ventana::esperar_que;
+using pruebas_ventana::resumenes_abiertos;
 using pruebas_ventana::textos_de;
 
 constexpr const char* kContrasena = "Clave-Secreta-1";  // completar_campos()'s
@@ -184,7 +184,7 @@ TEST_F(Chequeos, AgregarRespondeCadaPromptDelAltaEnSuOrdenYDiceSiLaCausaYaEstaba
     const std::vector<std::string> textos = textos_de(popup);
     EXPECT_TRUE(contiene(textos, "Agregar causa a seguimiento"));
     EXPECT_TRUE(contiene(textos, ok ? "La causa fue agregada correctamente a la lista de seguimiento."
-                                 : "La causa ya está en la lista de seguimiento."))
+                                    : "La causa ya está en la lista de seguimiento."))
         << testing::PrintToString(textos);
     cerrar();
   }

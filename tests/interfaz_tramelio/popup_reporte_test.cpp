@@ -26,10 +26,10 @@ namespace {
 
 using interfaz_tramelio::ReporteLeido;
 using interfaz_tramelio::RespondedorDeCajas;
-using pruebas_ventana::esperar_que;
-using pruebas_ventana::resumenes_abiertos;
 using pruebas_ventana::botones_de;
 using pruebas_ventana::contiene;
+using pruebas_ventana::esperar_que;
+using pruebas_ventana::resumenes_abiertos;
 using pruebas_ventana::textos_de;
 
 QPushButton* boton(const QWidget* ventana, const QString& texto) {
@@ -94,7 +94,7 @@ TEST_P(PorTipo, CajaBotonesYTarjetas) {
     reporte->ruta_json = json_;
     if (c.rutas > 1) reporte->ruta_txt = txt_;
     reporte->errores = comun::texto_de(resumen, "tipo") == "chequeo" ? std::vector<std::string>{"Falló algo"}
-                                                                      : std::vector<std::string>{};
+                                                                     : std::vector<std::string>{};
   }
   QWidget* popup = mostrar(resumen, reporte);
   ASSERT_NE(popup, nullptr);
@@ -118,16 +118,36 @@ TEST_P(PorTipo, CajaBotonesYTarjetas) {
 }
 
 const CasoPopup kCasos[] = {
-    {"cedulas_sin_nada", R"({"tipo": "cedulas", "cedulas_revisadas": 3})", 2,
-     {"Abrir carpeta de cédulas", "Abrir informe detallado", "Cerrar"}, "Estado", 3},
-    {"chequeo_con_error_general_solo_json", R"({"tipo": "chequeo", "causas_revisadas": 2, "carpeta_causa": "EXISTE"})",
-     1, {"Abrir carpeta de causa", "Abrir informe detallado", "Cerrar"}, "Qué revisar", 4},
-    {"descarga_con_carpeta", R"({"tipo": "descarga_expediente", "carpeta_causa": "EXISTE", "errores": 0})", 0,
-     {"Abrir carpeta de causa", "Cerrar"}, "Estado", 4},
-    {"carpeta_que_no_existe", R"({"tipo": "descarga_expediente", "carpeta_causa": "/no/existe", "errores": 0})", 0,
-     {"Cerrar"}, "Estado", 4},
-    {"mensaje_con_seis_miembros", R"({"tipo": "mensaje_simple", "a": 1, "b": 2, "c": 3, "d": 4, "e": 5, "f": 6})", 0,
-     {"Cerrar"}, "Estado", 4},
+    {"cedulas_sin_nada",
+     R"({"tipo": "cedulas", "cedulas_revisadas": 3})",
+     2,
+     {"Abrir carpeta de cédulas", "Abrir informe detallado", "Cerrar"},
+     "Estado",
+     3},
+    {"chequeo_con_error_general_solo_json",
+     R"({"tipo": "chequeo", "causas_revisadas": 2, "carpeta_causa": "EXISTE"})",
+     1,
+     {"Abrir carpeta de causa", "Abrir informe detallado", "Cerrar"},
+     "Qué revisar",
+     4},
+    {"descarga_con_carpeta",
+     R"({"tipo": "descarga_expediente", "carpeta_causa": "EXISTE", "errores": 0})",
+     0,
+     {"Abrir carpeta de causa", "Cerrar"},
+     "Estado",
+     4},
+    {"carpeta_que_no_existe",
+     R"({"tipo": "descarga_expediente", "carpeta_causa": "/no/existe", "errores": 0})",
+     0,
+     {"Cerrar"},
+     "Estado",
+     4},
+    {"mensaje_con_seis_miembros",
+     R"({"tipo": "mensaje_simple", "a": 1, "b": 2, "c": 3, "d": 4, "e": 5, "f": 6})",
+     0,
+     {"Cerrar"},
+     "Estado",
+     4},
 };
 
 INSTANTIATE_TEST_SUITE_P(Casos, PorTipo, ::testing::ValuesIn(kCasos),
@@ -196,4 +216,3 @@ TEST_F(Popup, NoEsModalYVariosPuedenEstarAbiertos) {
 }
 
 }  // namespace
-

@@ -79,8 +79,8 @@ const Caso kCedulas[] = {
           {"id_cedula": "A1", "fecha": "2026-03-02", "expediente": "CCC 1/2026", "estado": "descargada"},
           {"id_cedula": "B7", "fecha": "2026-03-02", "expediente": "CIV 7/2025", "estado": "error", "error": "El visor no abrió"}],
           "errores": ["Se perdió la sesión"]}})~",
-     "⚠️ Cédulas descargadas con pendientes", "Se descargaron 1 cédula(s), pero 1 elemento(s) requieren control manual.",
-     nullptr,
+     "⚠️ Cédulas descargadas con pendientes",
+     "Se descargaron 1 cédula(s), pero 1 elemento(s) requieren control manual.", nullptr,
      R"~(["Cédulas descargadas:", "  - A1 | 2026-03-02 | CCC 1/2026", "", "Cédulas que requieren revisión manual:",
          "  - B7 | 2026-03-02 | CIV 7/2025\nMotivo: El visor no abrió\nAcción sugerida: descargar manualmente desde Notificaciones.",
          "Error general: Se perdió la sesión"])~"},
@@ -110,8 +110,9 @@ const Caso kChequeo[] = {
      "✅ Sin novedades en la causa", "Se revisó la causa y no se detectaron novedades.",
      R"~([["Causas revisadas", "1"], ["Novedades detectadas", "0"], ["Archivos descargados", "0"], ["Errores", "0"]])~",
      R"~(["No hay acciones manuales sugeridas."])~"},
-    {"varias_sin_novedades", R"~({"resumen": {"tipo": "chequeo", "causas_revisadas": 5}})~", "✅ Sin novedades en causas",
-     "Se revisaron las causas y no se detectaron novedades.", nullptr, R"~(["No hay acciones manuales sugeridas."])~"},
+    {"varias_sin_novedades", R"~({"resumen": {"tipo": "chequeo", "causas_revisadas": 5}})~",
+     "✅ Sin novedades en causas", "Se revisaron las causas y no se detectaron novedades.", nullptr,
+     R"~(["No hay acciones manuales sugeridas."])~"},
     {"una_causa_con_novedades",
      R"~({"resumen": {"tipo": "chequeo", "causas_revisadas": 1, "novedades": 2, "archivos": 3}})~",
      "📥 Novedades en la causa", "La causa tiene 2 novedad(es) y se descargaron 3 archivo(s).", nullptr,
@@ -128,8 +129,9 @@ const Caso kChequeo[] = {
      R"~(["No hay acciones manuales sugeridas."])~"},
     {"varias_novedades_y_errores",
      R"~({"resumen": {"tipo": "chequeo", "causas_revisadas": 3, "novedades": 1, "errores": 2}})~",
-     "⚠️ Novedades con revisión pendiente", "Hubo novedades, pero también errores o situaciones que conviene revisar.",
-     nullptr, R"~(["No hay acciones manuales sugeridas."])~"},
+     "⚠️ Novedades con revisión pendiente",
+     "Hubo novedades, pero también errores o situaciones que conviene revisar.", nullptr,
+     R"~(["No hay acciones manuales sugeridas."])~"},
     {"una_causa_solo_errores", R"~({"resumen": {"tipo": "chequeo", "causas_revisadas": 1, "errores": 1}})~",
      "❌ Chequeo de causas con errores", "El chequeo terminó con errores o resultado incierto.", nullptr,
      R"~(["No hay acciones manuales sugeridas."])~"},
@@ -145,8 +147,8 @@ const Caso kChequeo[] = {
            "observaciones": ["La Referencia Guardada", "NO SE ENCONTRÓ en las páginas recorridas."]},
           {"referencia": "Sin datos", "hubo_novedades": false, "error": "No pude abrir el expediente"}],
           "errores": ["Falló el cierre del navegador"]}})~",
-     "⚠️ Novedades con revisión pendiente", "Hubo novedades, pero también errores o situaciones que conviene revisar.",
-     nullptr,
+     "⚠️ Novedades con revisión pendiente",
+     "Hubo novedades, pero también errores o situaciones que conviene revisar.", nullptr,
      R"~(["Causas con novedades:", "  - CCC 1/2025 | Pérez | 3 novedad(es)",
          "", "Causas con referencia no encontrada:",
          "  - CIV 2/2024\nAcción sugerida: revisar manualmente el expediente y, si corresponde, reinicializar la referencia.",
@@ -212,7 +214,8 @@ TEST(ModeloPopupListas, CadaListaMuestraSusPrimerasEntradasYLaCajaLasPrimeras120
   EXPECT_EQ(p.lineas_control.back(), "  - C19 | SIN FECHA | SIN EXPEDIENTE");
 
   ReporteLeido causas;
-  for (int i = 0; i < 35; ++i) causas.detalles.push_back({{"causa", "CCC " + std::to_string(i) + "/2025"}, {"error", "x"}});
+  for (int i = 0; i < 35; ++i)
+    causas.detalles.push_back({{"causa", "CCC " + std::to_string(i) + "/2025"}, {"error", "x"}});
   for (int i = 0; i < 200; ++i) causas.errores.push_back("e" + std::to_string(i));
   const PopupOperativo q = tramelio::construir_popup_operativo({{"tipo", "chequeo"}, {"errores", 35}}, causas);
   ASSERT_EQ(q.lineas_control.size(), 2u + 30u + 200u);
@@ -257,8 +260,8 @@ const CasoCaja kCajas[] = {
      "• No hay acciones manuales sugeridas.\n• Error general: x\n"},
     // A manual entry spreads over three lines, only the first with its "• ".
     {"encabezado_lista_blanco_y_varias_lineas",
-     {"Cédulas descargadas:", "  - A1 | 2026-03-02 | CCC 1/2026", "", "Cédulas que requieren revisión manual:",
-      "  - B7 | SIN FECHA | CIV 7/2025\nMotivo: m\nAcción sugerida: a"},
+     {"Cédulas descargadas:", "  - A1 | 2026-03-02 | CCC 1/2026", "",
+      "Cédulas que requieren revisión manual:", "  - B7 | SIN FECHA | CIV 7/2025\nMotivo: m\nAcción sugerida: a"},
      "Qué revisar",
      "Cédulas descargadas:\n•   - A1 | 2026-03-02 | CCC 1/2026\n\nCédulas que requieren revisión manual:\n"
      "•   - B7 | SIN FECHA | CIV 7/2025\nMotivo: m\nAcción sugerida: a\n"},

@@ -91,7 +91,8 @@ PopupOperativo popup_cedulas(const Registro& resumen, const std::optional<Report
     if (estado == "descargada" || estado == "descargada_como_base_inicial") guardadas.push_back(linea);
     const std::string error = comun::texto_de(d, "error");
     if (!error.empty()) {
-      manuales.push_back(linea + "\nMotivo: " + error + "\nAcción sugerida: descargar manualmente desde Notificaciones.");
+      manuales.push_back(linea + "\nMotivo: " + error +
+                         "\nAcción sugerida: descargar manualmente desde Notificaciones.");
     }
   }
   agregar_lista(p.lineas_control, false, "Cédulas descargadas:", guardadas, kCedulasPorLista);
@@ -115,7 +116,8 @@ void titular_chequeo(PopupOperativo& p, bool una_causa, std::int64_t novedades, 
     p.intro = una_causa ? "La causa tiene " + n + " novedad(es) y se descargaron " + a + " archivo(s)."
                         : "Se detectaron " + n + " novedad(es) y se descargaron " + a + " archivo(s).";
   } else if (novedades > 0 && errores > 0) {
-    p.titulo = una_causa ? "⚠️ Novedades con revisión pendiente en la causa" : "⚠️ Novedades con revisión pendiente";
+    p.titulo =
+        una_causa ? "⚠️ Novedades con revisión pendiente en la causa" : "⚠️ Novedades con revisión pendiente";
     p.intro = una_causa ? "La causa tiene novedades, pero también errores o situaciones que conviene revisar."
                         : "Hubo novedades, pero también errores o situaciones que conviene revisar.";
   } else {
@@ -163,7 +165,8 @@ PopupOperativo popup_chequeo(const Registro& resumen, const std::optional<Report
     }
     if (referencia_no_encontrada(d)) {
       sin_referencia.push_back(
-          causa + "\nAcción sugerida: revisar manualmente el expediente y, si corresponde, reinicializar la referencia.");
+          causa +
+          "\nAcción sugerida: revisar manualmente el expediente y, si corresponde, reinicializar la referencia.");
     }
     if (const std::int64_t omitidos = multimedia_omitidos(d); omitidos > 0) {
       con_multimedia.push_back(causa + " | " + std::to_string(omitidos) + " archivo(s) multimedia omitido(s).");
