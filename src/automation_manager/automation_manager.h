@@ -17,6 +17,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "comun/json.h"
 #include "comun/tiempo.h"
@@ -107,5 +108,98 @@ void registrar_chequeo_causas(Instante ahora = comun::Reloj::now());
 // The settings, the state and both current decisions, as lines without a
 // final line end.
 std::string obtener_estado_automatizacion_para_mostrar(Instante ahora = comun::Reloj::now());
+
+// ---- The desktop's side: review, automatic starts, summary, settings form --
+//
+// What the desktop's periodic review and its automation window decide, as
+// texts and choices; the window shows them and starts the check. They read
+// both files afresh, like the decisions.
+
+// The three texts of the window's status area.
+struct EstadoVisible {
+  std::string estado;
+  std::string detalle;
+  std::string progreso;
+  bool operator==(const EstadoVisible&) const = default;
+};
+
+enum class ChequeoAutomatico { cedulas, causas };
+
+// One review: the status to show, the lines to log and, in real mode, the
+// check to start with the reason its rule gave. A review that starts a check
+// shows no status of its own: the start sets it. Never throws: a failure of
+// the rules becomes "Error en automatización" with its text.
+struct ResultadoRevision {
+  std::optional<EstadoVisible> estado;
+  std::vector<std::string> lineas_log;
+  std::optional<ChequeoAutomatico> iniciar;
+  std::string motivo;
+};
+ResultadoRevision revisar_automatizacion(bool hay_tarea_en_ejecucion, Instante ahora = comun::Reloj::now());
+
+// The start of an automatic check, up to the button's action: refused while
+// a task runs; paused, and not recorded, when the user or the password is
+// empty or only white space (so the next review tries again); otherwise the
+// start is recorded now and `iniciar` is true. Never throws.
+struct InicioAutomatico {
+  std::optional<EstadoVisible> estado;
+  std::vector<std::string> lineas_log;
+  bool iniciar = false;
+};
+InicioAutomatico preparar_inicio_automatico(ChequeoAutomatico chequeo, bool hay_tarea_en_ejecucion,
+                                            std::string_view usuario, std::string_view contrasena,
+                                            std::string_view motivo, Instante ahora = comun::Reloj::now());
+
+// The log line of a start that failed after it was recorded.
+std::string linea_error_inicio(ChequeoAutomatico chequeo, std::string_view error);
+
+// The five summary texts of the main window. Never throws: when the files
+// cannot be read, `error` is set and only the first two apply,
+// "Automatización: error" and the error's text; the others stay as shown.
+struct TextosPanel {
+  std::string estado;
+  std::string modo;
+  std::string cedulas;
+  std::string causas;
+  std::string ultimos;
+  bool error = false;
+  bool operator==(const TextosPanel&) const = default;
+};
+TextosPanel textos_panel_automatizacion();
+
+// The automation window's fields, as text where the window has an entry.
+struct FormularioAutomatizacion {
+  bool automatizacion_activa = false;
+  bool modo_informativo = true;
+  bool cedulas_activo = false;
+  std::string cada_minutos;
+  std::string hora_inicio;
+  std::string hora_fin;
+  std::string dias_cedulas;  // the names joined by ", "
+  bool causas_activo = false;
+  std::string hora_diaria;
+  std::string dias_causas;
+  // The last starts as stored, or "sin registro" (the window's state labels).
+  std::string ultimo_cedulas;
+  std::string ultimo_causas;
+};
+
+// The fields as the window opens them, defaults where the settings lack a
+// value. Throws ErrorAutomatizacion on a settings file of another shape.
+FormularioAutomatizacion formulario_automatizacion(const Registro& config, const Registro& state);
+
+// A field whose text the settings cannot take; the message is the one the
+// lawyer sees in the "Dato inválido" box.
+class DatoInvalido : public ErrorAutomatizacion {
+ public:
+  using ErrorAutomatizacion::ErrorAutomatizacion;
+};
+
+// The settings the window saves: the keys in their order, each days text
+// split at commas, trimmed, lower-cased and without empty pieces, the times
+// trimmed as typed, and the two stored-only keys carried over from the
+// settings the window opened with (true when absent); any other key of those
+// is dropped. Throws DatoInvalido when "Cada (minutos)" is no whole number.
+Registro configuracion_desde_formulario(const FormularioAutomatizacion& formulario, const Registro& anterior);
 
 }  // namespace automation_manager

@@ -19,6 +19,10 @@ constexpr std::int64_t kUltimoMinuto = 59;
 constexpr int kDomingoAlFinal = 6;
 constexpr int kDiasPorSemana = 7;
 
+}  // namespace
+
+namespace detalle {
+
 std::vector<std::string> partir(const std::string& texto, char separador) {
   std::vector<std::string> piezas;
   std::size_t desde = 0;
@@ -28,10 +32,6 @@ std::vector<std::string> partir(const std::string& texto, char separador) {
   piezas.push_back(texto.substr(desde));
   return piezas;
 }
-
-}  // namespace
-
-namespace detalle {
 
 HoraDelDia hora_del_dia(Instante t) {
   const auto segundo = std::chrono::floor<seconds>(t);
@@ -57,7 +57,7 @@ std::optional<std::int64_t> leer_numero_entero(std::string_view texto) {
 
 std::optional<HoraDelDia> parse_hora(const Registro& hora_texto) {
   if (!hora_texto.is_string()) return std::nullopt;
-  const std::vector<std::string> piezas = partir(comun::recortar(hora_texto.get<std::string>()), ':');
+  const std::vector<std::string> piezas = detalle::partir(comun::recortar(hora_texto.get<std::string>()), ':');
   if (piezas.size() < 2) return std::nullopt;
   const auto hora = leer_numero_entero(piezas[0]);
   const auto minuto = leer_numero_entero(piezas[1]);

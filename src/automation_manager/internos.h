@@ -1,6 +1,9 @@
 // Pieces shared by the decisions and the status text.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "automation_manager/automation_manager.h"
 
 namespace automation_manager::detalle {
@@ -17,6 +20,9 @@ const Registro& seccion(const Registro& config, const char* nombre);
 
 // The member, or `defecto` when the object lacks it.
 Registro valor_o(const Registro& objeto, const char* clave, const Registro& defecto);
+
+// The pieces between the separators, empty ones included.
+std::vector<std::string> partir(const std::string& texto, char separador);
 
 // The state as an object: a state file of another shape reads as empty.
 Registro estado_como_objeto(Registro state);

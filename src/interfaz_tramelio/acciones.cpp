@@ -11,22 +11,10 @@
 #include "comun/archivos.h"
 #include "comun/texto.h"
 #include "interfaz_tramelio/app_tramelio.h"
+#include "interfaz_tramelio/campos.h"
 
 namespace interfaz_tramelio {
 namespace {
-
-std::string recortado(const VariableTexto& v) { return comun::recortar(v.valor().toStdString()); }
-
-QString q(const std::string& texto) { return QString::fromStdString(texto); }
-
-// "{jurisdiccion} {numero}/{anio}", and " | {referencia}" when it has one.
-std::string texto_causa(const tramelio::Causa& c) {
-  std::string texto = c.jurisdiccion + " " + c.numero + "/" + c.anio;
-  if (!comun::recortar(c.referencia).empty()) texto += " | " + c.referencia;
-  return texto;
-}
-
-std::string sin_referencia(const tramelio::Causa& c) { return c.jurisdiccion + " " + c.numero + "/" + c.anio; }
 
 // What the download task returns for the report pop-up.
 comun::Registro resumen_de_descarga(const MetadatosDescarga& metadata) {
@@ -90,12 +78,10 @@ std::optional<EntradaSeguimiento> AppTramelio::obtener_causa_seleccionada() {
 bool AppTramelio::accion_descargar_expediente() {
   if (!validar_credenciales() || !validar_datos_causa()) return false;
   const PedidoDescarga pedido{
-      .credenciales = {recortado(var_usuario), recortado(var_contrasena)},
+      .credenciales = leer_credenciales(),
       .causa = {comun::a_mayusculas(recortado(var_jurisdiccion)), recortado(var_numero), recortado(var_anio),
                 recortado(var_referencia)},
       .excluir_cedulas = var_excluir_cedulas.valor()};
-  // Before anything the task does could show it.
-  cola_logs_->ocultar(pedido.credenciales.contrasena);
   const auto descargar = motor_.descargar_expediente;
   return ejecutar_en_hilo(
       [pedido, descargar](const EnlaceTarea& enlace) -> std::optional<comun::Registro> {

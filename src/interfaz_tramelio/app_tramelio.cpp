@@ -17,13 +17,12 @@ namespace {
 constexpr int kAncho = 1200;
 constexpr int kAlto = 760;
 constexpr int kCadaDrenajeMs = 100;
-constexpr int kRevisionAutomaticaMs = 5000;
-constexpr int kChequeoActualizacionMs = 8000;
 
 }  // namespace
 
-AppTramelio::AppTramelio(MotorVentana motor)
+AppTramelio::AppTramelio(MotorVentana motor, AgendaVentana agenda)
     : motor_(std::move(motor)),
+      agenda_(std::move(agenda)),
       ui_(std::make_shared<EntregaUi>(this)),
       cola_logs_(std::make_shared<Bitacora>(ui_, [this](const EstadoTarea& e) { poner_estado(e); })),
       salida_anterior_(comun::instalar_sumidero(cola_logs_->cola_writer())) {
@@ -42,12 +41,12 @@ AppTramelio::AppTramelio(MotorVentana motor)
     actualizar_panel_automatizacion();
     poner_estado({"Automatización iniciada",
                   "Quelvo revisará periódicamente si corresponde ejecutar chequeos automáticos."});
-    QTimer::singleShot(kRevisionAutomaticaMs, this, &AppTramelio::revisar_automatizacion_modo_informativo);
+    QTimer::singleShot(agenda_.primera_revision, this, &AppTramelio::revisar_automatizacion_modo_informativo);
     log("Automatización iniciada.");
   } catch (const std::exception& e) {
     log(std::string("No se pudo iniciar la automatización: ") + e.what());
   }
-  QTimer::singleShot(kChequeoActualizacionMs, this, &AppTramelio::chequear_actualizacion);
+  QTimer::singleShot(agenda_.chequeo_actualizacion, this, &AppTramelio::chequear_actualizacion);
 }
 
 AppTramelio::~AppTramelio() {

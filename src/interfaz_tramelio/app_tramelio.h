@@ -18,7 +18,9 @@
 #include <string>
 #include <string_view>
 
+#include "automation_manager/automation_manager.h"
 #include "comun/json.h"
+#include "interfaz_tramelio/agenda.h"
 #include "interfaz_tramelio/bitacora.h"
 #include "interfaz_tramelio/entrega_ui.h"
 #include "interfaz_tramelio/motor_ventana.h"
@@ -27,6 +29,7 @@
 
 class QCloseEvent;
 class QDialog;
+class QGroupBox;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
@@ -41,9 +44,9 @@ class AppTramelio : public QMainWindow {
   // Builds the window's state, look and layout and wires it to the rest, in
   // this order: the remembered credentials, the watch-list view, the log
   // drain, the keep-awake thread, the interrupted download, automation, the
-  // update check. `motor` is the engine as the window reaches it; tests give
-  // another one.
-  explicit AppTramelio(MotorVentana motor = motor_real());
+  // update check. `motor` is the engine as the window reaches it, `agenda`
+  // when its own timers act and on what clock; tests give others.
+  explicit AppTramelio(MotorVentana motor = motor_real(), AgendaVentana agenda = {});
   // The engine's output goes to the window's console for as long as the
   // window exists: what the engine prints while a task runs, and also what it
   // prints for the window's own short jobs on the UI thread.
@@ -97,18 +100,29 @@ class AppTramelio : public QMainWindow {
   void reanudar_descarga(const Checkpoint& checkpoint, QDialog* ventana);
   void descartar_recuperacion(QDialog* ventana);
 
-  // ---- Filled by the window's checks, notices, reports and automation -------
-  // (acciones_pendientes.cpp)
-  void accion_chequear_causas();
-  void accion_chequear_causa_seleccionada();
-  void accion_chequear_cedulas();
-  void accion_agregar_causa();
-  void abrir_ventana_automatizacion();
-  void actualizar_panel_automatizacion();
-  void revisar_automatizacion_modo_informativo();
-  void chequear_actualizacion();
+  // ---- Checks and the manual add (each answers whether its task started) ----
+  bool accion_chequear_causas();
+  bool accion_chequear_causa_seleccionada();
+  bool accion_chequear_cedulas();
+  bool accion_agregar_causa();
+
+  // ---- The summary pop-up ----------------------------------------------------
+  // Not modal: the window stays usable and the next task may start.
   void mostrar_popup_reporte(const std::string& nombre_accion, const comun::Registro& resumen_gui,
                              const std::optional<ReporteLeido>& reporte);
+  void abrir_archivo_reporte(const std::string& ruta);
+
+  // ---- Automation --------------------------------------------------------------
+  // One review; it schedules the next one itself.
+  void revisar_automatizacion_modo_informativo();
+  void ejecutar_chequeo_cedulas_automatico(const std::string& motivo);
+  void ejecutar_chequeo_causas_automatico(const std::string& motivo);
+  void actualizar_panel_automatizacion();
+  void abrir_ventana_automatizacion();
+
+  // ---- Update check ------------------------------------------------------------
+  void chequear_actualizacion();
+  void mostrar_popup_actualizacion(const comun::Registro& actualizacion);
 
   // ---- Window variables, bound to the widgets ---------------------------------
   VariableTexto var_usuario;
@@ -150,10 +164,19 @@ class AppTramelio : public QMainWindow {
  private:
   static void _wrapper_hilo(const Tarea& funcion, const std::string& nombre_accion, const EnlaceTarea& enlace);
   void poner_estado(const EstadoTarea& estado);
+  // What the automation decided: its log lines, then its status.
+  void mostrar(const std::vector<std::string>& lineas_log, const std::optional<automation_manager::EstadoVisible>& estado);
+  // The trimmed user and password, the password hidden from the log from now on.
+  tramelio::Credenciales leer_credenciales();
+  void iniciar_chequeo_automatico(automation_manager::ChequeoAutomatico chequeo, const std::string& motivo);
+  QGroupBox* crear_panel_automatizacion(QWidget* padre);
+  void guardar_configuracion(QDialog& ventana, const automation_manager::FormularioAutomatizacion& formulario,
+                             const comun::Registro& anterior);
   void terminar_tarea();
   EnlaceTarea enlace_tarea();
 
   MotorVentana motor_;
+  AgendaVentana agenda_;
   std::shared_ptr<EntregaUi> ui_;
   std::shared_ptr<Bitacora> cola_logs_;
   // The engine's output channel as it was before the window.

@@ -140,7 +140,7 @@ void AppTramelio::crear_interfaz() {
   filas->addLayout(arriba);
   filas->addSpacing(kHuecoFilas);
 
-  // Middle row: the actions and the watch list; it does not grow in height.
+  // Middle row: the actions, the watch list and the automation's summary; it does not grow in height.
   auto* medio = new QHBoxLayout;
   medio->setSpacing(10);
   auto* acciones = grupo("Acciones", cuerpo, 10);
@@ -185,6 +185,8 @@ void AppTramelio::crear_interfaz() {
   tree->setMinimumHeight(kAltoFila * (kFilasLista + 1));
   seguimiento->layout()->addWidget(tree);
   medio->addWidget(seguimiento, 1);
+  // The automation's summary beside the list: what is on, and the last automatic starts.
+  medio->addWidget(crear_panel_automatizacion(cuerpo), 0);
   filas->addLayout(medio, 0);
   filas->addSpacing(kHuecoFilas);
 

@@ -5,9 +5,15 @@
 namespace interfaz_tramelio {
 
 MotorVentana motor_real() {
-  return {.descargar_expediente = [](const PedidoDescarga& p) {
-    return tramelio::descargar_expediente_y_devolver_metadata(p.credenciales, p.causa, p.excluir_cedulas);
-  }};
+  return {.descargar_expediente =
+              [](const PedidoDescarga& p) {
+                return tramelio::descargar_expediente_y_devolver_metadata(p.credenciales, p.causa, p.excluir_cedulas);
+              },
+          .chequear_causas = tramelio::chequear_causas_lista_seguimiento,
+          .chequear_una_causa =
+              [](const EntradaSeguimiento& entrada) { tramelio::chequear_una_causa_lista_seguimiento(entrada); },
+          .chequear_cedulas = tramelio::chequear_y_descargar_cedulas,
+          .agregar_causa = tramelio::agregar_causa_manual_con_resolucion};
 }
 
 tramelio::SelectorResultados selector_para_motor(std::shared_ptr<SelectorDeTarea> selector) {

@@ -1,12 +1,14 @@
 // The engine as the window reaches it: the engine's values the window hands
-// on, the hook through which the engine asks the window's chooser, and the one
-// entry that needs a browser and the portal, which the window's tests replace.
+// on, the hook through which the engine asks the window's chooser, and the
+// entries that need a browser and the portal, which the window's tests replace.
+// The checks and the manual add ask their input through the engine's prompts.
 #pragma once
 
 #include <functional>
 #include <memory>
 
 #include "tramelio/acceso.h"
+#include "tramelio/cedulas.h"
 #include "tramelio/descarga.h"
 #include "tramelio/reportes.h"
 #include "tramelio/seguimiento.h"
@@ -29,6 +31,10 @@ struct PedidoDescarga {
 
 struct MotorVentana {
   std::function<MetadatosDescarga(const PedidoDescarga&)> descargar_expediente;
+  std::function<void()> chequear_causas;
+  std::function<void(const EntradaSeguimiento&)> chequear_una_causa;
+  std::function<void()> chequear_cedulas;
+  std::function<tramelio::AltaManual()> agregar_causa;
 };
 
 // The engine itself.

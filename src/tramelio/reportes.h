@@ -181,4 +181,43 @@ struct ReporteLeido {
 std::optional<ReporteLeido> obtener_ultimo_reporte(std::string_view nombre_accion,
                                                    const RegistroLinea& registrar = comun::imprimir);
 
+// ---- The summary pop-up's model ------------------------------------------
+
+// What the desktop's summary pop-up shows after a task, as texts only: built
+// from the task's summary record (`_resumen_gui`) and the report read back
+// (or the record the desktop builds after a download). The window lays it out.
+struct TarjetaPopup {
+  std::string etiqueta;
+  std::string valor;
+};
+
+struct PopupOperativo {
+  std::string titulo;
+  std::string intro;
+  std::vector<TarjetaPopup> lineas_resumen;  // the cards, in order
+  // The box of things to check: an empty text is a blank line; an entry may
+  // hold line breaks of its own.
+  std::vector<std::string> lineas_control;
+};
+
+// The summary record selects the wording by its `tipo` ("cedulas", "chequeo",
+// "descarga_expediente", anything else as a plain message); a summary that
+// is not a map counts as an empty one.
+PopupOperativo construir_popup_operativo(const comun::Registro& resumen_gui, const std::optional<ReporteLeido>& reporte);
+
+// The pop-up's status box: "Estado" with one sentence when nothing needs a
+// look, otherwise "Qué revisar" with the control lines as the text area
+// holds them (the first 120, each on its own line, "• " before each one that
+// is neither blank nor a heading ending in ":").
+struct CajaEstadoPopup {
+  std::string titulo;
+  std::string texto;
+  bool todo_listo = false;
+};
+CajaEstadoPopup caja_estado_popup(const PopupOperativo& popup);
+
+// The file "Abrir informe detallado" opens: the text report, else the JSON
+// one; nothing when the report has neither (a download's record).
+std::optional<std::string> informe_detallado(const std::optional<ReporteLeido>& reporte);
+
 }  // namespace tramelio

@@ -88,4 +88,23 @@ void ejecutar_chequeo_actualizacion(const EntregarActualizacion& entregar, const
 bool chequear_actualizacion(EntregarActualizacion entregar);
 bool chequear_actualizacion(EntregarActualizacion entregar, OrigenActualizacion origen);
 
+// ---- The dialog ------------------------------------------------------------
+
+// What the window's yes/no question over the main window says for an update
+// record: "Actualización disponible" or, when mandatory, "Actualización
+// obligatoria"; the kind word and the sentence of the distribution; the
+// "Mejoras:" block only with a changelog.
+struct DialogoActualizacion {
+  std::string titulo;
+  std::string mensaje;
+  bool obligatoria = false;
+  std::string download_url;
+};
+DialogoActualizacion dialogo_actualizacion(const Registro& actualizacion);
+
+// The warning shown before the application closes on a declined mandatory update.
+inline constexpr std::string_view kTituloActualizacionRequerida = "Actualización requerida";
+inline constexpr std::string_view kTextoActualizacionRequerida =
+    "Esta versión quedó desactualizada. Para continuar usando Quelvo, instalá la última versión.";
+
 }  // namespace update_manager

@@ -15,6 +15,7 @@
 #include <QTreeWidget>
 #include <QUrl>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "comun/archivos.h"
@@ -31,6 +32,8 @@ using interfaz_tramelio::PedidoDescarga;
 
 using interfaz_tramelio::RespondedorDeCajas;
 using pruebas_ventana::esperar_que;
+using pruebas_ventana::resumenes_abiertos;
+using pruebas_ventana::textos_de;
 using tramelio::EntradaSeguimiento;
 
 class Acciones : public pruebas_ventana::VentanaConMotorFalso {
@@ -148,8 +151,8 @@ TEST_F(Acciones, TrasLaDescargaPreguntaYAlAceptarAgregaLaCausaConLoQueLaDescarga
   RespondedorDeCajas cajas(QMessageBox::Yes);
   ventana->accion_descargar_expediente();
   ASSERT_TRUE(esperar_fin_de_tarea());
-  ASSERT_TRUE(esperar_que([&] { return cajas.vistas().size() >= 2; }));
-  EXPECT_EQ(cajas.titulos(), (std::vector<std::string>{"Agregar a seguimiento", "Resumen de control"}));
+  ASSERT_TRUE(esperar_que([&] { return resumenes_abiertos().size() == 1; }));
+  EXPECT_EQ(cajas.titulos(), (std::vector<std::string>{"Agregar a seguimiento"}));
   EXPECT_EQ(cajas.vistas()[0].texto,
             "Terminó la descarga de CCC 16351/2025.\n\n¿Querés agregar esta causa a la lista de seguimiento?");
   EXPECT_EQ(cajas.vistas()[0].icono, QMessageBox::Question);
@@ -165,7 +168,9 @@ TEST_F(Acciones, TrasLaDescargaPreguntaYAlAceptarAgregaLaCausaConLoQueLaDescarga
   EXPECT_TRUE(lista[0].seguimiento_inicializado);
   EXPECT_NE(consola().find("Causa agregada a seguimiento desde la interfaz: CCC 16351/2025\n"), std::string::npos);
   EXPECT_EQ(filas(), (std::vector<std::pair<std::string, std::string>>{{"CCC 16351/2025", "Pérez"}}));
-  EXPECT_TRUE(cajas.vistas()[1].texto.contains("multimedia_descargados: 17")) << cajas.vistas()[1].texto.toStdString();
+  const std::vector<std::string> resumen = textos_de(resumenes_abiertos()[0]);
+  EXPECT_NE(std::find(resumen.begin(), resumen.end(), "Archivos descargados correctamente"), resumen.end());
+  EXPECT_NE(std::find(resumen.begin(), resumen.end(), "17"), resumen.end());
 }
 
 TEST_F(Acciones, SinActuacionesLaCausaSeAgregaSinInicializarYAlRechazarNoSeAgrega) {
@@ -179,13 +184,13 @@ TEST_F(Acciones, SinActuacionesLaCausaSeAgregaSinInicializarYAlRechazarNoSeAgreg
   RespondedorDeCajas cajas(QMessageBox::No);
   ventana->accion_descargar_expediente();
   ASSERT_TRUE(esperar_fin_de_tarea());
-  ASSERT_TRUE(esperar_que([&] { return cajas.vistas().size() >= 2; }));
+  ASSERT_TRUE(esperar_que([&] { return resumenes_abiertos().size() == 1; }));
   EXPECT_TRUE(tramelio::cargar_lista_seguimiento().empty());
   EXPECT_NE(consola().find("El usuario eligió no agregar la causa a seguimiento.\n"), std::string::npos);
   cajas.responder_con(QMessageBox::Yes);
   ventana->accion_descargar_expediente();
   ASSERT_TRUE(esperar_fin_de_tarea());
-  ASSERT_TRUE(esperar_que([&] { return cajas.vistas().size() >= 4; }));
+  ASSERT_TRUE(esperar_que([&] { return resumenes_abiertos().size() == 2; }));
   const std::vector<EntradaSeguimiento> lista = tramelio::cargar_lista_seguimiento();
   ASSERT_EQ(lista.size(), 1u);
   EXPECT_FALSE(lista[0].seguimiento_inicializado);
@@ -206,7 +211,7 @@ TEST_F(Acciones, CambiarLaCausaDuranteLaDescargaNoAgregaOtraCausaConEsteExpedien
   ventana->var_referencia.poner("Otra referencia");
   retenida.soltar();
   ASSERT_TRUE(esperar_fin_de_tarea());
-  ASSERT_TRUE(esperar_que([&] { return cajas.vista("Resumen de control") != nullptr; }));
+  ASSERT_TRUE(esperar_que([&] { return !resumenes_abiertos().empty(); }));
   ASSERT_NE(cajas.vista("Agregar a seguimiento"), nullptr);
   EXPECT_EQ(cajas.vista("Agregar a seguimiento")->texto,
             "Terminó la descarga de CCC 16351/2025.\n\n¿Querés agregar esta causa a la lista de seguimiento?");
@@ -224,7 +229,7 @@ TEST_F(Acciones, UnaCausaQueYaEstabaLoDiceEnLaConsolaAunqueSeRespondaTrasLaTarea
     RespondedorDeCajas cajas(QMessageBox::Yes);
     ventana->accion_descargar_expediente();
     ASSERT_TRUE(esperar_fin_de_tarea());
-    ASSERT_TRUE(esperar_que([&] { return cajas.vistas().size() >= 2; }));
+    ASSERT_TRUE(esperar_que([&] { return resumenes_abiertos().size() == 1; }));
   }
   // The question is modal: it is answered from a timer once the task is over.
   RespondedorDeCajas tarde(QMessageBox::NoButton);
@@ -303,21 +308,6 @@ TEST_F(Acciones, QuitarSacaLaCausaConfirmadaAunqueLaListaCambieMientrasSeConfirm
 }
 
 }  // namespace
-
-namespace pruebas_ventana {
-
-// Takes the addresses the window asks the system to open, instead of the file manager.
-class ReceptorDeDirecciones : public QObject {
-  Q_OBJECT
-
- public:
-  std::vector<QUrl> abiertas;
-
- public slots:
-  void abrir(const QUrl& url) { abiertas.push_back(url); }
-};
-
-}  // namespace pruebas_ventana
 
 namespace {
 
@@ -415,7 +405,7 @@ TEST_F(Acciones, LaVentanaTieneSuTituloTamanoBotonesYEstilosConNombre) {
                                               "Abrir carpeta de causa", "Automatización", "Ver log técnico"}));
   EXPECT_EQ(boton("Descargar expediente")->objectName(), "Primary.TButton");
   EXPECT_EQ(boton("Quitar causa seleccionada")->objectName(), "");
-  EXPECT_EQ(ventana->var_auto_estado.valor(), "Automatización: sin cargar");
+  EXPECT_EQ(ventana->var_auto_estado.valor(), "Automatización: desactivada");
   EXPECT_FALSE(ventana->txt_consola->isVisible());
   EXPECT_EQ(ventana->tree->columnCount(), 2);
   EXPECT_EQ(ventana->tree->headerItem()->text(0), "Causa");
@@ -469,4 +459,3 @@ TEST_F(Acciones, ElLogTecnicoEsUnaFotoDeLaConsolaDeSoloLecturaUnaVentanaPorVez) 
 
 }  // namespace
 
-#include "acciones_test.moc"

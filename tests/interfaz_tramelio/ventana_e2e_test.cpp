@@ -30,6 +30,7 @@
 #include "soporte/proceso.h"
 #include "soporte/procesos_linux.h"
 #include "tramelio/acceso.h"
+#include "ventana_prueba.h"
 
 namespace fs = std::filesystem;
 
@@ -40,7 +41,6 @@ using interfaz_tramelio::RespondedorDeCajas;
 using pruebas_ventana::esperar_que;
 
 constexpr auto kUnaDescarga = std::chrono::seconds(120);
-constexpr const char* kResumen = "Resumen de control";
 
 // Every process whose command line names the folder.
 std::vector<std::string> procesos_que_nombran(const std::string& carpeta) {
@@ -60,7 +60,7 @@ std::vector<std::string> procesos_que_nombran(const std::string& carpeta) {
 }
 
 // The test program's own profile, emptied for each test; the window's
-// boxes answered "No" (the watch list) or with their only button (the summary).
+// boxes answered "No" (the watch list); the summary windows closed after each.
 class VentanaReal : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -74,6 +74,7 @@ class VentanaReal : public ::testing::Test {
   // goes to the window's console): it ends before the next test.
   void TearDown() override {
     if (ventana_) esperar_que([&] { return !ventana_->en_ejecucion(); }, kUnaDescarga);
+    for (QWidget* resumen : pruebas_ventana::resumenes_abiertos()) resumen->close();
   }
 
   // Opened as the program opens it, with the demo's user and cause in its fields.
@@ -89,7 +90,7 @@ class VentanaReal : public ::testing::Test {
   }
 
   bool esperar_resumen() {
-    const bool llego = esperar_que([&] { return cajas_.vista(kResumen) != nullptr; }, kUnaDescarga);
+    const bool llego = esperar_que([] { return !pruebas_ventana::resumenes_abiertos().empty(); }, kUnaDescarga);
     return llego && esperar_que([&] { return !ventana_->en_ejecucion(); });
   }
 

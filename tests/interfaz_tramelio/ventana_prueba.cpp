@@ -1,13 +1,17 @@
 #include "ventana_prueba.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QPushButton>
 #include <QPlainTextEdit>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 
 #include "comun/archivos.h"
 #include "comun/rutas.h"
+#include "comun/salida.h"
 #include "entorno_qt.h"
 #include "tramelio/acceso.h"
 #include "tramelio/descarga.h"
@@ -21,6 +25,13 @@ MetadatosDescarga metadatos_de_ejemplo() {
   m.ultima_actuacion = {.fecha = "2025-03-05", .firma = "2025-03-05|AUTOS A SENTENCIA|FILA"};
   m.resumen_descarga = {.paginas_recorridas = 3, .multimedia_encolados = 17, .multimedia_descargados = 17, .errores = 1};
   return m;
+}
+
+tramelio::Credenciales preguntar_credenciales() {
+  tramelio::Credenciales c;
+  c.usuario = comun::pedir_linea("Usuario Lex: ");
+  c.contrasena = comun::pedir_linea_oculta("Contraseña Lex: ");
+  return c;
 }
 
 comun::Registro resultados(int cuantos) {
@@ -37,6 +48,15 @@ void VentanaConMotorFalso::SetUp() {
   for (const std::string& carpeta : {r.DATA_DIR, r.USER_DOCUMENTS_ROOT}) std::filesystem::remove_all(comun::ruta(carpeta), ec);
   tramelio::asegurar_estructura();
   descarga = [](const PedidoDescarga&) { return metadatos_de_ejemplo(); };
+  chequeo_causas = [] { preguntar_credenciales(); };
+  chequeo_una_causa = [](const tramelio::EntradaSeguimiento&) { preguntar_credenciales(); };
+  chequeo_cedulas = [] { preguntar_credenciales(); };
+  alta_manual = [] {
+    preguntar_credenciales();
+    return tramelio::AltaManual{};
+  };
+  agenda.primera_revision = agenda.chequeo_actualizacion = std::chrono::hours(1);
+  agenda.version_url = "http://127.0.0.1:9/version.json";
 }
 
 void VentanaConMotorFalso::TearDown() {
@@ -50,11 +70,17 @@ void VentanaConMotorFalso::TearDown() {
 }
 
 AppTramelio& VentanaConMotorFalso::abrir() {
-  interfaz_tramelio::MotorVentana motor{.descargar_expediente = [this](const PedidoDescarga& p) {
-    pedidos.push_back(p);
-    return descarga(p);
-  }};
-  ventana = std::make_unique<AppTramelio>(std::move(motor));
+  interfaz_tramelio::MotorVentana motor{
+      .descargar_expediente =
+          [this](const PedidoDescarga& p) {
+            pedidos.push_back(p);
+            return descarga(p);
+          },
+      .chequear_causas = [this] { chequeo_causas(); },
+      .chequear_una_causa = [this](const tramelio::EntradaSeguimiento& e) { chequeo_una_causa(e); },
+      .chequear_cedulas = [this] { chequeo_cedulas(); },
+      .agregar_causa = [this] { return alta_manual(); }};
+  ventana = std::make_unique<AppTramelio>(std::move(motor), agenda);
   ventana->show();
   return *ventana;
 }
@@ -102,6 +128,30 @@ std::function<MetadatosDescarga(const PedidoDescarga&)> DescargaRetenida::funcio
 
 bool DescargaRetenida::empezo() const { return estado_->empezo; }
 void DescargaRetenida::soltar() { estado_->suelta.set_value(); }
+
+std::vector<QWidget*> resumenes_abiertos() {
+  std::vector<QWidget*> abiertos;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->isVisible() && w->windowTitle() == "Resumen de control") abiertos.push_back(w);
+  }
+  return abiertos;
+}
+
+std::vector<std::string> textos_de(const QWidget* ventana) {
+  std::vector<std::string> textos;
+  for (const QLabel* l : ventana->findChildren<QLabel*>()) textos.push_back(l->text().toStdString());
+  return textos;
+}
+
+std::vector<std::string> botones_de(const QWidget* ventana) {
+  std::vector<std::string> textos;
+  for (const QPushButton* b : ventana->findChildren<QPushButton*>()) textos.push_back(b->text().toStdString());
+  return textos;
+}
+
+bool contiene(const std::vector<std::string>& textos, const std::string& texto) {
+  return std::find(textos.begin(), textos.end(), texto) != textos.end();
+}
 
 std::string leer_si_existe(const std::string& ruta) { return comun::existe(ruta) ? comun::leer_archivo(ruta) : ""; }
 

@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include <QObject>
+#include <QUrl>
+
 #include <gtest/gtest.h>
 
 #include "interfaz_tramelio/app_tramelio.h"
@@ -24,6 +27,10 @@ using interfaz_tramelio::PedidoDescarga;
 // What the fake download returns when the test says nothing else: the demo
 // cause's folder, a first result and a newest proceeding.
 MetadatosDescarga metadatos_de_ejemplo();
+
+// The engine's two credential prompts, answered as the window prepares them:
+// the user and the password.
+tramelio::Credenciales preguntar_credenciales();
 
 // Results of a search as the engine hands them to the chooser.
 comun::Registro resultados(int cuantos);
@@ -46,6 +53,15 @@ class VentanaConMotorFalso : public ::testing::Test {
   // What the fake engine's download does; by default it returns metadatos_de_ejemplo().
   std::function<MetadatosDescarga(const PedidoDescarga&)> descarga;
   std::vector<PedidoDescarga> pedidos;  // what it was asked, in order
+  // What its checks and its manual add do; by default they ask the user and
+  // the password, as the engine's do, and write no report.
+  std::function<void()> chequeo_causas;
+  std::function<void(const tramelio::EntradaSeguimiento&)> chequeo_una_causa;
+  std::function<void()> chequeo_cedulas;
+  std::function<tramelio::AltaManual()> alta_manual;
+  // By default the automation review and the update check never come during
+  // a test, and the feed is a closed local port.
+  interfaz_tramelio::AgendaVentana agenda;
   std::unique_ptr<AppTramelio> ventana;
 };
 
@@ -60,6 +76,28 @@ class DescargaRetenida {
  private:
   struct Estado;
   std::shared_ptr<Estado> estado_;
+};
+
+// The summary pop-ups ("Resumen de control") open now.
+std::vector<QWidget*> resumenes_abiertos();
+
+// The texts of the window's labels, in the order they were made.
+std::vector<std::string> textos_de(const QWidget* ventana);
+// The texts of its buttons, in the same order.
+std::vector<std::string> botones_de(const QWidget* ventana);
+bool contiene(const std::vector<std::string>& textos, const std::string& texto);
+
+// Takes the addresses the window asks the system to open (a folder, a
+// report, a download page) instead of the system: register it for a scheme
+// with QDesktopServices::setUrlHandler(esquema, &receptor, "abrir").
+class ReceptorDeDirecciones : public QObject {
+  Q_OBJECT
+
+ public:
+  std::vector<QUrl> abiertas;
+
+ public slots:
+  void abrir(const QUrl& url) { abiertas.push_back(url); }
 };
 
 // The file's text, or "" when there is none.

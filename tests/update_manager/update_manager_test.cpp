@@ -217,4 +217,40 @@ TEST_F(Feed, ElChequeoDeFondoEntregaEnOtroHiloYUnaVezPorDia) {
                                           origen(carpeta_con_marca(nullptr))));
 }
 
+// ---- The dialog's texts ------------------------------------------------------
+
+struct CasoDialogo {
+  const char* caso;
+  const char* actualizacion;
+  const char* titulo;
+  const char* mensaje;
+};
+
+TEST(DialogoActualizacion, TituloYMensajeSegunDistribucionMejorasYObligatoriedad) {
+  const CasoDialogo casos[] = {
+      {"portable_con_mejoras",
+       R"({"distribution": "portable", "current_version": "1.3", "latest_version": "1.4",
+           "download_url": "https://quelvo.com.ar/Quelvo.exe", "changelog": "Cédulas más rápidas", "mandatory": false})",
+       "Actualización disponible",
+       "Hay una nueva versión portable de Quelvo disponible.\n\nVersión actual: 1.3\nNueva versión: 1.4\n\n"
+       "Mejoras:\nCédulas más rápidas\n\n"
+       "Se descargará el nuevo ejecutable. Luego reemplazá el EXE anterior por el nuevo.\n\n¿Querés descargarla ahora?"},
+      {"instalable_obligatoria_sin_mejoras",
+       R"({"distribution": "installer", "current_version": "1.3", "latest_version": "2.0",
+           "download_url": "https://quelvo.com.ar/QuelvoSetup.exe", "changelog": "", "mandatory": true})",
+       "Actualización obligatoria",
+       "Hay una nueva versión instalable de Quelvo disponible.\n\nVersión actual: 1.3\nNueva versión: 2.0\n\n"
+       "Se descargará el instalador actualizado.\n\n¿Querés descargarla ahora?"},
+  };
+  for (const CasoDialogo& c : casos) {
+    SCOPED_TRACE(c.caso);
+    const Registro r = comun::desde_texto_json(c.actualizacion);
+    const um::DialogoActualizacion d = um::dialogo_actualizacion(r);
+    EXPECT_EQ(d.titulo, c.titulo);
+    EXPECT_EQ(d.mensaje, c.mensaje);
+    EXPECT_EQ(d.obligatoria, comun::booleano_de(r, "mandatory"));
+    EXPECT_EQ(d.download_url, comun::texto_de(r, "download_url"));
+  }
+}
+
 }  // namespace

@@ -21,7 +21,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "comun/json.h"
 #include "interfaz_tramelio/app_tramelio.h"
 #include "interfaz_tramelio/elegir_expediente.h"
 #include "interfaz_tramelio/escritorio.h"
@@ -83,6 +85,77 @@ void guardar_ventana(const QString& titulo, const QString& carpeta) {
   }
 }
 
+bool hay_ventana(const QString& titulo) {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->isVisible() && w->windowTitle() == titulo) return true;
+  }
+  return false;
+}
+
+// The summary pop-up a finished task leaves open, under a name of its own.
+void guardar_resumen(const QString& carpeta, const QString& nombre) {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (!w->isVisible() || w->windowTitle() != "Resumen de control") continue;
+    guardar(*w, QDir(carpeta).filePath(nombre));
+    w->close();
+    return;
+  }
+}
+
+// A report read back, for the pop-ups of the kinds the demo's download does not show.
+interfaz_tramelio::ReporteLeido reporte_de_ejemplo(const char* detalles, std::vector<std::string> errores = {}) {
+  interfaz_tramelio::ReporteLeido r;
+  for (const comun::Registro& d : comun::desde_texto_json(detalles)) r.detalles.push_back(d);
+  r.errores = std::move(errores);
+  r.ruta_json = "reporte.json";
+  return r;
+}
+
+// Every kind of summary pop-up: the download just made, then a notices
+// check, a check of the watch list, a plain message and a check with nothing to do.
+void capturar_resumenes(AppTramelio& ventana, const QString& carpeta) {
+  guardar_resumen(carpeta, "resumen_descarga.png");
+  ventana.mostrar_popup_reporte("Chequear cédulas", {{"tipo", "cedulas"}, {"cedulas_revisadas", 25}, {"nuevas", 2}, {"errores", 1}},
+                                reporte_de_ejemplo(R"([
+      {"pagina": 1, "id_cedula": "20250105000151", "fecha": "2026-03-02", "expediente": "CCC 016351/2025", "estado": "descargada"},
+      {"pagina": 1, "id_cedula": "20250105000150", "fecha": "2026-03-02", "expediente": "CIV 004512/2024", "estado": "descargada"},
+      {"pagina": 2, "id_cedula": "20250104000093", "fecha": "2026-02-27", "expediente": "COM 001187/2023", "estado": "error",
+       "error": "El visor de la cédula no mostró un PDF."}])"));
+  guardar_resumen(carpeta, "resumen_cedulas.png");
+  ventana.mostrar_popup_reporte("Chequear causas en seguimiento",
+                                {{"tipo", "chequeo"}, {"causas_revisadas", 3}, {"novedades", 2}, {"archivos", 2}, {"errores", 1}},
+                                reporte_de_ejemplo(R"([
+      {"causa": "CCC 16351/2025", "referencia": "Pérez", "hubo_novedades": true, "cantidad_novedades": 2,
+       "novedades": [{"omitido_multimedia": true}, {"omitido_multimedia": false}], "observaciones": []},
+      {"causa": "CIV 4512/2024", "referencia": "", "hubo_novedades": false,
+       "observaciones": ["La referencia guardada no se encontró en las páginas recorridas."]},
+      {"causa": "COM 1187/2023", "referencia": "Sucesión", "hubo_novedades": false, "error": "No pude abrir el expediente."}])"));
+  guardar_resumen(carpeta, "resumen_chequeo.png");
+  ventana.mostrar_popup_reporte("Agregar causa a seguimiento",
+                                {{"tipo", "mensaje_simple"}, {"titulo", "Agregar causa a seguimiento"},
+                                 {"texto", "La causa fue agregada correctamente a la lista de seguimiento."}},
+                                std::nullopt);
+  guardar_resumen(carpeta, "resumen_mensaje.png");
+  ventana.mostrar_popup_reporte("Chequear cédulas", {{"tipo", "cedulas"}, {"cedulas_revisadas", 12}},
+                                reporte_de_ejemplo("[]"));
+  guardar_resumen(carpeta, "resumen_sin_novedades.png");
+}
+
+// The automation window, and the update question (saved as it is seen and declined).
+void capturar_automatizacion_y_actualizacion(AppTramelio& ventana, const QString& carpeta,
+                                             interfaz_tramelio::RespondedorDeCajas& respuestas) {
+  ventana.abrir_ventana_automatizacion();
+  guardar_ventana("Automatización", carpeta);
+  respuestas.responder_con(QMessageBox::No);
+  ventana.mostrar_popup_actualizacion({{"distribution", "portable"},
+                                       {"current_version", "1.3"},
+                                       {"latest_version", "1.4"},
+                                       {"download_url", "https://quelvo.com.ar/descargas/Quelvo-1.4.exe"},
+                                       {"changelog", "Chequeo de cédulas más rápido y reportes más claros."},
+                                       {"mandatory", false}});
+  respuestas.responder_con(QMessageBox::Yes);
+}
+
 // Each dialog the window opens by itself or from a button, one after another.
 void capturar_dialogos(AppTramelio& ventana, const QString& carpeta) {
   ventana.abrir_ventana_log_tecnico();
@@ -127,9 +200,13 @@ void conducir(AppTramelio& ventana, const Opciones& opciones) {
     revision->stop();
     QTimer::singleShot(kAntesDeLaCapturaMs, &ventana, [&ventana, respuestas, opciones] {
       if (!opciones.captura.isEmpty()) guardar(ventana, opciones.captura);
-      if (!opciones.carpeta.isEmpty()) capturar_dialogos(ventana, opciones.carpeta);
+      const bool con_resumen = hay_ventana("Resumen de control");
+      if (!opciones.carpeta.isEmpty()) {
+        capturar_resumenes(ventana, opciones.carpeta);
+        capturar_automatizacion_y_actualizacion(ventana, opciones.carpeta, *respuestas);
+        capturar_dialogos(ventana, opciones.carpeta);
+      }
       const auto vistas = respuestas->titulos();
-      const bool con_resumen = std::find(vistas.begin(), vistas.end(), "Resumen de control") != vistas.end();
       const bool con_error = std::find(vistas.begin(), vistas.end(), "Proceso con error") != vistas.end();
       QApplication::exit(con_resumen && !con_error ? 0 : 1);
     });

@@ -1,0 +1,172 @@
+// The automation window: the settings of both automatic checks, the last
+// automatic starts, and the save handler.
+#include <QCheckBox>
+#include <QDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "automation_manager/automation_manager.h"
+#include "interfaz_tramelio/app_tramelio.h"
+#include "interfaz_tramelio/campos.h"
+#include "interfaz_tramelio/estilo.h"
+
+namespace interfaz_tramelio {
+namespace {
+
+namespace am = automation_manager;
+
+constexpr int kAncho = 760;
+constexpr int kAlto = 700;
+constexpr int kEntradaCorta = 10;  // characters
+constexpr int kEntradaDias = 50;
+
+// The window's fields, read when "Guardar" is pressed.
+struct Campos {
+  QCheckBox* activa;
+  QCheckBox* informativo;
+  QCheckBox* cedulas_activo;
+  QLineEdit* cada_minutos;
+  QLineEdit* hora_inicio;
+  QLineEdit* hora_fin;
+  QLineEdit* dias_cedulas;
+  QCheckBox* causas_activo;
+  QLineEdit* hora_diaria;
+  QLineEdit* dias_causas;
+};
+
+am::FormularioAutomatizacion formulario_de(const Campos& c) {
+  am::FormularioAutomatizacion f;
+  f.automatizacion_activa = c.activa->isChecked();
+  f.modo_informativo = c.informativo->isChecked();
+  f.cedulas_activo = c.cedulas_activo->isChecked();
+  f.cada_minutos = c.cada_minutos->text().toStdString();
+  f.hora_inicio = c.hora_inicio->text().toStdString();
+  f.hora_fin = c.hora_fin->text().toStdString();
+  f.dias_cedulas = c.dias_cedulas->text().toStdString();
+  f.causas_activo = c.causas_activo->isChecked();
+  f.hora_diaria = c.hora_diaria->text().toStdString();
+  f.dias_causas = c.dias_causas->text().toStdString();
+  return f;
+}
+
+QGroupBox* grupo(const QString& titulo, QWidget* padre) {
+  auto* caja = new QGroupBox(titulo, padre);
+  auto* grilla = new QGridLayout(caja);
+  grilla->setContentsMargins(12, 12, 12, 12);
+  grilla->setHorizontalSpacing(10);
+  grilla->setVerticalSpacing(8);
+  return caja;
+}
+
+QGridLayout* grilla_de(QGroupBox* caja) { return static_cast<QGridLayout*>(caja->layout()); }
+
+QCheckBox* casilla(QGroupBox* caja, const QString& texto, bool marcada, int fila) {
+  auto* c = new QCheckBox(texto, caja);
+  c->setChecked(marcada);
+  grilla_de(caja)->addWidget(c, fila, 0, 1, 4, Qt::AlignLeft);
+  return c;
+}
+
+// A caption and its entry at the row and column pair given; the entry spans
+// the rest of the row when `hasta_el_final`.
+QLineEdit* entrada(QGroupBox* caja, const QString& rotulo, const std::string& valor, int caracteres, int fila,
+                   int columna, bool hasta_el_final = false) {
+  grilla_de(caja)->addWidget(con_estilo(new QLabel(rotulo, caja), "Card.TLabel"), fila, columna);
+  auto* e = new QLineEdit(q(valor), caja);
+  e->setMinimumWidth(ancho_en_caracteres(e, caracteres));
+  grilla_de(caja)->addWidget(e, fila, columna + 1, 1, hasta_el_final ? 3 - columna : 1, Qt::AlignLeft);
+  return e;
+}
+
+QLabel* rotulo_estado(QGroupBox* caja, const QString& texto, int fila) {
+  auto* l = con_estilo(new QLabel(texto, caja), "Card.TLabel");
+  l->setTextFormat(Qt::PlainText);
+  grilla_de(caja)->addWidget(l, fila, 0, 1, 4, Qt::AlignLeft);
+  return l;
+}
+
+}  // namespace
+
+void AppTramelio::abrir_ventana_automatizacion() {
+  comun::Registro config;
+  am::FormularioAutomatizacion f;
+  try {
+    config = am::load_config();
+    f = am::formulario_automatizacion(config, am::load_state());
+  } catch (const std::exception& e) {
+    QMessageBox::critical(this, "Error", QString("No pude leer la configuración de automatización:\n%1").arg(e.what()));
+    return;
+  }
+  auto* ventana = new QDialog(this);
+  ventana->setAttribute(Qt::WA_DeleteOnClose);
+  ventana->setWindowTitle("Automatización");
+  ventana->resize(kAncho, kAlto);
+  // It takes all input of the application until it is closed.
+  ventana->setWindowModality(Qt::ApplicationModal);
+
+  auto* columna = new QVBoxLayout(ventana);
+  columna->setContentsMargins(16, 16, 16, 16);
+  columna->setSpacing(10);
+  columna->addWidget(con_estilo(new QLabel("Configuración de automatización", ventana), "Title.TLabel"));
+  columna->addSpacing(2);  // 12 with the spacing between items
+
+  QGroupBox* general = grupo("General", ventana);
+  QGroupBox* cedulas = grupo("Chequeo automático de cédulas", ventana);
+  QGroupBox* causas = grupo("Chequeo automático de causas", ventana);
+  QGroupBox* estado = grupo("Estado actual", ventana);
+  const Campos campos{
+      .activa = casilla(general, "Activar automatización", f.automatizacion_activa, 0),
+      .informativo = casilla(general, "Modo informativo (no ejecuta chequeos reales)", f.modo_informativo, 1),
+      .cedulas_activo = casilla(cedulas, "Activar chequeo automático de cédulas", f.cedulas_activo, 0),
+      .cada_minutos = entrada(cedulas, "Cada (minutos)", f.cada_minutos, kEntradaCorta, 1, 0),
+      .hora_inicio = entrada(cedulas, "Hora inicio", f.hora_inicio, kEntradaCorta, 1, 2),
+      .hora_fin = entrada(cedulas, "Hora fin", f.hora_fin, kEntradaCorta, 2, 0),
+      .dias_cedulas = entrada(cedulas, "Días separados por coma", f.dias_cedulas, kEntradaDias, 3, 0, true),
+      .causas_activo = casilla(causas, "Activar chequeo automático de causas", f.causas_activo, 0),
+      .hora_diaria = entrada(causas, "Hora diaria", f.hora_diaria, kEntradaCorta, 1, 0),
+      .dias_causas = entrada(causas, "Días separados por coma", f.dias_causas, kEntradaDias, 2, 0, true)};
+  rotulo_estado(estado, q("Último chequeo de cédulas: " + f.ultimo_cedulas), 0);
+  rotulo_estado(estado, q("Último chequeo de causas: " + f.ultimo_causas), 1);
+  for (QGroupBox* g : {general, cedulas, causas, estado}) {
+    grilla_de(g)->setColumnStretch(4, 1);
+    columna->addWidget(g);
+  }
+  columna->addStretch(1);
+
+  auto* botones = new QHBoxLayout;
+  auto* guardar = con_estilo(new QPushButton("Guardar", ventana), "Primary.TButton");
+  auto* cerrar = new QPushButton("Cerrar", ventana);
+  botones->addWidget(guardar);
+  botones->addStretch(1);
+  botones->addWidget(cerrar);
+  columna->addLayout(botones);
+  connect(guardar, &QPushButton::clicked, ventana,
+          [this, ventana, campos, config] { guardar_configuracion(*ventana, formulario_de(campos), config); });
+  connect(cerrar, &QPushButton::clicked, ventana, &QDialog::close);
+  ventana->show();
+}
+
+void AppTramelio::guardar_configuracion(QDialog& ventana, const am::FormularioAutomatizacion& formulario,
+                                        const comun::Registro& anterior) {
+  try {
+    am::save_config(am::configuracion_desde_formulario(formulario, anterior));
+  } catch (const am::DatoInvalido& e) {
+    QMessageBox::critical(&ventana, "Dato inválido", e.what());
+    return;
+  } catch (const std::exception& e) {
+    QMessageBox::critical(&ventana, "Error", QString("No pude guardar la configuración:\n%1").arg(e.what()));
+    return;
+  }
+  actualizar_panel_automatizacion();
+  log("Configuración de automatización actualizada.");
+  QMessageBox::information(&ventana, "Guardado", "La configuración de automatización fue guardada correctamente.");
+  ventana.close();
+}
+
+}  // namespace interfaz_tramelio

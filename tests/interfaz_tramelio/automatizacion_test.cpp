@@ -1,0 +1,254 @@
+// Automation in the window, on a fixed clock and a fake engine: the review
+// that announces or starts a check, the pause without credentials (blank
+// ones too) that records nothing, the wait while a task runs, the summary
+// panel, and the automation window with its save handler.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <string>
+#include <vector>
+
+#include "automation_manager/automation_manager.h"
+#include "comun/archivos.h"
+#include "comun/json.h"
+#include "comun/rutas.h"
+#include "entorno_qt.h"
+#include "ventana_prueba.h"
+
+namespace {
+
+namespace am = automation_manager;
+using interfaz_tramelio::RespondedorDeCajas;
+using pruebas_ventana::esperar_que;
+using pruebas_ventana::resumenes_abiertos;
+using pruebas_ventana::ventana_visible;
+
+// Monday 10:00, inside the notices' window.
+const comun::Instante kLunes = *comun::leer_marca_local("2026-03-02 10:00:00");
+
+// Automation on in real mode with the notices check due (never made) and the
+// causes check off.
+const char* const kRealConCedulas = R"({
+  "automatizacion_activa": true, "modo_informativo": false,
+  "cedulas": {"activo": true, "cada_minutos": 30, "hora_inicio": "07:30", "hora_fin": "13:30",
+              "dias": ["lunes", "martes", "miercoles", "jueves", "viernes"]},
+  "causas": {"activo": false, "hora_diaria": "08:00", "dias": ["lunes"]},
+  "resumen_al_iniciar": true, "notificar_solo_si_hay_novedades": true})";
+
+class AutomatizacionVentana : public pruebas_ventana::VentanaConMotorFalso {
+ protected:
+  void SetUp() override {
+    VentanaConMotorFalso::SetUp();
+    agenda.ahora = [] { return kLunes; };
+    chequeo_cedulas = [this] {
+      ++chequeos_cedulas;
+      pruebas_ventana::preguntar_credenciales();
+    };
+  }
+
+  static void ajustes(const char* texto) { am::save_config(comun::desde_texto_json(texto)); }
+
+  static comun::Registro ultimo_cedulas() { return am::load_state()["ultimo_chequeo_cedulas"]; }
+
+  // The three status texts.
+  std::vector<std::string> estado() const {
+    return {ventana->var_estado_tarea.valor().toStdString(), ventana->var_detalle_tarea.valor().toStdString(),
+            ventana->var_progreso_tarea.valor().toStdString()};
+  }
+
+  int chequeos_cedulas = 0;
+};
+
+TEST_F(AutomatizacionVentana, EnUnPrimerInicioLaRevisionSoloInformaYElPanelLoMuestra) {
+  agenda.primera_revision = std::chrono::milliseconds(0);
+  abrir();
+  ASSERT_TRUE(esperar_que([&] { return ventana->var_estado_tarea.valor() == "Automatización informativa activa"; }));
+  EXPECT_EQ(estado(), (std::vector<std::string>{
+                          "Automatización informativa activa", "Última revisión automática realizada correctamente.",
+                          "Cédulas: La automatización general está desactivada. | Causas: La automatización general "
+                          "está desactivada."}));
+  std::vector<std::string> panel;
+  for (const QLabel* l : ventana->findChildren<QLabel*>()) panel.push_back(l->text().toStdString());
+  for (const char* texto : {"Automatización: desactivada", "Modo: informativo", "Cédulas: desactivadas",
+                            "Causas: desactivadas", "Últ. cédulas: sin registro\nÚlt. causas: sin registro"}) {
+    EXPECT_NE(std::find(panel.begin(), panel.end(), texto), panel.end()) << texto;
+  }
+  EXPECT_EQ(chequeos_cedulas, 0);
+}
+
+TEST_F(AutomatizacionVentana, EnModoRealElChequeoDebidoArrancaSoloConSuMotivoYQuedaRegistrado) {
+  ajustes(kRealConCedulas);
+  agenda.primera_revision = std::chrono::milliseconds(0);
+  abrir();
+  completar_campos();
+  ASSERT_TRUE(esperar_que([&] { return chequeos_cedulas == 1; }));
+  ASSERT_TRUE(esperar_fin_de_tarea());
+  ASSERT_TRUE(esperar_que([] { return !resumenes_abiertos().empty(); }));
+  const std::string texto = consola();
+  EXPECT_NE(texto.find("Automatización: iniciando chequeo automático de cédulas.\n\n" + std::string(80, '=') +
+                       "\nINICIO AUTOMÁTICO: Chequear cédulas\nMotivo automático: Nunca se hizo un chequeo "
+                       "automático de cédulas.\n" +
+                       std::string(80, '=') + "\n"),
+            std::string::npos)
+      << texto;
+  EXPECT_EQ(ultimo_cedulas(), "2026-03-02T10:00:00");
+  EXPECT_FALSE(ventana->origen_automatico_actual.has_value());
+}
+
+// A password of blanks shows as asterisks like a real one; the start pauses
+// as without credentials, records nothing, opens no box, and tries again at
+// the next review.
+TEST_F(AutomatizacionVentana, ConCredencialesVaciasOEnBlancoSePausaSinRegistrarYReintenta) {
+  ajustes(kRealConCedulas);
+  agenda.primera_revision = std::chrono::milliseconds(0);
+  agenda.cada_revision = std::chrono::milliseconds(50);
+  abrir();
+  RespondedorDeCajas cajas;
+  const std::vector<std::string> pausada{
+      "Automatización pausada", "No se ejecuta chequeo automático de cédulas porque faltan credenciales Lex.", ""};
+  for (const char* contrasena : {"", "   ", "\t\u00a0\u2003"}) {
+    SCOPED_TRACE(testing::PrintToString(contrasena));
+    ventana->var_usuario.poner("demo");
+    ventana->var_contrasena.poner(contrasena);
+    const std::size_t antes = consola().size();
+    ASSERT_TRUE(esperar_que([&] {
+      return consola().find("Automatización: faltan credenciales para chequear cédulas automáticamente.", antes) !=
+             std::string::npos;
+    }));
+    EXPECT_EQ(estado(), pausada);
+  }
+  EXPECT_TRUE(cajas.vistas().empty());
+  EXPECT_FALSE(ventana->en_ejecucion());
+  EXPECT_EQ(chequeos_cedulas, 0);
+  EXPECT_EQ(ultimo_cedulas(), nullptr);
+  ventana->var_contrasena.poner("Clave-Secreta-1");
+  ASSERT_TRUE(esperar_que([&] { return chequeos_cedulas == 1; }));
+  EXPECT_EQ(ultimo_cedulas(), "2026-03-02T10:00:00");
+}
+
+TEST_F(AutomatizacionVentana, MientrasCorreUnaTareaLaRevisionEspera) {
+  ajustes(kRealConCedulas);
+  pruebas_ventana::DescargaRetenida retenida;
+  descarga = retenida.funcion();
+  abrir();
+  completar_campos();
+  RespondedorDeCajas cajas(QMessageBox::No);
+  ASSERT_TRUE(ventana->accion_descargar_expediente());
+  ASSERT_TRUE(esperar_que([&] { return retenida.empezo(); }));
+  ventana->revisar_automatizacion_modo_informativo();
+  EXPECT_EQ(estado(),
+            (std::vector<std::string>{"Automatización en espera",
+                                      "Hay otra tarea en ejecución. No se inicia un chequeo automático.", ""}));
+  EXPECT_EQ(chequeos_cedulas, 0);
+  EXPECT_EQ(ultimo_cedulas(), nullptr);
+  retenida.soltar();
+}
+
+// ---- The automation window ------------------------------------------------------------
+
+class VentanaDeAjustes : public AutomatizacionVentana {
+ protected:
+  QDialog* abrir_ajustes() {
+    ventana->abrir_ventana_automatizacion();
+    return qobject_cast<QDialog*>(ventana_visible("Automatización"));
+  }
+
+  static QLineEdit* entrada_junto_a(QDialog* d, const QString& rotulo, int cual = 0) {
+    int vistos = 0;
+    for (QLabel* l : d->findChildren<QLabel*>()) {
+      if (l->text() != rotulo) continue;
+      if (vistos++ < cual) continue;
+      auto* grilla = l->parentWidget()->layout();
+      const int i = grilla->indexOf(l);
+      return qobject_cast<QLineEdit*>(grilla->itemAt(i + 1)->widget());
+    }
+    return nullptr;
+  }
+
+  static QPushButton* boton(QDialog* d, const QString& texto) {
+    for (QPushButton* b : d->findChildren<QPushButton*>()) {
+      if (b->text() == texto) return b;
+    }
+    return nullptr;
+  }
+};
+
+TEST_F(VentanaDeAjustes, AbreModalConLosValoresYElEstadoGuardados) {
+  ajustes(kRealConCedulas);
+  am::registrar_chequeo_causas(kLunes);
+  abrir();
+  QDialog* d = abrir_ajustes();
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->size(), QSize(760, 700));
+  EXPECT_EQ(d->windowModality(), Qt::ApplicationModal);
+  EXPECT_EQ(entrada_junto_a(d, "Cada (minutos)")->text(), "30");
+  EXPECT_EQ(entrada_junto_a(d, "Días separados por coma", 1)->text(), "lunes");
+  std::vector<std::string> casillas;
+  for (const QCheckBox* c : d->findChildren<QCheckBox*>())
+    casillas.push_back(c->text().toStdString() + (c->isChecked() ? " [x]" : " [ ]"));
+  EXPECT_EQ(casillas, (std::vector<std::string>{
+                          "Activar automatización [x]", "Modo informativo (no ejecuta chequeos reales) [ ]",
+                          "Activar chequeo automático de cédulas [x]", "Activar chequeo automático de causas [ ]"}));
+  std::vector<std::string> textos = pruebas_ventana::textos_de(d);
+  EXPECT_NE(std::find(textos.begin(), textos.end(), "Último chequeo de causas: 2026-03-02T10:00:00"), textos.end());
+  EXPECT_NE(std::find(textos.begin(), textos.end(), "Último chequeo de cédulas: sin registro"), textos.end());
+  boton(d, "Cerrar")->click();
+  EXPECT_TRUE(esperar_que([] { return ventana_visible("Automatización") == nullptr; }));
+}
+
+TEST_F(VentanaDeAjustes, UnCadaMinutosQueNoEsEnteroNoGuardaYLaVentanaQuedaAbierta) {
+  ajustes(kRealConCedulas);
+  const std::string antes = comun::leer_archivo(comun::rutas().CONFIG_PATH);
+  abrir();
+  QDialog* d = abrir_ajustes();
+  ASSERT_NE(d, nullptr);
+  entrada_junto_a(d, "Cada (minutos)")->setText("media hora");
+  RespondedorDeCajas cajas;
+  boton(d, "Guardar")->click();
+  ASSERT_EQ(cajas.vistas().size(), 1u);
+  EXPECT_EQ(cajas.vistas()[0].titulo, "Dato inválido");
+  EXPECT_EQ(cajas.vistas()[0].texto, "El valor 'Cada (minutos)' debe ser un número entero.");
+  EXPECT_EQ(cajas.vistas()[0].icono, QMessageBox::Critical);
+  EXPECT_EQ(comun::leer_archivo(comun::rutas().CONFIG_PATH), antes);
+  EXPECT_EQ(ventana_visible("Automatización"), d);
+}
+
+TEST_F(VentanaDeAjustes, GuardarEscribeLosAjustesActualizaElPanelLoDiceYCierra) {
+  abrir();
+  QDialog* d = abrir_ajustes();
+  ASSERT_NE(d, nullptr);
+  for (QCheckBox* c : d->findChildren<QCheckBox*>()) c->setChecked(c->text() != "Activar chequeo automático de causas");
+  entrada_junto_a(d, "Cada (minutos)")->setText(" 15 ");
+  entrada_junto_a(d, "Días separados por coma")->setText("Lunes, ,MARTES ");
+  RespondedorDeCajas cajas;
+  boton(d, "Guardar")->click();
+  ASSERT_EQ(cajas.vistas().size(), 1u);
+  EXPECT_EQ(cajas.vistas()[0].titulo, "Guardado");
+  EXPECT_EQ(cajas.vistas()[0].texto, "La configuración de automatización fue guardada correctamente.");
+  const comun::Registro guardada = am::load_config();
+  EXPECT_EQ(guardada["cedulas"]["cada_minutos"], 15);
+  EXPECT_EQ(guardada["cedulas"]["dias"], comun::Registro({"lunes", "martes"}));
+  EXPECT_EQ(guardada["modo_informativo"], true);
+  EXPECT_EQ(ventana->var_auto_cedulas.valor(), "Cédulas: cada 15 min, 07:30 a 13:30");
+  EXPECT_NE(consola().find("Configuración de automatización actualizada.\n"), std::string::npos);
+  EXPECT_TRUE(esperar_que([] { return ventana_visible("Automatización") == nullptr; }));
+}
+
+TEST_F(VentanaDeAjustes, AjustesIlegiblesLoDicenYNoAbrenNada) {
+  ajustes(R"({"cedulas": 5})");
+  abrir();
+  RespondedorDeCajas cajas;
+  ventana->abrir_ventana_automatizacion();
+  ASSERT_EQ(cajas.vistas().size(), 1u);
+  EXPECT_EQ(cajas.vistas()[0].titulo, "Error");
+  EXPECT_TRUE(cajas.vistas()[0].texto.startsWith("No pude leer la configuración de automatización:\n"));
+  EXPECT_EQ(ventana_visible("Automatización"), nullptr);
+}
+
+}  // namespace
