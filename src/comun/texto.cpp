@@ -115,6 +115,10 @@ std::string titulo(std::string_view texto) {
   return s(desde_ucs4(cps));
 }
 
+std::string escapar_html(std::string_view texto) {
+  return s(q(texto).toHtmlEscaped().replace(QChar(u'\''), QStringLiteral("&#39;")));
+}
+
 std::string quitar_controles(std::string_view texto) {
   const std::u32string cps = a_ucs4(texto);
   std::u32string limpio;

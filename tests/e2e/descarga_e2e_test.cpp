@@ -231,7 +231,7 @@ TEST_P(DescargaCompleta, ExpedienteDeVariasPaginasDesdeElEscritorio) {
   const Registro m = descargar();
 
   EXPECT_EQ(claves(m), (V{"resultado_opcion", "resultado_fila_index", "resultado_texto", "carpeta_causa",
-                          "ultima_actuacion_fecha", "ultima_actuacion_firma", "resumen_descarga"}));
+                          "ultima_actuacion_fecha", "ultima_actuacion_firma", "resumen_descarga", "completitud"}));
   EXPECT_EQ(m["resultado_opcion"], 1);
   EXPECT_TRUE(m["resultado_fila_index"].is_number());
   EXPECT_EQ(m["carpeta_causa"], carpeta_causa());

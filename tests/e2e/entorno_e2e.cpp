@@ -8,6 +8,7 @@
 #include "comun/ajustes.h"
 #include "comun/archivos.h"
 #include "comun/texto.h"
+#include "tramelio/indice.h"
 
 namespace e2e {
 namespace {
@@ -73,7 +74,10 @@ std::set<std::string> archivos_en(const std::string& carpeta) {
 std::set<std::string> documentos_en(const std::string& carpeta) {
   std::set<std::string> nombres;
   for (const std::string& n : archivos_en(carpeta)) {
-    if (n[0] != '.' && !comun::termina_con(n, ".txt")) nombres.insert(n);
+    if (n[0] != '.' && !comun::termina_con(n, ".txt") && n != tramelio::kManifiestoExpediente &&
+        n != tramelio::kIndiceExpedienteHtml) {
+      nombres.insert(n);
+    }
   }
   return nombres;
 }

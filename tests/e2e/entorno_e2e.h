@@ -39,7 +39,8 @@ struct ConsultaAbierta {
 // its home and LOCALAPPDATA there, started in it, a few minutes at the most.
 pruebas::OpcionesEjecucion opciones_de_consola(const std::string& perfil);
 
-// The documents in a folder, as a lawyer sees them: no pending logs, no hidden files.
+// The documents in a folder, as a lawyer sees them: no pending logs, no
+// index of the folder, no hidden files.
 std::set<std::string> documentos_en(const std::string& carpeta);
 
 // Every file of the folder, hidden ones (documents in progress) included.
