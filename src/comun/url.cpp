@@ -12,7 +12,8 @@ QString q(std::string_view texto) { return QString::fromUtf8(texto.data(), stati
 
 bool nombre_de_sesion(const QString& nombre) {
   const QString n = nombre.toLower();
-  return n.contains(u"session") || n.contains(u"token") || n == u"cid" || n == u"conversationid" || n == u"sid";
+  return n.contains(u"session") || n.contains(u"sessid") || n.contains(u"token") || n == u"cid" ||
+         n == u"conversationid" || n == u"sid";
 }
 
 // Drops every ";…" path parameter of every segment ("a;jsessionid=X/b.seam" gives "a/b.seam").

@@ -13,8 +13,8 @@ std::string resolver_url(std::string_view base, std::string_view referencia);
 
 // The address without anything that carries a session: user and password,
 // path parameters (";jsessionid=…"), the fragment, and the query values whose
-// name says session or token, or is a server's conversation id ("cid",
-// "conversationId", "sid"). What is left still names the document; it can be
+// name says session or token ("JSESSIONID", "PHPSESSID", "access_token"), or
+// is a server's conversation id ("cid", "conversationId", "sid"). What is left still names the document; it can be
 // kept in a file the lawyer shares without handing anyone the login.
 std::string sin_datos_de_sesion(std::string_view url);
 

@@ -20,6 +20,7 @@
 #include "portal_simulado/documentos.h"
 #include "soporte/perfil_temporal.h"
 #include "soporte/proceso.h"
+#include "tramelio/indice.h"
 
 namespace fs = std::filesystem;
 
@@ -52,7 +53,10 @@ class Consola : public ::testing::Test {
     std::size_t completos = 0;
     for (const auto& entrada : fs::directory_iterator(carpeta_causa)) {
       const std::string nombre = entrada.path().filename().string();
-      if (nombre[0] == '.' || comun::termina_con(nombre, ".txt")) continue;
+      if (nombre[0] == '.' || comun::termina_con(nombre, ".txt") || nombre == tramelio::kManifiestoExpediente ||
+          nombre == tramelio::kIndiceExpedienteHtml) {
+        continue;
+      }
       bool coincide = false;
       for (const auto& [id, doc] : e.documentos) coincide = coincide || portal_simulado::archivo_coincide(doc, entrada.path().string());
       EXPECT_TRUE(coincide) << "archivo incompleto o ajeno: " << nombre;

@@ -4,6 +4,7 @@
 // scenario it needs.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "comun/salida.h"
 #include "portal_simulado/portal.h"
 #include "soporte/proceso.h"
 #include "tramelio/acceso.h"
@@ -48,6 +50,26 @@ std::set<std::string> archivos_en(const std::string& carpeta);
 
 // The file's content, or empty text when there is no such file.
 std::string leer_si_existe(const std::string& ruta);
+
+// Ends every Chrome this test process started, as a crash would (their own
+// children go with them).
+void matar_chrome();
+
+// Runs an action once, on the walk's own thread, when a line starting with
+// `prefijo` is printed (an empty prefix never matches).
+class VigiaDeLinea {
+ public:
+  VigiaDeLinea(std::string prefijo, std::function<void()> accion);
+  ~VigiaDeLinea();
+  VigiaDeLinea(const VigiaDeLinea&) = delete;
+  VigiaDeLinea& operator=(const VigiaDeLinea&) = delete;
+
+ private:
+  std::string prefijo_;
+  std::function<void()> accion_;
+  comun::Sumidero anterior_;
+  bool hecho_ = false;
+};
 
 // True when `esperadas` appear among `lineas` in this order (others may stand between).
 ::testing::AssertionResult contiene_en_orden(const std::vector<std::string>& lineas,
