@@ -72,8 +72,9 @@ std::string texto_legible(const Registro& valor) {
 
 Registro desde_texto_json(std::string_view texto) { return Registro::parse(texto); }
 
-Registro leer_json(std::string_view ruta_utf8) {
-  const std::string texto = leer_archivo(ruta_utf8);
+Registro leer_json(std::string_view ruta_utf8) { return json_de_archivo_leido(ruta_utf8, leer_archivo(ruta_utf8)); }
+
+Registro json_de_archivo_leido(std::string_view ruta_utf8, std::string_view texto) {
   try {
     return desde_texto_json(texto);
   } catch (const Registro::parse_error& e) {

@@ -52,6 +52,9 @@ class JsonInvalido : public std::runtime_error {
 // and JsonInvalido when its text is not JSON.
 Registro leer_json(std::string_view ruta_utf8);
 
+// The same for a file's text already read (`ruta_utf8` names it in the error).
+Registro json_de_archivo_leido(std::string_view ruta_utf8, std::string_view texto);
+
 // Writes the state-file text whole and atomically.
 void guardar_json(std::string_view ruta_utf8, const Registro& valor);
 

@@ -1,6 +1,8 @@
 // The manifest of a cause folder: its stored form, the merge of the rows a
 // run met, and its load-merge-write under the folder's lock.
 #include <algorithm>
+#include <mutex>
+#include <optional>
 #include <unordered_map>
 
 #include "comun/archivos.h"
@@ -114,6 +116,37 @@ void fallar_manifiesto(const std::string& ruta, const std::string& problema) {
                       "vez que baje documentos de esta causa.");
 }
 
+// The last manifest this process wrote, with its text: a walk writes its
+// folder's manifest at every page, and reading back 2 000 rows it has just
+// written costs more than the rest of the write. The file is read all the
+// same, under the lock, and only text equal to what was written is taken
+// from here; another writer's change is parsed as always.
+class UltimoEscrito {
+ public:
+  std::optional<ManifiestoExpediente> si_es(const std::string& ruta, const std::string& texto) {
+    const std::lock_guard<std::mutex> lock(m_);
+    if (ruta != ruta_ || texto != texto_) return std::nullopt;
+    return manifiesto_;
+  }
+  void recordar(const std::string& ruta, std::string texto, const ManifiestoExpediente& m) {
+    const std::lock_guard<std::mutex> lock(m_);
+    ruta_ = ruta;
+    texto_ = std::move(texto);
+    manifiesto_ = m;
+  }
+
+ private:
+  std::mutex m_;
+  std::string ruta_;
+  std::string texto_;
+  ManifiestoExpediente manifiesto_;
+};
+
+UltimoEscrito& ultimo_escrito() {
+  static UltimoEscrito u;
+  return u;
+}
+
 }  // namespace
 
 Registro a_registro(const ManifiestoExpediente& m) {
@@ -202,7 +235,9 @@ ManifiestoExpediente leer_manifiesto(const std::string& carpeta) {
   if (!comun::existe(ruta)) return {.causa = nombre_de_carpeta(carpeta)};
   Registro registro;
   try {
-    registro = comun::leer_json(ruta);
+    const std::string texto = comun::leer_archivo(ruta);
+    if (std::optional<ManifiestoExpediente> m = ultimo_escrito().si_es(ruta, texto)) return std::move(*m);
+    registro = comun::json_de_archivo_leido(ruta, texto);
   } catch (const comun::JsonInvalido& e) {
     fallar_manifiesto(ruta, e.detalle());
   } catch (const comun::ErrorArchivo& e) {
@@ -217,11 +252,14 @@ ManifiestoExpediente leer_manifiesto(const std::string& carpeta) {
 void anotar_en_indice(const std::string& carpeta, const std::string& causa, const std::vector<EntradaIndice>& vistas) {
   comun::crear_carpetas(carpeta);
   const comun::BloqueoArchivo bloqueo(ruta_bloqueo_indice(carpeta));
+  const std::string ruta = comun::unir_ruta(carpeta, kManifiestoExpediente);
   ManifiestoExpediente m = leer_manifiesto(carpeta);
   if (!causa.empty()) m.causa = causa;
   combinar_en_manifiesto(m, vistas);
   m.actualizado = comun::marca_registro();
-  comun::guardar_json(comun::unir_ruta(carpeta, kManifiestoExpediente), a_registro(m));
+  std::string texto = comun::a_texto_json(a_registro(m));
+  comun::escribir_archivo_atomico(ruta, texto);
+  ultimo_escrito().recordar(ruta, std::move(texto), m);
   // The page follows the manifest: a cut between the two leaves a page one
   // write behind, which the next write brings level.
   comun::escribir_archivo_atomico(comun::unir_ruta(carpeta, kIndiceExpedienteHtml), html_del_indice(m));
