@@ -34,6 +34,9 @@ inline constexpr const char* kTipoManifiesto = "indice_expediente";
 
 enum class EstadoActuacion { guardada, pendiente, excluida, sin_documento };
 
+// As stored: "guardada", "pendiente", "excluida", "sin_documento".
+const char* nombre_de_estado(EstadoActuacion estado);
+
 // One proceeding row and its outcome.
 struct EntradaIndice {
   std::string firma;  // as the proceedings reader computes it
@@ -149,8 +152,10 @@ class IndiceDelRecorrido {
   // throws: a failure prints one line (once) and the rows wait for the next.
   void volcar();
 
-  // Each proceeding once, by the outcome the index keeps for it.
-  CompletitudDescarga completitud(bool hasta_el_final) const;
+  // Each proceeding once, by the outcome the index keeps for it. A resumed
+  // walk that passed over pages (their rows settled in the run that
+  // stopped) counts those rows from the folder's index.
+  CompletitudDescarga completitud(bool hasta_el_final, bool paso_por_paginas_ya_bajadas) const;
 
  private:
   struct Fila {

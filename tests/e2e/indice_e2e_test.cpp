@@ -51,6 +51,10 @@ const std::map<std::string, Esperada> kEsperadas = {
     {"Solicita copias", {EstadoActuacion::guardada, "9100009"}},
 };
 
+const Registro kCompletitudEntera{{"guardadas", 6},     {"pendientes", 1}, {"excluidas", 1},
+                                  {"sin_documento", 2}, {"sin_desenlace", 0}, {"total", 10},
+                                  {"todas_registradas", true}};
+
 std::string carpeta_causa() { return tramelio::obtener_o_crear_carpeta_causa({"CCC", "16351", "2025", ""}); }
 
 Registro descargar() {
@@ -118,14 +122,7 @@ TEST_F(Indice, CadaFilaUnaVezConSuDesenlaceYElHashDeLoServido) {
   const Registro m = descargar();
   const std::string carpeta = carpeta_causa();
   esperar_indice_completo(carpeta);
-  EXPECT_EQ(m["completitud"], (Registro{{"guardadas", 6},
-                                        {"pendientes", 1},
-                                        {"excluidas", 1},
-                                        {"sin_documento", 2},
-                                        {"sin_desenlace", 0},
-                                        {"total", 10},
-                                        {"todas_registradas", true}}))
-      << guion.salida();
+  EXPECT_EQ(m["completitud"], kCompletitudEntera) << guion.salida();
 
   const std::string html = comun::leer_archivo(comun::unir_ruta(carpeta, tramelio::kIndiceExpedienteHtml));
   for (const EntradaIndice& e : tramelio::leer_manifiesto(carpeta).actuaciones) {
@@ -167,13 +164,14 @@ TEST_F(Indice, LaRevisionNombraExactamenteElArchivoTocado) {
   EXPECT_FALSE(r.integra());
 }
 
-// Chrome dies as page 2 shows: the index left is a whole file that says
-// nothing the folder does not hold; the resumed download completes it, and
-// then it agrees with the folder file for file.
+// Chrome dies as the last page shows: the index left is a whole file that
+// says nothing the folder does not hold; the resumed download (which passes
+// over the pages the cut run finished) completes it, counts every
+// proceeding, and then the index agrees with the folder file for file.
 TEST_F(Indice, UnaDescargaCortadaDejaUnIndiceEnteroQueCoincideAlRetomar) {
   {
     pruebas::Guion guion({});
-    const e2e::VigiaDeLinea vigia("=== Página de actuaciones 2 ===", e2e::matar_chrome);
+    const e2e::VigiaDeLinea vigia("=== Página de actuaciones 3 ===", e2e::matar_chrome);
     EXPECT_THROW(descargar(), tramelio::ErrorTramelio) << guion.salida();
   }
   tramelio::esperar_descargas_en_segundo_plano();
@@ -186,7 +184,7 @@ TEST_F(Indice, UnaDescargaCortadaDejaUnIndiceEnteroQueCoincideAlRetomar) {
 
   pruebas::Guion guion({});
   const Registro m = descargar();
-  EXPECT_EQ(m["completitud"]["todas_registradas"], true) << guion.salida();
+  EXPECT_EQ(m["completitud"], kCompletitudEntera) << guion.salida();
   esperar_indice_completo(carpeta);
   const tramelio::RevisionCarpeta r = tramelio::revisar_carpeta_causa(carpeta);
   EXPECT_TRUE(r.integra()) << "faltan " << r.faltantes.size() << ", cambiados " << r.cambiados.size()

@@ -229,7 +229,7 @@ ResumenDescarga descargar_todo_el_expediente(navegador::Pagina& page, const Caus
     comun::imprimir("Recorrido terminado.");
     esperar_al_pool(r);
     r.indice.volcar();
-    r.resumen.completitud = r.indice.completitud(r.hasta_el_final);
+    r.resumen.completitud = r.indice.completitud(r.hasta_el_final, r.desde > 2);
     if (r.completo) limpiar_checkpoint();
     return r.resumen;
   } catch (const navegador::Error& e) {

@@ -77,7 +77,7 @@ void IndiceDelRecorrido::volcar() {
   for (Fila* f : incluidas) f->escrita = true;
 }
 
-CompletitudDescarga IndiceDelRecorrido::completitud(bool hasta_el_final) const {
+CompletitudDescarga IndiceDelRecorrido::completitud(bool hasta_el_final, bool paso_por_paginas_ya_bajadas) const {
   // Each proceeding once, with the outcome the index keeps for it when it
   // shows twice (a page walked again after a resume).
   std::map<std::string, std::optional<EntradaIndice>> por_firma;
@@ -88,6 +88,13 @@ CompletitudDescarga IndiceDelRecorrido::completitud(bool hasta_el_final) const {
     const std::string firma = e ? e->firma : firma_actuacion(f.texto);
     auto [it, nueva] = por_firma.emplace(firma, e);
     if (!nueva && e && (!it->second || it->second->estado != EstadoActuacion::guardada)) it->second = e;
+  }
+  if (paso_por_paginas_ya_bajadas && c.indice_escrito) {
+    try {
+      for (const EntradaIndice& e : leer_manifiesto(carpeta_).actuaciones) por_firma.emplace(e.firma, e);
+    } catch (const std::exception&) {
+      c.indice_escrito = false;  // said already by the write that failed
+    }
   }
   ManifiestoExpediente conocidas;
   for (const auto& [firma, e] : por_firma) {

@@ -37,13 +37,6 @@ constexpr NombreEstado kEstados[] = {{EstadoActuacion::guardada, "guardada"},
                                      {EstadoActuacion::excluida, "excluida"},
                                      {EstadoActuacion::sin_documento, "sin_documento"}};
 
-const char* nombre_de(EstadoActuacion estado) {
-  for (const NombreEstado& e : kEstados) {
-    if (e.estado == estado) return e.nombre;
-  }
-  return "sin_documento";
-}
-
 // An unknown outcome (a file edited by hand) reads as no document: the
 // entry stays, and the next run that meets the row says what it is.
 EstadoActuacion estado_de(const std::string& nombre) {
@@ -54,7 +47,7 @@ EstadoActuacion estado_de(const std::string& nombre) {
 }
 
 Registro a_registro(const EntradaIndice& e) {
-  Registro r{{"firma", e.firma}, {"fecha", e.fecha}, {"detalle", e.detalle}, {"estado", nombre_de(e.estado)}};
+  Registro r{{"firma", e.firma}, {"fecha", e.fecha}, {"detalle", e.detalle}, {"estado", nombre_de_estado(e.estado)}};
   if (e.estado == EstadoActuacion::guardada) {
     r["archivo"] = e.archivo;
     r["tamano_bytes"] = e.tamano;
@@ -148,6 +141,13 @@ UltimoEscrito& ultimo_escrito() {
 }
 
 }  // namespace
+
+const char* nombre_de_estado(EstadoActuacion estado) {
+  for (const NombreEstado& e : kEstados) {
+    if (e.estado == estado) return e.nombre;
+  }
+  return "sin_documento";
+}
 
 Registro a_registro(const ManifiestoExpediente& m) {
   Registro actuaciones = Registro::array();

@@ -38,20 +38,6 @@ std::string tamano_legible(std::uint64_t bytes) {
   return texto;
 }
 
-std::string clase_de(EstadoActuacion estado) {
-  switch (estado) {
-    case EstadoActuacion::guardada:
-      return "guardada";
-    case EstadoActuacion::pendiente:
-      return "pendiente";
-    case EstadoActuacion::excluida:
-      return "excluida";
-    case EstadoActuacion::sin_documento:
-      break;
-  }
-  return "sin_documento";
-}
-
 std::string estado_legible(const EntradaIndice& e) {
   switch (e.estado) {
     case EstadoActuacion::guardada:
@@ -73,7 +59,7 @@ std::string documento_de(const EntradaIndice& e) {
 }
 
 std::string fila_de(const EntradaIndice& e) {
-  return "<tr class=\"" + clase_de(e.estado) + "\"><td class=\"fecha\">" + h(e.fecha) + "</td><td>" + h(e.detalle) +
+  return "<tr class=\"" + std::string(nombre_de_estado(e.estado)) + "\"><td class=\"fecha\">" + h(e.fecha) + "</td><td>" + h(e.detalle) +
          "</td><td>" + estado_legible(e) + "</td><td>" + documento_de(e) + "</td></tr>\n";
 }
 
