@@ -1,10 +1,26 @@
 #!/usr/bin/env bash
 # The main job, against the simulated portal: starts the portal with a sample
-# case file of several pages and runs the console download of a sample cause
-# (CCC 16351/2025) into a demo profile that is never the user's real one.
-# Headless when there is no display. Ends by printing where the files are.
+# case file of several pages and opens the desktop window pointed at it, with
+# the demo's user and cause (CCC 16351/2025) already in its fields; pressing
+# "Descargar expediente" downloads the whole case file into a demo profile that
+# is never the user's real one.
+#
+# With no display the same download runs on a virtual one (Xvfb): the window
+# presses the button itself, says yes to the watch list, saves a screenshot of
+# the finished window, and the script says where the documents are.
+#
+#   bash scripts/demo.sh             the window
+#   bash scripts/demo.sh --consola   the console program, with the answers a lawyer would type
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+modo=ventana
+case "${1:-}" in
+  "") ;;
+  --consola) modo=consola ;;
+  *) echo "Uso: bash scripts/demo.sh [--consola]" >&2; exit 2 ;;
+esac
+
 bash scripts/compilar.sh
 
 perfil="$PWD/build/demo/perfil"
@@ -25,13 +41,23 @@ echo "Portal simulado en: $lex_url"
 headless=0
 [ -z "${DISPLAY:-}" ] && headless=1
 
-# The answers a lawyer would type: menu option 1, user and password, the cause,
-# notices included, no watch-list add, and leave.
-printf '1\ndemo\ndemo\nn\nCCC\n16351\n2025\nn\nn\n0\n' |
-  HOME="$perfil" LOCALAPPDATA="$perfil/AppData/Local" \
-  QUELVO_LEX_URL="$lex_url" QUELVO_HEADLESS="${QUELVO_HEADLESS:-$headless}" \
-  QUELVO_ESCALA_ESPERAS="${QUELVO_ESCALA_ESPERAS:-0.2}" \
-  ./build/release/src/apps/tramelio
+export HOME="$perfil" LOCALAPPDATA="$perfil/AppData/Local"
+export QUELVO_LEX_URL="$lex_url" QUELVO_HEADLESS="${QUELVO_HEADLESS:-$headless}"
+export QUELVO_ESCALA_ESPERAS="${QUELVO_ESCALA_ESPERAS:-0.2}"
+
+if [ "$modo" = consola ]; then
+  # Menu option 1, user and password, the cause, notices included, no
+  # watch-list add, and leave.
+  printf '1\ndemo\ndemo\nn\nCCC\n16351\n2025\nn\nn\n0\n' | ./build/release/src/apps/tramelio
+elif [ -n "${DISPLAY:-}" ]; then
+  echo "Se abre la ventana de Quelvo: presioná \"Descargar expediente\" (usuario y contraseña: demo)."
+  ./build/release/src/apps/quelvo_demo
+else
+  captura="$PWD/build/demo/ventana.png"
+  echo "No hay pantalla: la ventana corre en una pantalla virtual y presiona \"Descargar expediente\" sola."
+  xvfb-run -a -s "-screen 0 1400x900x24" ./build/release/src/apps/quelvo_demo --automatico --captura "$captura"
+  echo "Captura de la ventana al terminar: $captura"
+fi
 
 echo
 echo "Documentos descargados en: $perfil/Documents/Quelvo/descargas/seguimiento"

@@ -6,7 +6,8 @@ set -euo pipefail
 
 PAQUETES=(
   build-essential cmake ninja-build pkg-config git
-  qt6-base-dev
+  qt6-base-dev  # Qt Core for the engine; Widgets, Test and D-Bus for the desktop window
+  qt6-qpa-plugins fonts-liberation2 fonts-dejavu-core fonts-noto-color-emoji  # the window's platforms; fonts for its text and the engine's signs (✅ ↷ ❌)
   qtkeychain-qt6-dev libsecret-1-0  # the system secret store; QtKeychain loads libsecret when it runs
   nlohmann-json3-dev
   libcurl4-openssl-dev curl ca-certificates
@@ -15,7 +16,8 @@ PAQUETES=(
   libgtest-dev libgmock-dev
   libbenchmark-dev
   chromium
-  xvfb xauth
+  qt6-translations-l10n  # Qt's own texts (the boxes' "Sí" and "No", the entries' menu) in Spanish
+  xvfb xauth  # the demo and the screenshots draw the window on a virtual display when there is none
   dbus-daemon dbus-bin gnome-keyring  # the tests start a secret service of their own
   python3 python3-cryptography
 )

@@ -34,4 +34,11 @@ class LimpiezaAlInterrumpir {
 // a program ended by that signal.
 void salir_limpio_al_interrumpir();
 
+// Runs every registered step, as an interruption does, and ends the process
+// at once with `codigo`: for a program that must end while its work may still
+// be under way on other threads (the desktop's window closed during a task).
+// Nothing else runs: no destructor, no exit handler; standard output and
+// error are flushed first.
+[[noreturn]] void terminar_deshaciendo_lo_registrado(int codigo);
+
 }  // namespace comun

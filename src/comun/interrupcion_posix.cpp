@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <mutex>
 #include <thread>
 
@@ -33,6 +34,13 @@ void salir_limpio_al_interrumpir() {
       ::_exit(128 + senal);
     }).detach();
   });
+}
+
+void terminar_deshaciendo_lo_registrado(int codigo) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  detalle::deshacer_lo_registrado();
+  ::_exit(codigo);
 }
 
 }  // namespace comun

@@ -2,6 +2,7 @@
 // ended from there as soon as the steps are done.
 #include <windows.h>
 
+#include <cstdio>
 #include <mutex>
 
 #include "comun/interrupcion.h"
@@ -42,6 +43,15 @@ BOOL WINAPI al_evento_de_consola(DWORD evento) {
 void salir_limpio_al_interrumpir() {
   static std::once_flag una_vez;
   std::call_once(una_vez, [] { ::SetConsoleCtrlHandler(al_evento_de_consola, TRUE); });
+}
+
+void terminar_deshaciendo_lo_registrado(int codigo) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  detalle::deshacer_lo_registrado();
+  ::TerminateProcess(::GetCurrentProcess(), static_cast<UINT>(codigo));
+  // TerminateProcess does not return for the calling process.
+  for (;;) ::Sleep(INFINITE);
 }
 
 }  // namespace comun

@@ -1,0 +1,114 @@
+// The pieces of a task that do not depend on the window: the task itself,
+// its thread, the engine's two hooks, the scripted prompts and the failure's
+// trace. The window starts tasks and takes their results (app_tramelio.h).
+//
+// Threads: everything here but HiloTarea's constructor runs on the task's
+// thread. The hooks and the prompt entry points are process-wide; only one
+// task runs at a time, so they are never contended.
+#pragma once
+
+#include <atomic>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "comun/json.h"
+#include "comun/salida.h"
+#include "interfaz_tramelio/bitacora.h"
+#include "interfaz_tramelio/elegir_expediente.h"
+#include "interfaz_tramelio/entrega_ui.h"
+#include "tramelio/acceso.h"
+
+namespace interfaz_tramelio {
+
+// What a task's thread reaches of the window.
+struct EnlaceTarea {
+  std::shared_ptr<Bitacora> bitacora;
+  std::shared_ptr<EntregaUi> ui;
+  // The result chooser of this task, with the resume option it may answer with.
+  std::shared_ptr<SelectorDeTarea> selector;
+};
+
+// A task: runs wholly on the worker, given its link to the window, and
+// answers the summary record for the report pop-up (`_resumen_gui`), or
+// nothing when there is none to show.
+using Tarea = std::function<std::optional<comun::Registro>(const EnlaceTarea& enlace)>;
+
+// One task's thread. It never holds the process open: a window that closes
+// while the task runs ends the process without waiting for it.
+class HiloTarea {
+ public:
+  explicit HiloTarea(std::function<void()> cuerpo);
+  // Waits for a body that has finished (it has nothing left but to return);
+  // lets one that still runs go on by itself.
+  ~HiloTarea();
+  HiloTarea(const HiloTarea&) = delete;
+  HiloTarea& operator=(const HiloTarea&) = delete;
+
+ private:
+  std::shared_ptr<std::atomic<bool>> terminado_;
+  std::thread hilo_;
+};
+
+// For its lifetime the engine runs under the desktop: `_tramelio_gui` is set
+// and the task's result chooser installed. Both get back the values they had
+// before, also when the engine failed.
+class GanchosDeInterfaz {
+ public:
+  explicit GanchosDeInterfaz(const EnlaceTarea& enlace);
+  ~GanchosDeInterfaz();
+  GanchosDeInterfaz(const GanchosDeInterfaz&) = delete;
+  GanchosDeInterfaz& operator=(const GanchosDeInterfaz&) = delete;
+
+ private:
+  bool gui_anterior_;
+  tramelio::SelectorResultados selector_anterior_;
+};
+
+// For its lifetime the engine's visible prompts are answered from the
+// prepared list, in order, and its hidden prompt with the password; the
+// console shows each prompt and answer, never the password. The previous
+// entry points come back afterwards, also on failure.
+class EntradasSimuladas {
+ public:
+  EntradasSimuladas(std::vector<std::string> respuestas, std::optional<std::string> password,
+                    std::shared_ptr<Bitacora> bitacora);
+  ~EntradasSimuladas();
+  EntradasSimuladas(const EntradasSimuladas&) = delete;
+  EntradasSimuladas& operator=(const EntradasSimuladas&) = delete;
+
+ private:
+  comun::Entrada visible_anterior_;
+  comun::Entrada oculta_anterior_;
+};
+
+// Runs an engine entry as if a person sat at the console: the prepared
+// answers, the password for the hidden prompt and both hooks in place for
+// the call. A failure of the entry goes on to the caller unchanged.
+template <class Funcion>
+auto ejecutar_con_inputs_simulados_con_resultado(std::vector<std::string> respuestas_input, Funcion&& funcion_objetivo,
+                                                 std::optional<std::string> password, const EnlaceTarea& enlace) {
+  const GanchosDeInterfaz ganchos(enlace);
+  const EntradasSimuladas entradas(std::move(respuestas_input), std::move(password), enlace.bitacora);
+  return funcion_objetivo();
+}
+
+template <class Funcion>
+void ejecutar_con_inputs_simulados(std::vector<std::string> respuestas_input, Funcion&& funcion_objetivo,
+                                   std::optional<std::string> password, const EnlaceTarea& enlace) {
+  ejecutar_con_inputs_simulados_con_resultado(std::move(respuestas_input), std::forward<Funcion>(funcion_objetivo),
+                                              std::move(password), enlace);
+}
+
+// The failure's diagnostic trace: its kind and message, then the kind and
+// message of each failure it was raised from.
+std::string traza_de_error(const std::exception_ptr& error);
+// The failure's message alone.
+std::string mensaje_de_error(const std::exception_ptr& error);
+
+}  // namespace interfaz_tramelio

@@ -1,0 +1,472 @@
+// The window's actions: the field checks, the download and the question
+// after it, the watch-list view, removing a cause and opening its folder;
+// and the window itself: its variables bound to its widgets, its look, the
+// technical log.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QDesktopServices>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QUrl>
+
+#include <filesystem>
+
+#include "comun/archivos.h"
+#include "comun/json.h"
+#include "comun/rutas.h"
+#include "entorno_qt.h"
+#include "tramelio/seguimiento.h"
+#include "ventana_prueba.h"
+
+namespace {
+
+using interfaz_tramelio::MetadatosDescarga;
+using interfaz_tramelio::PedidoDescarga;
+
+using interfaz_tramelio::RespondedorDeCajas;
+using pruebas_ventana::esperar_que;
+using tramelio::EntradaSeguimiento;
+
+class Acciones : public pruebas_ventana::VentanaConMotorFalso {
+ protected:
+  // The list of the file, as the view should show it.
+  static void escribir_lista(const std::vector<tramelio::Causa>& causas, const std::string& carpeta = "") {
+    std::vector<EntradaSeguimiento> lista;
+    for (const tramelio::Causa& c : causas) {
+      EntradaSeguimiento e;
+      e.causa = c;
+      e.resultado_texto = c.jurisdiccion + " " + c.numero + "/" + c.anio;
+      e.carpeta_causa = carpeta;
+      lista.push_back(e);
+    }
+    tramelio::guardar_lista_seguimiento(lista);
+  }
+
+  static std::vector<std::string> causas_guardadas() {
+    std::vector<std::string> c;
+    for (const EntradaSeguimiento& e : tramelio::cargar_lista_seguimiento()) c.push_back(e.causa.numero);
+    return c;
+  }
+
+  std::vector<std::pair<std::string, std::string>> filas() const {
+    std::vector<std::pair<std::string, std::string>> f;
+    for (int i = 0; i < ventana->tree->topLevelItemCount(); ++i) {
+      const QTreeWidgetItem* item = ventana->tree->topLevelItem(i);
+      f.emplace_back(item->text(0).toStdString(), item->text(1).toStdString());
+    }
+    return f;
+  }
+
+  void seleccionar_fila(int fila) { ventana->tree->topLevelItem(fila)->setSelected(true); }
+
+  QPushButton* boton(const QString& texto) const {
+    for (auto* b : ventana->findChildren<QPushButton*>()) {
+      if (b->text() == texto) return b;
+    }
+    return nullptr;
+  }
+};
+
+// ---- Field checks ---------------------------------------------------------------
+
+struct CampoFaltante {
+  const char* nombre;
+  interfaz_tramelio::VariableTexto interfaz_tramelio::AppTramelio::*campo;
+  const char* mensaje;
+};
+
+void PrintTo(const CampoFaltante& c, std::ostream* os) { *os << c.nombre; }
+
+class FaltaDato : public Acciones, public ::testing::WithParamInterface<CampoFaltante> {};
+
+TEST_P(FaltaDato, LoDiceYNoEmpiezaNada) {
+  abrir();
+  completar_campos();
+  (ventana.get()->*GetParam().campo).poner("   ");
+  RespondedorDeCajas cajas;
+  EXPECT_FALSE(ventana->accion_descargar_expediente());
+  ASSERT_EQ(cajas.vistas().size(), 1u);
+  EXPECT_EQ(cajas.vistas()[0].titulo, "Falta dato");
+  EXPECT_EQ(cajas.vistas()[0].texto, GetParam().mensaje);
+  EXPECT_EQ(cajas.vistas()[0].icono, QMessageBox::Critical);
+  EXPECT_FALSE(ventana->en_ejecucion());
+  EXPECT_TRUE(pedidos.empty());
+}
+
+using App = interfaz_tramelio::AppTramelio;
+const CampoFaltante kCampos[] = {
+    {"usuario", &App::var_usuario, "Completá el usuario Lex."},
+    {"contrasena", &App::var_contrasena, "Completá la contraseña Lex."},
+    {"jurisdiccion", &App::var_jurisdiccion, "Completá la jurisdicción."},
+    {"numero", &App::var_numero, "Completá el número de causa."},
+    {"anio", &App::var_anio, "Completá el año de la causa."},
+};
+
+INSTANTIATE_TEST_SUITE_P(Campos, FaltaDato, ::testing::ValuesIn(kCampos),
+                         [](const ::testing::TestParamInfo<CampoFaltante>& f) { return std::string(f.param.nombre); });
+
+// ---- The download and the question after it --------------------------------------
+
+TEST_F(Acciones, LaDescargaRecibeLosCamposLimpiosConLosGanchosPuestosYLuegoLosDevuelve) {
+  bool gui_durante = false;
+  bool con_selector = false;
+  descarga = [&](const PedidoDescarga&) {
+    gui_durante = tramelio::ejecutando_desde_interfaz();
+    con_selector = static_cast<bool>(tramelio::_tramelio_selector_resultados);
+    return pruebas_ventana::metadatos_de_ejemplo();
+  };
+  abrir();
+  completar_campos();
+  ventana->var_usuario.poner("  demo ");
+  ventana->var_jurisdiccion.poner(" ccc ");
+  ventana->var_numero.poner(" 016351 ");
+  ventana->var_referencia.poner(" Pérez ");
+  ventana->var_excluir_cedulas.poner(true);
+  RespondedorDeCajas cajas(QMessageBox::No);
+  ASSERT_TRUE(ventana->accion_descargar_expediente());
+  ASSERT_TRUE(esperar_fin_de_tarea());
+  ASSERT_EQ(pedidos.size(), 1u);
+  EXPECT_EQ(pedidos[0].credenciales.usuario, "demo");
+  EXPECT_EQ(pedidos[0].causa, (tramelio::Causa{"CCC", "016351", "2025", "Pérez"}));
+  EXPECT_TRUE(pedidos[0].excluir_cedulas);
+  EXPECT_TRUE(gui_durante);
+  EXPECT_TRUE(con_selector);
+  EXPECT_FALSE(tramelio::ejecutando_desde_interfaz());
+  EXPECT_FALSE(tramelio::_tramelio_selector_resultados);
+}
+
+TEST_F(Acciones, TrasLaDescargaPreguntaYAlAceptarAgregaLaCausaConLoQueLaDescargaLeyo) {
+  abrir();
+  completar_campos();
+  ventana->var_referencia.poner("Pérez");
+  RespondedorDeCajas cajas(QMessageBox::Yes);
+  ventana->accion_descargar_expediente();
+  ASSERT_TRUE(esperar_fin_de_tarea());
+  ASSERT_TRUE(esperar_que([&] { return cajas.vistas().size() >= 2; }));
+  EXPECT_EQ(cajas.titulos(), (std::vector<std::string>{"Agregar a seguimiento", "Resumen de control"}));
+  EXPECT_EQ(cajas.vistas()[0].texto,
+            "Terminó la descarga de CCC 16351/2025.\n\n¿Querés agregar esta causa a la lista de seguimiento?");
+  EXPECT_EQ(cajas.vistas()[0].icono, QMessageBox::Question);
+  const std::vector<EntradaSeguimiento> lista = tramelio::cargar_lista_seguimiento();
+  ASSERT_EQ(lista.size(), 1u);
+  const MetadatosDescarga m = pruebas_ventana::metadatos_de_ejemplo();
+  EXPECT_EQ(lista[0].causa, (tramelio::Causa{"CCC", "16351", "2025", "Pérez"}));
+  EXPECT_EQ(lista[0].modo_alta, "descarga_completa");
+  EXPECT_EQ(lista[0].carpeta_causa, m.carpeta_causa);
+  EXPECT_EQ(lista[0].resultado_texto, m.resultado.texto_resultado);
+  EXPECT_EQ(lista[0].resultado_fila_index, 3);
+  EXPECT_EQ(lista[0].ultima_actuacion, m.ultima_actuacion);
+  EXPECT_TRUE(lista[0].seguimiento_inicializado);
+  EXPECT_NE(consola().find("Causa agregada a seguimiento desde la interfaz: CCC 16351/2025\n"), std::string::npos);
+  EXPECT_EQ(filas(), (std::vector<std::pair<std::string, std::string>>{{"CCC 16351/2025", "Pérez"}}));
+  EXPECT_TRUE(cajas.vistas()[1].texto.contains("multimedia_descargados: 17")) << cajas.vistas()[1].texto.toStdString();
+}
+
+TEST_F(Acciones, SinActuacionesLaCausaSeAgregaSinInicializarYAlRechazarNoSeAgrega) {
+  descarga = [](const PedidoDescarga&) {
+    MetadatosDescarga m = pruebas_ventana::metadatos_de_ejemplo();
+    m.ultima_actuacion = {};
+    return m;
+  };
+  abrir();
+  completar_campos();
+  RespondedorDeCajas cajas(QMessageBox::No);
+  ventana->accion_descargar_expediente();
+  ASSERT_TRUE(esperar_fin_de_tarea());
+  ASSERT_TRUE(esperar_que([&] { return cajas.vistas().size() >= 2; }));
+  EXPECT_TRUE(tramelio::cargar_lista_seguimiento().empty());
+  EXPECT_NE(consola().find("El usuario eligió no agregar la causa a seguimiento.\n"), std::string::npos);
+  cajas.responder_con(QMessageBox::Yes);
+  ventana->accion_descargar_expediente();
+  ASSERT_TRUE(esperar_fin_de_tarea());
+  ASSERT_TRUE(esperar_que([&] { return cajas.vistas().size() >= 4; }));
+  const std::vector<EntradaSeguimiento> lista = tramelio::cargar_lista_seguimiento();
+  ASSERT_EQ(lista.size(), 1u);
+  EXPECT_FALSE(lista[0].seguimiento_inicializado);
+}
+
+// The entry gets the downloaded case file's folder, result and newest
+// proceeding: it must be that cause, whatever the fields were changed to
+// while the download ran.
+TEST_F(Acciones, CambiarLaCausaDuranteLaDescargaNoAgregaOtraCausaConEsteExpediente) {
+  pruebas_ventana::DescargaRetenida retenida;
+  descarga = retenida.funcion();
+  abrir();
+  completar_campos();
+  RespondedorDeCajas cajas(QMessageBox::Yes);
+  ventana->accion_descargar_expediente();
+  ASSERT_TRUE(esperar_que([&] { return retenida.empezo(); }));
+  ventana->var_numero.poner("999");
+  ventana->var_referencia.poner("Otra referencia");
+  retenida.soltar();
+  ASSERT_TRUE(esperar_fin_de_tarea());
+  ASSERT_TRUE(esperar_que([&] { return cajas.vista("Resumen de control") != nullptr; }));
+  ASSERT_NE(cajas.vista("Agregar a seguimiento"), nullptr);
+  EXPECT_EQ(cajas.vista("Agregar a seguimiento")->texto,
+            "Terminó la descarga de CCC 16351/2025.\n\n¿Querés agregar esta causa a la lista de seguimiento?");
+  const std::vector<EntradaSeguimiento> lista = tramelio::cargar_lista_seguimiento();
+  ASSERT_EQ(lista.size(), 1u);
+  EXPECT_EQ(lista[0].causa, (tramelio::Causa{"CCC", "16351", "2025", "Otra referencia"}));
+}
+
+// The question is answered after the task has ended; what the engine says
+// then still reaches the window's console.
+TEST_F(Acciones, UnaCausaQueYaEstabaLoDiceEnLaConsolaAunqueSeRespondaTrasLaTarea) {
+  abrir();
+  completar_campos();
+  {
+    RespondedorDeCajas cajas(QMessageBox::Yes);
+    ventana->accion_descargar_expediente();
+    ASSERT_TRUE(esperar_fin_de_tarea());
+    ASSERT_TRUE(esperar_que([&] { return cajas.vistas().size() >= 2; }));
+  }
+  // The question is modal: it is answered from a timer once the task is over.
+  RespondedorDeCajas tarde(QMessageBox::NoButton);
+  QTimer cuando_termine;
+  QObject::connect(&cuando_termine, &QTimer::timeout, [&] {
+    if (!ventana->en_ejecucion() && tarde.vista("Agregar a seguimiento") != nullptr) tarde.responder_con(QMessageBox::Yes);
+  });
+  cuando_termine.start(20);
+  ventana->accion_descargar_expediente();
+  EXPECT_TRUE(esperar_que([&] {
+    return ventana->txt_consola->toPlainText().contains("La causa ya está en la lista de seguimiento.\n");
+  })) << consola();
+  EXPECT_EQ(tramelio::cargar_lista_seguimiento().size(), 1u);
+}
+
+// ---- The watch-list view, removal and folders ---------------------------------------
+
+TEST_F(Acciones, LaVistaMuestraCadaCausaDelArchivoEnSuOrdenConSuPosicion) {
+  escribir_lista({{"CCC", "1", "2025", "Uno"}, {"CIV", "2", "2024", ""}, {"COM", "3", "2023", "Tres"}});
+  abrir();
+  EXPECT_EQ(filas(), (std::vector<std::pair<std::string, std::string>>{
+                         {"CCC 1/2025", "Uno"}, {"CIV 2/2024", ""}, {"COM 3/2023", "Tres"}}));
+  EXPECT_EQ(ventana->tree->topLevelItem(2)->data(0, Qt::UserRole).toString(), "2");
+  EXPECT_NE(consola().find("Lista de seguimiento actualizada.\n"), std::string::npos);
+}
+
+TEST_F(Acciones, SinCausaSeleccionadaQuitarYAbrirAvisan) {
+  escribir_lista({{"CCC", "1", "2025", ""}});
+  abrir();
+  RespondedorDeCajas cajas;
+  ventana->accion_quitar_causa();
+  ventana->accion_abrir_carpeta_causa();
+  // A selection that the file, shortened by hand, no longer has is none.
+  seleccionar_fila(0);
+  tramelio::guardar_lista_seguimiento({});
+  ventana->accion_quitar_causa();
+  ASSERT_EQ(cajas.vistas().size(), 3u);
+  for (const auto& c : cajas.vistas()) {
+    EXPECT_EQ(c.titulo, "Sin selección");
+    EXPECT_EQ(c.texto, "Primero seleccioná una causa de la lista.");
+    EXPECT_EQ(c.icono, QMessageBox::Warning);
+  }
+}
+
+TEST_F(Acciones, QuitarLaSegundaDeTresLaSacaDelArchivoYLasPosicionesSeRenumeran) {
+  escribir_lista({{"CCC", "1", "2025", ""}, {"CIV", "2", "2024", "Dos"}, {"COM", "3", "2023", ""}});
+  abrir();
+  seleccionar_fila(1);
+  RespondedorDeCajas cajas(QMessageBox::No);
+  ventana->accion_quitar_causa();
+  ASSERT_EQ(cajas.vistas().size(), 1u);
+  EXPECT_EQ(cajas.vistas()[0].titulo, "Confirmar");
+  EXPECT_EQ(cajas.vistas()[0].texto, "¿Querés quitar esta causa?\n\nCIV 2/2024 | Dos");
+  EXPECT_EQ(causas_guardadas(), (std::vector<std::string>{"1", "2", "3"}));
+  cajas.responder_con(QMessageBox::Yes);
+  seleccionar_fila(1);
+  ventana->accion_quitar_causa();
+  EXPECT_EQ(causas_guardadas(), (std::vector<std::string>{"1", "3"}));
+  EXPECT_EQ(ventana->tree->topLevelItem(1)->data(0, Qt::UserRole).toString(), "1");
+  EXPECT_NE(consola().find("Causa quitada: CIV 2/2024 | Dos\n"), std::string::npos);
+}
+
+// While the lawyer confirms, another program removes the first cause: the
+// one confirmed goes, not the one that now stands at its old position.
+TEST_F(Acciones, QuitarSacaLaCausaConfirmadaAunqueLaListaCambieMientrasSeConfirma) {
+  escribir_lista({{"CCC", "1", "2025", ""}, {"CIV", "2", "2024", ""}, {"COM", "3", "2023", ""}});
+  abrir();
+  seleccionar_fila(1);
+  RespondedorDeCajas cajas(QMessageBox::Yes, [](QMessageBox&) {
+    std::vector<EntradaSeguimiento> lista = tramelio::cargar_lista_seguimiento();
+    lista.erase(lista.begin());
+    tramelio::guardar_lista_seguimiento(lista);
+  });
+  ventana->accion_quitar_causa();
+  EXPECT_EQ(causas_guardadas(), (std::vector<std::string>{"3"}));
+}
+
+}  // namespace
+
+namespace pruebas_ventana {
+
+// Takes the addresses the window asks the system to open, instead of the file manager.
+class ReceptorDeDirecciones : public QObject {
+  Q_OBJECT
+
+ public:
+  std::vector<QUrl> abiertas;
+
+ public slots:
+  void abrir(const QUrl& url) { abiertas.push_back(url); }
+};
+
+}  // namespace pruebas_ventana
+
+namespace {
+
+class CarpetaDeCausa : public Acciones {
+ protected:
+  void SetUp() override {
+    Acciones::SetUp();
+    QDesktopServices::setUrlHandler("file", &receptor_, "abrir");
+  }
+  void TearDown() override {
+    QDesktopServices::unsetUrlHandler("file");
+    Acciones::TearDown();
+  }
+  pruebas_ventana::ReceptorDeDirecciones receptor_;
+};
+
+TEST_F(CarpetaDeCausa, AbreSoloUnaCarpetaQueExiste) {
+  const std::string carpeta = pruebas_ventana::metadatos_de_ejemplo().carpeta_causa;
+  const std::string archivo = comun::unir_ruta(carpeta, "programa.exe");
+  comun::escribir_archivo_atomico(archivo, "MZ");
+  struct Caso {
+    std::string carpeta;
+    std::string titulo;
+    std::string texto;
+  };
+  const Caso casos[] = {
+      {"  ", "Sin carpeta", "La causa seleccionada no tiene carpeta asociada."},
+      {carpeta + "/no-esta", "No existe", "La carpeta no existe:\n" + carpeta + "/no-esta"},
+      {archivo, "No existe", "La carpeta no existe:\n" + archivo},
+  };
+  abrir();
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.carpeta);
+    escribir_lista({{"CCC", "1", "2025", ""}}, caso.carpeta);
+    ventana->actualizar_lista_seguimiento();
+    seleccionar_fila(0);
+    RespondedorDeCajas cajas;
+    ventana->accion_abrir_carpeta_causa();
+    ASSERT_EQ(cajas.vistas().size(), 1u);
+    EXPECT_EQ(cajas.vistas()[0].titulo.toStdString(), caso.titulo);
+    EXPECT_EQ(cajas.vistas()[0].texto.toStdString(), caso.texto);
+  }
+  EXPECT_TRUE(receptor_.abiertas.empty());
+  escribir_lista({{"CCC", "1", "2025", ""}}, carpeta);
+  ventana->actualizar_lista_seguimiento();
+  seleccionar_fila(0);
+  ventana->accion_abrir_carpeta_causa();
+  ASSERT_EQ(receptor_.abiertas.size(), 1u);
+  EXPECT_EQ(receptor_.abiertas[0], QUrl::fromLocalFile(QString::fromStdString(carpeta)));
+}
+
+TEST_F(Acciones, UnaListaRotaLoDiceYLaVistaConservaSusFilas) {
+  escribir_lista({{"CCC", "1", "2025", ""}});
+  abrir();
+  comun::escribir_archivo_atomico(comun::rutas().LISTA_SEGUIMIENTO_FILE, "[{\"numero\": ");
+  RespondedorDeCajas cajas;
+  ventana->actualizar_lista_seguimiento();
+  ASSERT_EQ(cajas.vistas().size(), 1u);
+  EXPECT_EQ(cajas.vistas()[0].titulo, "Error");
+  EXPECT_TRUE(cajas.vistas()[0].texto.startsWith("No pude cargar la lista de seguimiento:\n"));
+  EXPECT_EQ(filas().size(), 1u);
+}
+
+// ---- The window itself ---------------------------------------------------------------
+
+TEST_F(Acciones, LasVariablesEstanLigadasASusCamposEnAmbosSentidos) {
+  abrir();
+  auto entradas = ventana->findChildren<QLineEdit*>();
+  ASSERT_EQ(entradas.size(), 6);
+  QLineEdit* usuario = entradas[0];
+  QLineEdit* contrasena = entradas[1];
+  EXPECT_EQ(contrasena->echoMode(), QLineEdit::Password);
+  ventana->var_usuario.poner("abogada");
+  EXPECT_EQ(usuario->text(), "abogada");
+  usuario->setText("otra");
+  EXPECT_EQ(ventana->var_usuario.valor(), "otra");
+  QCheckBox* recordar = ventana->findChildren<QCheckBox*>()[0];
+  EXPECT_EQ(recordar->text(), "Recordar credenciales");
+  recordar->setChecked(true);
+  EXPECT_TRUE(ventana->var_recordar_credenciales.valor());
+  ventana->var_estado_tarea.poner("Recorriendo expediente");
+  bool mostrada = false;
+  for (auto* l : ventana->findChildren<QLabel*>()) mostrada = mostrada || l->text() == "Recorriendo expediente";
+  EXPECT_TRUE(mostrada);
+}
+
+TEST_F(Acciones, LaVentanaTieneSuTituloTamanoBotonesYEstilosConNombre) {
+  abrir();
+  EXPECT_EQ(ventana->windowTitle(), "Quelvo");
+  EXPECT_EQ(ventana->size(), QSize(1200, 760));
+  std::vector<std::string> textos;
+  for (auto* b : ventana->findChildren<QPushButton*>()) textos.push_back(b->text().toStdString());
+  EXPECT_EQ(textos, (std::vector<std::string>{"Descargar expediente", "Chequear causas", "Chequear causa seleccionada",
+                                              "Chequear cédulas", "Agregar a seguimiento", "Quitar causa seleccionada",
+                                              "Abrir carpeta de causa", "Automatización", "Ver log técnico"}));
+  EXPECT_EQ(boton("Descargar expediente")->objectName(), "Primary.TButton");
+  EXPECT_EQ(boton("Quitar causa seleccionada")->objectName(), "");
+  EXPECT_EQ(ventana->var_auto_estado.valor(), "Automatización: sin cargar");
+  EXPECT_FALSE(ventana->txt_consola->isVisible());
+  EXPECT_EQ(ventana->tree->columnCount(), 2);
+  EXPECT_EQ(ventana->tree->headerItem()->text(0), "Causa");
+}
+
+TEST_F(Acciones, AlAbrirseLaAutomatizacionArrancaYElEstadoLoDice) {
+  abrir();
+  EXPECT_EQ(ventana->var_estado_tarea.valor(), "Automatización iniciada");
+  EXPECT_EQ(ventana->var_detalle_tarea.valor(),
+            "Quelvo revisará periódicamente si corresponde ejecutar chequeos automáticos.");
+  EXPECT_NE(consola().find("Automatización iniciada.\n"), std::string::npos);
+  EXPECT_TRUE(comun::existe(comun::rutas().CONFIG_PATH));
+}
+
+TEST_F(Acciones, CuandoLaAutomatizacionNoArrancaElEstadoQuedaComoEstabaYLosBotonesAndan) {
+  // A file where the data folder should be: no automation file can be made
+  // (nor anything else read there, which the window reports on its way).
+  const std::string datos = comun::rutas().DATA_DIR;
+  std::filesystem::remove_all(comun::ruta(datos));
+  comun::escribir_archivo_atomico(datos, "");
+  RespondedorDeCajas cajas(QMessageBox::No);
+  abrir();
+  EXPECT_EQ(ventana->var_estado_tarea.valor(), "Listo para ejecutar una tarea.");
+  EXPECT_NE(consola().find("No se pudo iniciar la automatización: "), std::string::npos) << consola();
+  completar_campos();
+  EXPECT_TRUE(ventana->accion_descargar_expediente());
+  EXPECT_TRUE(esperar_fin_de_tarea());
+}
+
+TEST_F(Acciones, ElLogTecnicoEsUnaFotoDeLaConsolaDeSoloLecturaUnaVentanaPorVez) {
+  abrir();
+  ventana->log("Primera línea");
+  consola();
+  boton("Ver log técnico")->click();
+  ventana->log("Después");
+  consola();
+  boton("Ver log técnico")->click();
+  std::vector<QPlainTextEdit*> areas;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->isVisible() && w->windowTitle() == "Log técnico") areas.push_back(w->findChild<QPlainTextEdit*>());
+  }
+  ASSERT_EQ(areas.size(), 2u);
+  int con_despues = 0;
+  for (QPlainTextEdit* area : areas) {
+    EXPECT_TRUE(area->isReadOnly());
+    EXPECT_TRUE(area->toPlainText().contains("Primera línea"));
+    con_despues += area->toPlainText().contains("Después") ? 1 : 0;
+  }
+  EXPECT_EQ(con_despues, 1);
+}
+
+}  // namespace
+
+#include "acciones_test.moc"

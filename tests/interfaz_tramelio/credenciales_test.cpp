@@ -1,0 +1,119 @@
+// The remembered credentials in the window: written or deleted at each task
+// start and at the close as the box says, read back at the next start; on the
+// system's secret store when there is one.
+#include <gtest/gtest.h>
+
+#include <QMessageBox>
+
+#include <memory>
+
+#include "comun/ajustes.h"
+#include "comun/archivos.h"
+#include "comun/cripto.h"
+#include "comun/rutas.h"
+#include "soporte/almacen_secretos_prueba.h"
+#include "tramelio/acceso.h"
+#include "ventana_prueba.h"
+
+namespace {
+
+using interfaz_tramelio::RespondedorDeCajas;
+
+class Credenciales : public pruebas_ventana::VentanaConMotorFalso {
+ protected:
+  static const std::string& archivo() { return comun::rutas().CREDENCIALES_GUI_FILE; }
+  static comun::Registro guardadas() { return tramelio::desencriptar_credenciales(comun::leer_archivo(archivo())); }
+
+  void empezar_una_tarea() {
+    RespondedorDeCajas cajas(QMessageBox::No);
+    ASSERT_TRUE(ventana->accion_descargar_expediente());
+    ASSERT_TRUE(esperar_fin_de_tarea());
+  }
+
+  // The window is opened again, as at the next start.
+  void reabrir() {
+    cerrar();
+    abrir();
+  }
+};
+
+TEST_F(Credenciales, SinArchivoLosCamposEmpiezanVaciosYSinRecordar) {
+  abrir();
+  EXPECT_EQ(ventana->var_usuario.valor(), "");
+  EXPECT_EQ(ventana->var_contrasena.valor(), "");
+  EXPECT_FALSE(ventana->var_recordar_credenciales.valor());
+}
+
+TEST_F(Credenciales, ConLaCasillaAlEmpezarUnaTareaSeGuardanSinBlancosYVuelvenAlAbrir) {
+  abrir();
+  completar_campos();
+  ventana->var_usuario.poner("  demo ");
+  ventana->var_contrasena.poner(" Clave-Secreta-1  ");
+  ventana->var_recordar_credenciales.poner(true);
+  empezar_una_tarea();
+  EXPECT_EQ(guardadas(), (comun::Registro{{"usuario", "demo"}, {"contrasena", "Clave-Secreta-1"}, {"recordar", true}}));
+  reabrir();
+  EXPECT_EQ(ventana->var_usuario.valor(), "demo");
+  EXPECT_EQ(ventana->var_contrasena.valor(), "Clave-Secreta-1");
+  EXPECT_TRUE(ventana->var_recordar_credenciales.valor());
+  EXPECT_NE(consola().find("Credenciales de interfaz cargadas.\n"), std::string::npos);
+}
+
+TEST_F(Credenciales, DesmarcarLaCasillaBorraElArchivoRecienAlEmpezarOtraTarea) {
+  abrir();
+  completar_campos();
+  ventana->var_recordar_credenciales.poner(true);
+  empezar_una_tarea();
+  ventana->var_recordar_credenciales.poner(false);
+  EXPECT_TRUE(comun::existe(archivo()));
+  empezar_una_tarea();
+  EXPECT_FALSE(comun::existe(archivo()));
+}
+
+TEST_F(Credenciales, AlCerrarSeGuardaLoQueHayaAunqueEsteVacioYNoSeAnunciaAlVolver) {
+  abrir();
+  ventana->var_recordar_credenciales.poner(true);
+  cerrar();
+  EXPECT_EQ(guardadas(), (comun::Registro{{"usuario", ""}, {"contrasena", ""}, {"recordar", true}}));
+  abrir();
+  EXPECT_TRUE(ventana->var_recordar_credenciales.valor());
+  EXPECT_EQ(ventana->var_usuario.valor(), "");
+  EXPECT_EQ(consola().find("Credenciales de interfaz cargadas."), std::string::npos);
+  ventana->var_recordar_credenciales.poner(false);
+  cerrar();
+  EXPECT_FALSE(comun::existe(archivo()));
+}
+
+TEST_F(Credenciales, UnArchivoQueNoAbreLoDiceDejaLosCamposVaciosYNoSeToca) {
+  comun::escribir_archivo_atomico(archivo(), "gAAAAABno-es-un-token-de-esta-cuenta");
+  abrir();
+  EXPECT_NE(consola().find("No pude cargar credenciales guardadas. Puede que el archivo anterior sea viejo o "
+                           "ilegible: "),
+            std::string::npos)
+      << consola();
+  EXPECT_EQ(ventana->var_usuario.valor(), "");
+  EXPECT_FALSE(ventana->var_recordar_credenciales.valor());
+  EXPECT_EQ(comun::leer_archivo(archivo()), "gAAAAABno-es-un-token-de-esta-cuenta");
+}
+
+// With a secret store the key lives there: the file does not open with the
+// key anyone can derive, and the window still reads it back.
+TEST_F(Credenciales, ConAlmacenDeSecretosLaClaveNoSeDeduceYLaVentanaLasLee) {
+  if (!pruebas::AlmacenSecretosDePrueba::instalado()) GTEST_SKIP() << "faltan dbus-daemon o gnome-keyring";
+  // Kept until the process ends: the secret store's library holds its bus
+  // connection for the whole process and ends the process (SIGTERM) when that
+  // bus goes away, which would stop the tests that run after this one.
+  static const pruebas::AlmacenSecretosDePrueba almacen;
+  for (const auto& [clave, valor] : almacen.entorno()) comun::definir_variable_entorno(clave.c_str(), valor);
+  abrir();
+  completar_campos();
+  ventana->var_recordar_credenciales.poner(true);
+  empezar_una_tarea();
+  const std::string token = comun::leer_archivo(archivo());
+  EXPECT_THROW(comun::fernet_descifrar(tramelio::obtener_clave_credenciales(), token), std::exception);
+  reabrir();
+  EXPECT_EQ(ventana->var_contrasena.valor(), "Clave-Secreta-1");
+  cerrar();
+}
+
+}  // namespace

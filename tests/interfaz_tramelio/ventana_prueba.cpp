@@ -1,0 +1,108 @@
+#include "ventana_prueba.h"
+
+#include <QApplication>
+#include <QPlainTextEdit>
+
+#include <atomic>
+#include <filesystem>
+
+#include "comun/archivos.h"
+#include "comun/rutas.h"
+#include "entorno_qt.h"
+#include "tramelio/acceso.h"
+#include "tramelio/descarga.h"
+
+namespace pruebas_ventana {
+
+MetadatosDescarga metadatos_de_ejemplo() {
+  MetadatosDescarga m;
+  m.resultado = {.opcion_elegida = 1, .fila_index = 3, .texto_resultado = "CCC 016351/2025 | PEREZ, JUAN s/ ROBO"};
+  m.carpeta_causa = tramelio::obtener_o_crear_carpeta_causa({"CCC", "16351", "2025", ""});
+  m.ultima_actuacion = {.fecha = "2025-03-05", .firma = "2025-03-05|AUTOS A SENTENCIA|FILA"};
+  m.resumen_descarga = {.paginas_recorridas = 3, .multimedia_encolados = 17, .multimedia_descargados = 17, .errores = 1};
+  return m;
+}
+
+comun::Registro resultados(int cuantos) {
+  comun::Registro lista = comun::Registro::array();
+  for (int i = 0; i < cuantos; ++i) {
+    lista.push_back({{"fila_index", i + 2}, {"texto", "CCC 016351/2025 | EXPEDIENTE " + std::to_string(i + 1)}});
+  }
+  return lista;
+}
+
+void VentanaConMotorFalso::SetUp() {
+  const comun::RutasQuelvo& r = comun::rutas();
+  std::error_code ec;
+  for (const std::string& carpeta : {r.DATA_DIR, r.USER_DOCUMENTS_ROOT}) std::filesystem::remove_all(comun::ruta(carpeta), ec);
+  tramelio::asegurar_estructura();
+  descarga = [](const PedidoDescarga&) { return metadatos_de_ejemplo(); };
+}
+
+void VentanaConMotorFalso::TearDown() {
+  if (!ventana) return;
+  // What the test left open or about to open (a question after a download,
+  // a summary) is answered, so that the task can end.
+  const interfaz_tramelio::RespondedorDeCajas al_final(QMessageBox::No);
+  esperar_fin_de_tarea();
+  dejar_correr(std::chrono::milliseconds(50));
+  ventana.reset();
+}
+
+AppTramelio& VentanaConMotorFalso::abrir() {
+  interfaz_tramelio::MotorVentana motor{.descargar_expediente = [this](const PedidoDescarga& p) {
+    pedidos.push_back(p);
+    return descarga(p);
+  }};
+  ventana = std::make_unique<AppTramelio>(std::move(motor));
+  ventana->show();
+  return *ventana;
+}
+
+void VentanaConMotorFalso::cerrar() {
+  ventana->close();
+  ventana.reset();
+}
+
+void VentanaConMotorFalso::completar_campos() {
+  ventana->var_usuario.poner("demo");
+  ventana->var_contrasena.poner("Clave-Secreta-1");
+  ventana->var_jurisdiccion.poner("CCC");
+  ventana->var_numero.poner("16351");
+  ventana->var_anio.poner("2025");
+}
+
+std::string VentanaConMotorFalso::consola() {
+  bool drenada = false;
+  const auto conexion = QObject::connect(ventana.get(), &AppTramelio::cola_drenada, [&] { drenada = true; });
+  esperar_que([&] { return drenada; });
+  QObject::disconnect(conexion);
+  return ventana->txt_consola->toPlainText().toStdString();
+}
+
+bool VentanaConMotorFalso::esperar_fin_de_tarea() {
+  return esperar_que([this] { return !ventana->en_ejecucion(); }, std::chrono::seconds(30));
+}
+
+struct DescargaRetenida::Estado {
+  std::atomic<bool> empezo{false};
+  std::promise<void> suelta;
+  std::shared_future<void> espera = suelta.get_future().share();
+};
+
+DescargaRetenida::DescargaRetenida() : estado_(std::make_shared<Estado>()) {}
+
+std::function<MetadatosDescarga(const PedidoDescarga&)> DescargaRetenida::funcion() {
+  return [estado = estado_](const PedidoDescarga&) {
+    estado->empezo = true;
+    estado->espera.wait();
+    return metadatos_de_ejemplo();
+  };
+}
+
+bool DescargaRetenida::empezo() const { return estado_->empezo; }
+void DescargaRetenida::soltar() { estado_->suelta.set_value(); }
+
+std::string leer_si_existe(const std::string& ruta) { return comun::existe(ruta) ? comun::leer_archivo(ruta) : ""; }
+
+}  // namespace pruebas_ventana
