@@ -192,6 +192,10 @@ struct RevisionCarpeta {
 // manifest cannot be read.
 RevisionCarpeta revisar_carpeta_causa(const std::string& carpeta_causa);
 
+// What the check found, as the lawyer reads it: one line per file that is
+// missing, changed or unknown, then the verdict.
+std::vector<std::string> lineas_de_revision(const RevisionCarpeta& revision);
+
 // The console's check: lists the cause folders, asks which, prints the findings.
 void revisar_carpeta_consola();
 

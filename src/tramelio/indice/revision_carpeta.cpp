@@ -87,8 +87,8 @@ std::optional<std::string> elegir_carpeta() {
   return carpetas[n - 1];
 }
 
-void listar(const char* titulo, const std::vector<std::string>& nombres) {
-  for (const std::string& n : nombres) comun::imprimir(std::string("  ") + titulo + comun::texto_visible(n));
+void listar(std::vector<std::string>& lineas, const char* titulo, const std::vector<std::string>& nombres) {
+  for (const std::string& n : nombres) lineas.push_back(std::string("  ") + titulo + comun::texto_visible(n));
 }
 
 }  // namespace
@@ -109,6 +109,22 @@ RevisionCarpeta revisar_carpeta_causa(const std::string& carpeta) {
   return r;
 }
 
+std::vector<std::string> lineas_de_revision(const RevisionCarpeta& r) {
+  std::vector<std::string> lineas{"Documentos del índice revisados: " + std::to_string(r.archivos_revisados)};
+  if (!r.hay_manifiesto) {
+    lineas.push_back("Esta carpeta no tiene índice todavía: se arma en la próxima descarga o chequeo de la causa.");
+  }
+  listar(lineas, "Falta: ", r.faltantes);
+  listar(lineas, "Cambió (no es el que se guardó): ", r.cambiados);
+  listar(lineas, "No figura en el índice: ", r.desconocidos);
+  if (r.integra()) {
+    lineas.push_back("La carpeta está completa: cada documento es exactamente el que se guardó.");
+  } else if (r.hay_manifiesto) {
+    lineas.push_back("Revisá los documentos de arriba: la carpeta no coincide con su índice.");
+  }
+  return lineas;
+}
+
 void revisar_carpeta_consola() {
   const std::optional<std::string> carpeta = elegir_carpeta();
   if (!carpeta) return;
@@ -116,20 +132,10 @@ void revisar_carpeta_consola() {
   const auto inicio = std::chrono::steady_clock::now();
   const RevisionCarpeta r = revisar_carpeta_causa(*carpeta);
   const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
-  if (!r.hay_manifiesto) {
-    comun::imprimir("Esta carpeta no tiene índice todavía: se arma en la próxima descarga o chequeo de la causa.");
-  }
   char leido[64];
-  std::snprintf(leido, sizeof leido, "%.1f MB en %.1f s", static_cast<double>(r.bytes_leidos) / 1e6, s);
-  comun::imprimir("Documentos del índice revisados: " + std::to_string(r.archivos_revisados) + " (" + leido + ")");
-  listar("Falta: ", r.faltantes);
-  listar("Cambió (no es el que se guardó): ", r.cambiados);
-  listar("No figura en el índice: ", r.desconocidos);
-  if (r.integra()) {
-    comun::imprimir("La carpeta está completa: cada documento es exactamente el que se guardó.");
-  } else if (r.hay_manifiesto) {
-    comun::imprimir("Revisá los documentos de arriba: la carpeta no coincide con su índice.");
-  }
+  std::snprintf(leido, sizeof leido, " (%.1f MB en %.1f s)", static_cast<double>(r.bytes_leidos) / 1e6, s);
+  const std::vector<std::string> lineas = lineas_de_revision(r);
+  for (std::size_t i = 0; i < lineas.size(); ++i) comun::imprimir(lineas[i] + (i == 0 ? leido : ""));
 }
 
 }  // namespace tramelio
