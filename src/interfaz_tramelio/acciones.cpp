@@ -34,6 +34,8 @@ comun::Registro resumen_de_descarga(const MetadatosDescarga& metadata) {
   comun::Registro resumen{{"tipo", "descarga_expediente"}, {"carpeta_causa", metadata.carpeta_causa}};
   const comun::Registro cuentas = tramelio::a_registro(metadata.resumen_descarga);
   for (const auto& [clave, valor] : cuentas.items()) resumen[clave] = valor;
+  // Whether every proceeding is accounted for, as the console's summary says it.
+  resumen["completitud"] = tramelio::a_registro(metadata.resumen_descarga.completitud);
   return resumen;
 }
 

@@ -23,6 +23,7 @@
 #include "soporte/perfil_temporal.h"
 #include "soporte/proceso.h"
 #include "tramelio/descarga.h"
+#include "tramelio/seguimiento/novedades.h"
 #include "tramelio/indice.h"
 
 namespace {
@@ -189,6 +190,40 @@ TEST_F(Indice, UnaDescargaCortadaDejaUnIndiceEnteroQueCoincideAlRetomar) {
   const tramelio::RevisionCarpeta r = tramelio::revisar_carpeta_causa(carpeta);
   EXPECT_TRUE(r.integra()) << "faltan " << r.faltantes.size() << ", cambiados " << r.cambiados.size()
                            << ", desconocidos " << r.desconocidos.size();
+}
+
+// A watch-list check's downloads, one at a time through the browser and with
+// audio and video left out, write the same index: each new proceeding with
+// its outcome and the digest of what was served; one already in the folder
+// is hashed where it lies.
+TEST_F(Indice, LasDescargasDeUnChequeoQuedanEnElIndice) {
+  pruebas::Guion guion({});
+  e2e::ConsultaAbierta consulta;
+  consulta.pagina->ir_a(e2e::portal().url_expediente("principal", 1));
+  const std::vector<tramelio::Actuacion> primera = tramelio::obtener_actuaciones_visibles(*consulta.pagina);
+  ASSERT_EQ(primera.size(), 3u) << guion.salida();  // the note has no document
+  const std::string carpeta = carpeta_causa();
+  tramelio::descargar_actuaciones_nuevas_con_detalle(*consulta.pagina, primera, carpeta, true);
+  consulta.pagina->ir_a(e2e::portal().url_expediente("principal", 2));
+  const std::vector<tramelio::Actuacion> segunda = tramelio::obtener_actuaciones_visibles(*consulta.pagina);
+  tramelio::descargar_actuaciones_nuevas_con_detalle(*consulta.pagina, segunda, carpeta, true);
+  // Met again: already in the folder, not fetched, hashed where it lies.
+  tramelio::descargar_actuaciones_nuevas_con_detalle(*consulta.pagina, {primera.front()}, carpeta, true);
+
+  std::map<std::string, EntradaIndice> por_detalle;
+  for (const EntradaIndice& e : tramelio::leer_manifiesto(carpeta).actuaciones) por_detalle.emplace(e.detalle, e);
+  ASSERT_EQ(por_detalle.size(), 6u) << guion.salida();
+  EXPECT_EQ(por_detalle.at("Autos a sentencia").estado, EstadoActuacion::guardada);
+  EXPECT_EQ(por_detalle.at("Autos a sentencia").sha256, sha_servido("9100001"));
+  // The checks leave no notice out: it is fetched like any other.
+  EXPECT_EQ(por_detalle.at("Notificación a la querella").sha256, sha_servido("9100002"));
+  EXPECT_EQ(por_detalle.at("Presenta prueba documental").estado, EstadoActuacion::pendiente);
+  EXPECT_EQ(por_detalle.at("Presenta prueba documental").motivo, "Status HTTP 404");
+  EXPECT_EQ(por_detalle.at("Audio de la audiencia").estado, EstadoActuacion::excluida);
+  EXPECT_EQ(por_detalle.at("Oficio a la Policía de la Ciudad").sha256, sha_servido("9100005"));
+  EXPECT_EQ(por_detalle.at("Fotografía del lugar del hecho").sha256, sha_servido("9100007"));
+  EXPECT_EQ(e2e::portal().descargas_de("9100001"), 1);
+  EXPECT_TRUE(tramelio::revisar_carpeta_causa(carpeta).integra());
 }
 
 // The console: the download's summary with its counts, then option 7 on the folder.

@@ -168,6 +168,7 @@ TEST_F(Acciones, TrasLaDescargaPreguntaYAlAceptarAgregaLaCausaConLoQueLaDescarga
   EXPECT_NE(consola().find("Causa agregada a seguimiento desde la interfaz: CCC 16351/2025\n"), std::string::npos);
   EXPECT_EQ(filas(), (std::vector<std::pair<std::string, std::string>>{{"CCC 16351/2025", "Pérez"}}));
   EXPECT_TRUE(cajas.vistas()[1].texto.contains("multimedia_descargados: 17")) << cajas.vistas()[1].texto.toStdString();
+  EXPECT_TRUE(cajas.vistas()[1].texto.contains("\"todas_registradas\": true")) << cajas.vistas()[1].texto.toStdString();
 }
 
 TEST_F(Acciones, SinActuacionesLaCausaSeAgregaSinInicializarYAlRechazarNoSeAgrega) {
