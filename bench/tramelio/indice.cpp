@@ -97,7 +97,7 @@ void correr(int repeticiones, bench_tramelio::SalidaDelMotor&) {
   tramelio::asegurar_estructura();
   const bench_tramelio::CarpetaTemporal trabajo("bench_indice");
 
-  std::vector<double> al_final, todo_de_una;
+  std::vector<double> al_final, al_final_cpu, todo_de_una;
   std::size_t bytes_manifiesto = 0, bytes_pagina = 0;
   for (int r = 0; r < repeticiones; ++r) {
     const std::string carpeta = comun::unir_ruta(trabajo.ruta(), "causa_" + std::to_string(r));
@@ -105,7 +105,9 @@ void correr(int repeticiones, bench_tramelio::SalidaDelMotor&) {
     const std::string otra = comun::unir_ruta(trabajo.ruta(), "recorrido_" + std::to_string(r));
     tramelio::anotar_en_indice(otra, "CCC 16351/2025", filas(0, kActuaciones - kUltimasDelRecorrido));
     const std::vector<tramelio::EntradaIndice> ultimas = filas(kActuaciones - kUltimasDelRecorrido, kActuaciones);
+    const double cpu_antes = bench_tramelio::ms_de_cpu_de_este_hilo();
     al_final.push_back(ms_de([&] { tramelio::anotar_en_indice(otra, "CCC 16351/2025", ultimas); }));
+    al_final_cpu.push_back(bench_tramelio::ms_de_cpu_de_este_hilo() - cpu_antes);
     bytes_manifiesto = comun::leer_archivo(comun::unir_ruta(otra, tramelio::kManifiestoExpediente)).size();
     bytes_pagina = comun::leer_archivo(comun::unir_ruta(otra, tramelio::kIndiceExpedienteHtml)).size();
     bench_tramelio::avisar_avance("ronda", r + 1, repeticiones, bench_tramelio::cifra(al_final.back(), "ms al final"));
@@ -136,6 +138,8 @@ void correr(int repeticiones, bench_tramelio::SalidaDelMotor&) {
                                      " filas sobre un manifiesto de " +
                                      std::to_string(kActuaciones - kUltimasDelRecorrido),
                                  al_final, "ms", objetivo);
+  // The rest of the wall time is the wait for the disk to take the two flushed files.
+  bench_tramelio::imprimir_cifra("  de eso, tiempo de CPU de este hilo", al_final_cpu, "ms", "el resto es el disco");
   bench_tramelio::imprimir_cifra("las " + std::to_string(kActuaciones) + " filas de una vez, carpeta vacía", todo_de_una,
                                  "ms", "referencia");
   std::printf("\n  revisión de una carpeta de %d documentos de %zu KiB (%.0f MB), archivos en caché:\n", kActuaciones,
