@@ -14,6 +14,7 @@
 // on the pool's threads hand their outcome over through a DesenlaceEnCurso.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -134,11 +135,21 @@ class DesenlaceEnCurso {
 };
 
 // The rows one whole download meets, written to the folder's index as their
-// outcome becomes known: the walk writes what has settled at every page, so
-// a download cut short leaves an index of every page it finished.
+// outcome becomes known. The walk offers a write at every page, and one
+// happens when some seconds passed since the last: a write costs in
+// proportion to the whole case file, a page does not, so the index's share
+// of a long walk stays small. A download cut short resumes from the first
+// page whose rows the index does not have yet (see primera_pagina_sin_escribir).
 class IndiceDelRecorrido {
  public:
   IndiceDelRecorrido(std::string carpeta_causa, std::string causa);
+
+  // The rows met since the last call were on page `pagina`.
+  void fueron_de_la_pagina(int pagina);
+  // The first page with a row not in the index yet; `actual` when none.
+  int primera_pagina_sin_escribir(int actual) const;
+  // volcar() when the last write is some seconds old (or there was none).
+  void volcar_si_toca();
 
   // A row with a date and no document link: a proceeding without a document.
   // Rows without a date (headers, notes, paging bars) are no proceeding.
@@ -164,6 +175,7 @@ class IndiceDelRecorrido {
     std::optional<EntradaIndice> fija;                 // known when met
     std::shared_ptr<const DesenlaceEnCurso> desenlace;  // known when the fetch ends
     bool escrita = false;
+    int pagina = 0;  // 0 until the walk says which
   };
   std::optional<EntradaIndice> entrada(const Fila& f, const std::string& momento) const;
 
@@ -171,6 +183,7 @@ class IndiceDelRecorrido {
   std::string causa_;
   std::vector<Fila> filas_;
   bool aviso_dado_ = false;
+  std::optional<std::chrono::steady_clock::time_point> ultima_escritura_;
 };
 
 // ---- The check of a folder -------------------------------------------------------------

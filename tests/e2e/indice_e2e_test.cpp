@@ -226,6 +226,22 @@ TEST_F(Indice, LasDescargasDeUnChequeoQuedanEnElIndice) {
   EXPECT_TRUE(tramelio::revisar_carpeta_causa(carpeta).integra());
 }
 
+// A download resumed from page 3 passes over page 2, whose rows the run
+// that stopped left in the index: the summary still counts every proceeding.
+TEST_F(Indice, RetomadaMasAllaDeUnaPaginaCuentaTodasLasActuaciones) {
+  pruebas::Guion guion({});
+  descargar();
+  comun::guardar_json(comun::rutas().CHECKPOINT_FILE,
+                      Registro{{"tipo", "descarga_expediente"}, {"jurisdiccion", "CCC"}, {"numero", "16351"},
+                               {"anio", "2025"}, {"referencia", ""}, {"excluir_cedulas", true},
+                               {"pagina_logica", 3}, {"resultado_opcion", 1}, {"fecha", "2025-03-01 10:00:00"}});
+  const Registro m = descargar();
+  EXPECT_TRUE(e2e::contiene_en_orden(guion.lineas(), {"  ↷ Esta página ya se bajó en la descarga anterior."}))
+      << guion.salida();
+  EXPECT_EQ(m["completitud"], kCompletitudEntera) << guion.salida();
+  esperar_indice_completo(carpeta_causa());
+}
+
 // The console: the download's summary with its counts, then option 7 on the folder.
 TEST(IndiceConsola, ResumenConLasCuentasYRevisionDeLaCarpeta) {
   e2e::usar_escenario("indice_expediente");

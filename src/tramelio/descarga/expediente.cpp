@@ -90,12 +90,14 @@ struct EstadoRecorrido {
 
 bool ya_bajada_antes(const EstadoRecorrido& r, int p) { return p > 1 && p < r.desde; }
 
-// The page to resume from is taken before the index is written, and the
-// checkpoint after it: every page a resumed walk passes over has its rows in
-// the index, whatever moment a cut comes at.
+// The page to resume from is the first whose documents had not settled
+// before the index was written, or whose rows the index does not have yet:
+// every page a resumed walk passes over has its documents in the folder and
+// its rows in the index, whatever moment a cut comes at.
 void guardar_checkpoint_de_pagina(EstadoRecorrido& r, int p) {
-  const int pendiente = r.trabajos.primera_pagina_sin_asentar(std::max(p, r.desde));
-  r.indice.volcar();
+  const int sin_asentar = r.trabajos.primera_pagina_sin_asentar(std::max(p, r.desde));
+  r.indice.volcar_si_toca();
+  const int pendiente = std::min(sin_asentar, r.indice.primera_pagina_sin_escribir(std::max(p, r.desde)));
   guardar_checkpoint(checkpoint_de(r.causa, r.excluir_cedulas, pendiente, r.opcion));
 }
 
@@ -109,6 +111,7 @@ void pasar_pagina(EstadoRecorrido& r, int p) {
   const ResultadoPagina pasada = descargar_documentos_pagina_actual(r.page, r.causa, r.excluir_cedulas, &r.pool,
                                                                    r.trabajos.trabajos, r.cookies, &r.indice);
   r.trabajos.paginas.resize(r.trabajos.trabajos.size(), p);
+  r.indice.fueron_de_la_pagina(p);
   r.resumen.archivos_descargados += pasada.descargados;
   r.resumen.multimedia_encolados += pasada.encolados;
   r.resumen.errores += pasada.fallidos;

@@ -1,5 +1,6 @@
 // The index of one whole download: the rows of every page as the walk meets
 // them, written to the folder's manifest once their outcome is known.
+#include <algorithm>
 #include <map>
 
 #include "comun/tiempo.h"
@@ -54,6 +55,27 @@ std::optional<EntradaIndice> IndiceDelRecorrido::entrada(const Fila& f, const st
   return entrada_de_documento(f.texto, f.href, *d, momento);
 }
 
+void IndiceDelRecorrido::fueron_de_la_pagina(int pagina) {
+  for (auto f = filas_.rbegin(); f != filas_.rend() && f->pagina == 0; ++f) f->pagina = pagina;
+}
+
+int IndiceDelRecorrido::primera_pagina_sin_escribir(int actual) const {
+  int primera = actual;
+  for (const Fila& f : filas_) {
+    if (!f.escrita && f.pagina > 0) primera = std::min(primera, f.pagina);
+  }
+  return primera;
+}
+
+void IndiceDelRecorrido::volcar_si_toca() {
+  // Real seconds, not the scaled pauses: what is bounded is the share of the
+  // walk's own time. A page of the portal takes longer than this at its
+  // pauses, so the product writes at every page all the same.
+  constexpr std::chrono::seconds kEntreEscrituras{5};
+  if (ultima_escritura_ && std::chrono::steady_clock::now() - *ultima_escritura_ < kEntreEscrituras) return;
+  volcar();
+}
+
 void IndiceDelRecorrido::volcar() {
   const std::string momento = comun::marca_registro();
   std::vector<EntradaIndice> nuevas;
@@ -66,6 +88,7 @@ void IndiceDelRecorrido::volcar() {
     }
   }
   if (nuevas.empty()) return;
+  ultima_escritura_ = std::chrono::steady_clock::now();
   try {
     anotar_en_indice(carpeta_, causa_, nuevas);
   } catch (const std::exception&) {
