@@ -86,6 +86,7 @@ struct EstadoRecorrido {
   bool completo = true;
   // False when a move moved nothing: the pages after it were not seen.
   bool hasta_el_final = true;
+  int ultima_pagina = 0;  // where the limit stopped the walk
 };
 
 bool ya_bajada_antes(const EstadoRecorrido& r, int p) { return p > 1 && p < r.desde; }
@@ -145,6 +146,7 @@ bool avanzar_desde(EstadoRecorrido& r, int p) {
     ++r.resumen.errores;
     r.completo = false;
     r.hasta_el_final = false;
+    r.ultima_pagina = p;
     return false;
   }
   return true;
@@ -233,7 +235,12 @@ ResumenDescarga descargar_todo_el_expediente(navegador::Pagina& page, const Caus
     esperar_al_pool(r);
     r.indice.volcar();
     r.resumen.completitud = r.indice.completitud(r.hasta_el_final, r.desde > 2);
-    if (r.completo) limpiar_checkpoint();
+    if (r.completo) {
+      limpiar_checkpoint();
+    } else {
+      // Everything has settled and is in the index: the next download goes on from the last page.
+      guardar_checkpoint_de_pagina(r, r.ultima_pagina);
+    }
     return r.resumen;
   } catch (const navegador::Error& e) {
     fallar_si_navegador_perdido(e);
