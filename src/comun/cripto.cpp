@@ -5,9 +5,13 @@
 #include <openssl/hmac.h>
 #include <openssl/rand.h>
 
+#include <cerrno>
 #include <chrono>
+#include <fstream>
 #include <memory>
 #include <vector>
+
+#include "comun/archivos.h"
 
 namespace comun {
 namespace {
@@ -102,6 +106,62 @@ std::string resumen_sha256(std::string_view bytes) {
     throw std::runtime_error("No se pudo calcular SHA-256");
   }
   return std::string(reinterpret_cast<char*>(salida), largo);
+}
+
+struct Sha256EnCurso::Impl {
+  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx{EVP_MD_CTX_new(), &EVP_MD_CTX_free};
+};
+
+Sha256EnCurso::Sha256EnCurso() : impl_(std::make_unique<Impl>()) {
+  if (!impl_->ctx || EVP_DigestInit_ex(impl_->ctx.get(), EVP_sha256(), nullptr) != 1) {
+    throw std::runtime_error("No se pudo calcular SHA-256");
+  }
+}
+
+Sha256EnCurso::~Sha256EnCurso() = default;
+
+void Sha256EnCurso::agregar(std::string_view bytes) {
+  if (EVP_DigestUpdate(impl_->ctx.get(), bytes.data(), bytes.size()) != 1) {
+    throw std::runtime_error("No se pudo calcular SHA-256");
+  }
+}
+
+std::string Sha256EnCurso::terminar() {
+  unsigned char salida[EVP_MAX_MD_SIZE];
+  unsigned int largo = 0;
+  if (EVP_DigestFinal_ex(impl_->ctx.get(), salida, &largo) != 1) throw std::runtime_error("No se pudo calcular SHA-256");
+  return std::string(reinterpret_cast<char*>(salida), largo);
+}
+
+std::string sha256_hex_de_archivo(std::string_view ruta_utf8, std::uint64_t* leidos) {
+  // Large pieces keep the reads few on recordings of gigabytes.
+  constexpr std::size_t kPieza = 1024 * 1024;
+  const auto p = ruta(ruta_utf8);
+  errno = 0;
+  std::ifstream entrada(p, std::ios::binary);
+  if (!entrada) throw ErrorArchivo(OperacionArchivo::leer, p, std::error_code(errno ? errno : ENOENT, std::generic_category()));
+  Sha256EnCurso sha;
+  std::string pieza(kPieza, '\0');
+  std::uint64_t total = 0;
+  while (entrada.read(pieza.data(), static_cast<std::streamsize>(kPieza)) || entrada.gcount() > 0) {
+    const auto n = static_cast<std::size_t>(entrada.gcount());
+    sha.agregar(std::string_view(pieza.data(), n));
+    total += n;
+  }
+  if (entrada.bad()) throw ErrorArchivo(OperacionArchivo::leer, p, std::make_error_code(std::errc::io_error));
+  if (leidos) *leidos = total;
+  return a_hexadecimal(sha.terminar());
+}
+
+std::string a_hexadecimal(std::string_view bytes) {
+  static const char* const kDigitos = "0123456789abcdef";
+  std::string hex;
+  hex.reserve(bytes.size() * 2);
+  for (const unsigned char c : bytes) {
+    hex.push_back(kDigitos[c >> 4]);
+    hex.push_back(kDigitos[c & 0x0f]);
+  }
+  return hex;
 }
 
 std::string base64url(std::string_view bytes) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -19,6 +20,32 @@ class TokenInvalido : public std::runtime_error {
 
 // The 32-byte SHA-256 digest of the bytes.
 std::string resumen_sha256(std::string_view bytes);
+
+// The SHA-256 of bytes that arrive in pieces: a document hashed as it streams
+// to disk, so that it is never read back for its digest.
+class Sha256EnCurso {
+ public:
+  Sha256EnCurso();
+  ~Sha256EnCurso();
+  Sha256EnCurso(const Sha256EnCurso&) = delete;
+  Sha256EnCurso& operator=(const Sha256EnCurso&) = delete;
+
+  void agregar(std::string_view bytes);
+  // The 32-byte digest of everything added; the object takes nothing more.
+  std::string terminar();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// The file's SHA-256 as 64 lower-case hexadecimal digits, read piece by piece
+// (files of any size); throws ErrorArchivo when it cannot be read. `leidos`,
+// when given, receives the number of bytes read.
+std::string sha256_hex_de_archivo(std::string_view ruta_utf8, std::uint64_t* leidos = nullptr);
+
+// Lower-case hexadecimal, two digits a byte.
+std::string a_hexadecimal(std::string_view bytes);
 
 // base64url with "=" padding, as Fernet keys and tokens are written.
 std::string base64url(std::string_view bytes);

@@ -115,6 +115,36 @@ std::string titulo(std::string_view texto) {
   return s(desde_ucs4(cps));
 }
 
+// Byte by byte, with no library's decoding: the five characters are ASCII,
+// and UTF-8 never uses an ASCII byte inside another character, so an index
+// page of thousands of rows is escaped without a conversion per text.
+std::string escapar_html(std::string_view texto) {
+  std::string escapado;
+  escapado.reserve(texto.size() + texto.size() / 8);
+  for (const char c : texto) {
+    switch (c) {
+      case '&':
+        escapado += "&amp;";
+        break;
+      case '<':
+        escapado += "&lt;";
+        break;
+      case '>':
+        escapado += "&gt;";
+        break;
+      case '"':
+        escapado += "&quot;";
+        break;
+      case '\'':
+        escapado += "&#39;";
+        break;
+      default:
+        escapado += c;
+    }
+  }
+  return escapado;
+}
+
 std::string quitar_controles(std::string_view texto) {
   const std::u32string cps = a_ucs4(texto);
   std::u32string limpio;
@@ -124,7 +154,24 @@ std::string quitar_controles(std::string_view texto) {
   return limpio.size() == cps.size() ? std::string(texto) : s(desde_ucs4(limpio));
 }
 
+namespace {
+
+// Whether a byte can start one of the characters texto_visible shows: a C0
+// control but line feed and tab, DEL, or the lead byte of a C1 control
+// (0xC2), of U+061C (0xD8) or of the marks at U+200E-U+2069 (0xE2). A text
+// without any such byte needs no decoding at all.
+bool puede_tener_invisibles(std::string_view texto) {
+  for (const char c : texto) {
+    const auto b = static_cast<unsigned char>(c);
+    if ((b < 0x20 && b != '\n' && b != '\t') || b == 0x7F || b == 0xC2 || b == 0xD8 || b == 0xE2) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 std::string texto_visible(std::string_view texto) {
+  if (!puede_tener_invisibles(texto)) return std::string(texto);
   const std::u32string cps = a_ucs4(texto);
   std::u32string resultado;
   bool cambio = false;

@@ -56,6 +56,10 @@ std::string quitar_controles(std::string_view texto);
 // back byte for byte.
 std::string texto_visible(std::string_view texto);
 
+// The text safe inside an HTML element or a quoted attribute: "&", "<", ">",
+// the double and the single quote written as character references.
+std::string escapar_html(std::string_view texto);
+
 bool contiene(std::string_view texto, std::string_view parte);
 bool empieza_con(std::string_view texto, std::string_view prefijo);
 bool termina_con(std::string_view texto, std::string_view sufijo);

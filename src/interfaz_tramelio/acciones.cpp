@@ -12,6 +12,7 @@
 #include "comun/texto.h"
 #include "interfaz_tramelio/app_tramelio.h"
 #include "interfaz_tramelio/campos.h"
+#include "tramelio/indice.h"
 
 namespace interfaz_tramelio {
 namespace {
@@ -21,6 +22,8 @@ comun::Registro resumen_de_descarga(const MetadatosDescarga& metadata) {
   comun::Registro resumen{{"tipo", "descarga_expediente"}, {"carpeta_causa", metadata.carpeta_causa}};
   const comun::Registro cuentas = tramelio::a_registro(metadata.resumen_descarga);
   for (const auto& [clave, valor] : cuentas.items()) resumen[clave] = valor;
+  // Whether every proceeding is accounted for, as the console's summary says it.
+  resumen["completitud"] = tramelio::a_registro(metadata.resumen_descarga.completitud);
   return resumen;
 }
 
@@ -152,27 +155,50 @@ void AppTramelio::accion_quitar_causa() {
   }
 }
 
-void AppTramelio::accion_abrir_carpeta_causa() {
+std::optional<std::string> AppTramelio::carpeta_de_la_causa_seleccionada() {
   const std::optional<EntradaSeguimiento> seleccionada = obtener_causa_seleccionada();
   if (!seleccionada) {
     QMessageBox::warning(this, "Sin selección", "Primero seleccioná una causa de la lista.");
-    return;
+    return std::nullopt;
   }
   const std::string carpeta = comun::recortar(seleccionada->carpeta_causa);
   if (carpeta.empty()) {
     QMessageBox::critical(this, "Sin carpeta", "La causa seleccionada no tiene carpeta asociada.");
-    return;
+    return std::nullopt;
   }
   // Only a folder is opened: the list is a file anyone with the profile can
   // edit, and the system's shell runs a program it is asked to open.
   std::error_code ec;
   if (!std::filesystem::is_directory(comun::ruta(carpeta), ec)) {
     QMessageBox::critical(this, "No existe", q("La carpeta no existe:\n" + carpeta));
-    return;
+    return std::nullopt;
   }
-  if (!QDesktopServices::openUrl(QUrl::fromLocalFile(q(carpeta)))) {
+  return carpeta;
+}
+
+void AppTramelio::accion_abrir_carpeta_causa() {
+  const std::optional<std::string> carpeta = carpeta_de_la_causa_seleccionada();
+  if (!carpeta) return;
+  if (!QDesktopServices::openUrl(QUrl::fromLocalFile(q(*carpeta)))) {
     QMessageBox::critical(this, "Error",
                           q("No pude abrir la carpeta:\nel sistema no tiene un programa para abrir carpetas."));
+  }
+}
+
+void AppTramelio::accion_revisar_carpeta_causa() {
+  const std::optional<std::string> carpeta = carpeta_de_la_causa_seleccionada();
+  if (!carpeta) return;
+  try {
+    const tramelio::RevisionCarpeta r = tramelio::revisar_carpeta_causa(*carpeta);
+    const QString texto = q(comun::unir(tramelio::lineas_de_revision(r), "\n"));
+    log("Carpeta revisada: " + *carpeta);
+    if (r.integra()) {
+      QMessageBox::information(this, "Carpeta completa", texto);
+    } else {
+      QMessageBox::warning(this, "Carpeta con diferencias", texto);
+    }
+  } catch (const std::exception& e) {
+    QMessageBox::critical(this, "Error", QString("No pude revisar la carpeta:\n%1").arg(e.what()));
   }
 }
 

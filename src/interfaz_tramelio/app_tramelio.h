@@ -83,10 +83,15 @@ class AppTramelio : public QMainWindow {
   void actualizar_lista_seguimiento();
   // The selected cause as the watch-list file holds it now (with its position).
   std::optional<EntradaSeguimiento> obtener_causa_seleccionada();
+  // The selected cause's folder when there is a selection, it has a folder
+  // and the folder exists; each lack is said in its box.
+  std::optional<std::string> carpeta_de_la_causa_seleccionada();
 
   bool accion_descargar_expediente();
   void accion_quitar_causa();
   void accion_abrir_carpeta_causa();
+  // Re-reads the selected cause's documents against its folder's index and says what differs.
+  void accion_revisar_carpeta_causa();
   // Asks whether to watch the cause the task downloaded.
   void ofrecer_agregar_a_seguimiento_despues_descarga(const tramelio::Causa& causa, const MetadatosDescarga& metadata);
 

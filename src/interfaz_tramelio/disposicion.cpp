@@ -184,6 +184,11 @@ void AppTramelio::crear_interfaz() {
   tree->header()->resizeSection(1, 430);
   tree->setMinimumHeight(kAltoFila * (kFilasLista + 1));
   seguimiento->layout()->addWidget(tree);
+  // Under the list it acts on: the actions' column keeps the window's height.
+  auto* revisar = new QPushButton("Revisar carpeta de causa", seguimiento);
+  revisar->setFixedWidth(ancho_en_caracteres(revisar, kAnchoBotones) + kBordeBoton);
+  connect(revisar, &QPushButton::clicked, this, &AppTramelio::accion_revisar_carpeta_causa);
+  seguimiento->layout()->addWidget(revisar);
   medio->addWidget(seguimiento, 1);
   // The automation's summary beside the list: what is on, and the last automatic starts.
   medio->addWidget(crear_panel_automatizacion(cuerpo), 0);

@@ -86,16 +86,29 @@ inline constexpr const char* kPendientesSeguimiento = "pendientes_seguimiento.tx
 
 MapaCookies construir_cookies_para_http(navegador::Contexto& context);
 
-// Never throws: a failure becomes a pending entry and false.
+// What became of one fetch, for the folder's index: the document's name in
+// the folder with its size and SHA-256 (hashed as it streamed), or the
+// reason written to the pending log.
+struct DesenlaceDocumento {
+  bool guardado = false;
+  std::string archivo;        // the name in the cause folder (numbered when it had to be)
+  std::uint64_t tamano = 0;   // bytes
+  std::string sha256;         // 64 lower-case hexadecimal digits
+  bool ya_existia = false;    // the same bytes were there under that name already
+  std::string motivo_pendiente;
+};
+
+// Never throws: a failure becomes a pending entry and false. `desenlace`,
+// when given, receives what became of the document.
 bool descargar_archivo_http(const std::string& href_descargar, const std::string& texto_fila,
                             const std::string& carpeta_descargas, const std::string& archivo_pendientes,
                             const MapaCookies& cookies_dict, const std::optional<int>& fila_idx,
-                            int timeout_s = 180);
+                            int timeout_s = 180, DesenlaceDocumento* desenlace = nullptr);
 
 bool descargar_archivo_desde_href(navegador::Pagina& page, const std::string& href_descargar,
                                   const std::string& texto_fila, const std::string& carpeta_descargas,
                                   const std::string& archivo_pendientes, const std::optional<int>& fila_idx,
-                                  int timeout_ms = 30000);
+                                  int timeout_ms = 30000, DesenlaceDocumento* desenlace = nullptr);
 
 void registrar_pendiente(const std::string& archivo_pendientes, const std::optional<int>& fila_idx,
                          const std::string& texto_fila, const std::string& href_descargar,
@@ -116,10 +129,15 @@ struct ResultadoPagina {
   int fallidos = 0;
 };
 
+class IndiceDelRecorrido;
+
+// `indice`, when given, is told of every proceeding row of the page and of
+// what becomes of its document.
 ResultadoPagina descargar_documentos_pagina_actual(navegador::Pagina& page, const Causa& causa, bool excluir_cedulas,
                                                    PoolDescargas* executor,
                                                    std::vector<TrabajoDescarga>& futuros_multimedia,
-                                                   const std::shared_ptr<const MapaCookies>& cookies_dict);
+                                                   const std::shared_ptr<const MapaCookies>& cookies_dict,
+                                                   IndiceDelRecorrido* indice = nullptr);
 
 // The sign-on or public-query address tests of a lost login.
 bool url_indica_sesion_perdida(const std::string& url);
@@ -167,6 +185,25 @@ void guardar_checkpoint(const Checkpoint& data);
 std::optional<Checkpoint> cargar_checkpoint();
 void limpiar_checkpoint();
 
+// Whether every proceeding row a walk met is accounted for, and how: the
+// rows by their outcome (each proceeding once).
+struct CompletitudDescarga {
+  int guardadas = 0;
+  int pendientes = 0;
+  int excluidas = 0;      // notices left out on request
+  int sin_documento = 0;  // proceedings the portal lists without a document
+  int sin_desenlace = 0;  // documents whose fetch never told how it ended
+  bool hasta_el_final = true;  // the walk reached the table's end
+  bool indice_escrito = true;  // the folder's index took every row
+
+  int total() const { return guardadas + pendientes + excluidas + sin_documento + sin_desenlace; }
+  bool todas_registradas() const { return hasta_el_final && indice_escrito && sin_desenlace == 0; }
+};
+
+// `guardadas`, `pendientes`, `excluidas`, `sin_documento`, `sin_desenlace`,
+// `total`, `todas_registradas`, in this order.
+comun::Registro a_registro(const CompletitudDescarga& completitud);
+
 // What a walk did.
 struct ResumenDescarga {
   int paginas_recorridas = 0;      // pages whose documents were handed over
@@ -174,6 +211,7 @@ struct ResumenDescarga {
   int multimedia_encolados = 0;    // handed to the pool
   int multimedia_descargados = 0;  // pool jobs that ended with the document in the folder
   int errores = 0;                 // not handed over, failed in the pool, a move that moved nothing
+  CompletitudDescarga completitud;  // not among the five counters of the stored form
 };
 
 // The five counters, in this order.
@@ -191,7 +229,7 @@ struct MetadatosDescarga {
 
 // `resultado_opcion`, `resultado_fila_index`, `resultado_texto`,
 // `carpeta_causa`, `ultima_actuacion_fecha`, `ultima_actuacion_firma`,
-// `resumen_descarga`, in this order.
+// `resumen_descarga`, `completitud`, in this order.
 comun::Registro a_registro(const MetadatosDescarga& metadatos);
 
 ResumenDescarga descargar_todo_el_expediente(navegador::Pagina& page, const Causa& causa, bool excluir_cedulas = false,

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "comun/archivos.h"
+#include "soporte/perfil_temporal.h"
 #include "soporte/proceso.h"
 
 namespace {
@@ -69,6 +71,33 @@ TEST(Cripto, Base64UrlYResumen) {
   EXPECT_THROW(comun::desde_base64("-_8="), comun::TokenInvalido);
   EXPECT_THROW(comun::desde_base64("JVBERi0xLjQ"), comun::TokenInvalido) << "sin relleno";
   EXPECT_EQ(comun::base64url(comun::resumen_sha256("abc")), "ungWv48Bz-pBQUDeXa4iI7ADYaOWF3qctBD_YfIAFa0=");
+}
+
+// A digest taken piece by piece as a document streams, and one of a file
+// read back, equal the digest of the whole: pieces that cut anywhere, an
+// empty file, a file larger than the reader's 1 MiB piece.
+TEST(Cripto, ResumenEnPiezasYDeArchivo) {
+  const std::string cuerpo = [] {
+    std::string c(3 * 1024 * 1024 + 7, '\0');
+    for (std::size_t i = 0; i < c.size(); ++i) c[i] = static_cast<char>((i * 131) % 251);
+    return c;
+  }();
+  for (const std::size_t pieza : {std::size_t{7}, std::size_t{1000}, std::size_t{1024 * 1024}, cuerpo.size()}) {
+    comun::Sha256EnCurso sha;
+    for (std::size_t i = 0; i < cuerpo.size(); i += pieza) sha.agregar(std::string_view(cuerpo).substr(i, pieza));
+    EXPECT_EQ(sha.terminar(), comun::resumen_sha256(cuerpo)) << pieza;
+  }
+  const std::string carpeta = pruebas::carpeta_temporal_nueva("sha");
+  for (const std::string& bytes : {std::string(), std::string("abc"), cuerpo}) {
+    const std::string ruta = comun::unir_ruta(carpeta, "doc.bin");
+    comun::escribir_archivo_atomico(ruta, bytes);
+    std::uint64_t leidos = 99;
+    EXPECT_EQ(comun::sha256_hex_de_archivo(ruta, &leidos), comun::a_hexadecimal(comun::resumen_sha256(bytes)));
+    EXPECT_EQ(leidos, bytes.size());
+  }
+  EXPECT_EQ(comun::a_hexadecimal(comun::resumen_sha256("abc")),
+            "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  EXPECT_THROW(comun::sha256_hex_de_archivo(comun::unir_ruta(carpeta, "no está")), comun::ErrorArchivo);
 }
 
 }  // namespace

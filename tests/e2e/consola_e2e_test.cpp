@@ -20,6 +20,7 @@
 #include "portal_simulado/documentos.h"
 #include "soporte/perfil_temporal.h"
 #include "soporte/proceso.h"
+#include "tramelio/indice.h"
 
 namespace fs = std::filesystem;
 

@@ -171,49 +171,6 @@ void esperar_expediente_completo(const std::string& carpeta) {
   }
 }
 
-// Ends every Chrome this test process started, as a crash would (their own
-// children go with them).
-void matar_chrome() {
-  const pid_t yo = ::getpid();
-  for (const auto& e : fs::directory_iterator("/proc")) {
-    const std::string nombre = e.path().filename().string();
-    if (nombre.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream stat(e.path() / "stat");
-    std::string linea;
-    if (!std::getline(stat, linea)) continue;
-    // "pid (comm) state ppid ...": comm may hold blanks, so read after its ")".
-    std::istringstream resto(linea.substr(linea.rfind(')') + 1));
-    char estado = 0;
-    pid_t padre = 0;
-    if (resto >> estado >> padre && padre == yo) ::kill(std::stoi(nombre), SIGKILL);
-  }
-}
-
-// Runs an action once, on the walk's own thread, when a line starting with
-// `prefijo` is printed (an empty prefix never matches).
-class VigiaDeLinea {
- public:
-  VigiaDeLinea(std::string prefijo, std::function<void()> accion)
-      : prefijo_(std::move(prefijo)), accion_(std::move(accion)) {
-    anterior_ = comun::instalar_sumidero([this](std::string_view pieza) {
-      if (!hecho_ && !prefijo_.empty() && comun::empieza_con(pieza, prefijo_)) {
-        hecho_ = true;
-        accion_();
-      }
-      anterior_(pieza);
-    });
-  }
-  ~VigiaDeLinea() { comun::instalar_sumidero(std::move(anterior_)); }
-  VigiaDeLinea(const VigiaDeLinea&) = delete;
-  VigiaDeLinea& operator=(const VigiaDeLinea&) = delete;
-
- private:
-  std::string prefijo_;
-  std::function<void()> accion_;
-  comun::Sumidero anterior_;
-  bool hecho_ = false;
-};
-
 class Descarga : public ::testing::Test {
  protected:
   void SetUp() override { tramelio::limpiar_checkpoint(); }
@@ -231,7 +188,7 @@ TEST_P(DescargaCompleta, ExpedienteDeVariasPaginasDesdeElEscritorio) {
   const Registro m = descargar();
 
   EXPECT_EQ(claves(m), (V{"resultado_opcion", "resultado_fila_index", "resultado_texto", "carpeta_causa",
-                          "ultima_actuacion_fecha", "ultima_actuacion_firma", "resumen_descarga"}));
+                          "ultima_actuacion_fecha", "ultima_actuacion_firma", "resumen_descarga", "completitud"}));
   EXPECT_EQ(m["resultado_opcion"], 1);
   EXPECT_TRUE(m["resultado_fila_index"].is_number());
   EXPECT_EQ(m["carpeta_causa"], carpeta_causa());
@@ -453,7 +410,7 @@ INSTANTIATE_TEST_SUITE_P(Portal, Paginador, ::testing::ValuesIn(kPaginadores),
 TEST_F(Descarga, UnNavegadorQueMuereNoSeConfundeConUnaSesionPerdida) {
   e2e::usar_escenario("demo");
   pruebas::Guion guion({});
-  const VigiaDeLinea vigia("=== Página de actuaciones 2 ===", matar_chrome);
+  const e2e::VigiaDeLinea vigia("=== Página de actuaciones 2 ===", e2e::matar_chrome);
   try {
     descargar();
     ADD_FAILURE() << "la descarga debía fallar\n" << guion.salida();
@@ -486,7 +443,7 @@ TEST_F(Descarga, CortadaDiezVecesEnPaginasAlAzarTerminaConTodosLosDocumentos) {
       e.perdida_sesion.veces = 1;
     });
     pruebas::Guion guion({});
-    const VigiaDeLinea vigia(sesion ? "" : "=== Página de actuaciones " + std::to_string(n) + " ===", matar_chrome);
+    const e2e::VigiaDeLinea vigia(sesion ? "" : "=== Página de actuaciones " + std::to_string(n) + " ===", e2e::matar_chrome);
     EXPECT_THROW(descargar(), tramelio::ErrorTramelio) << guion.salida();
     ASSERT_TRUE(checkpoint_guardado()) << guion.salida();
   }

@@ -23,6 +23,7 @@
 #include "soporte/servidor_http.h"
 #include "tramelio/acceso.h"
 #include "tramelio/descarga.h"
+#include "tramelio/indice.h"
 
 namespace {
 
@@ -135,7 +136,8 @@ TEST_F(Documentos, LosQueNoTerminanOPasanLosLimitesQuedanPendientesYNoOcupanDisc
   // Nothing of the cut documents is left behind, not even half written.
   EXPECT_EQ(e2e::archivos_en(carpeta_causa()),
             (std::set<std::string>{"2025-03-10 Documento Común.pdf", "2025-03-04 Otro Documento Común.pdf",
-                                   tramelio::kPendientesMultimedia}));
+                                   tramelio::kPendientesMultimedia, tramelio::kManifiestoExpediente,
+                                   tramelio::kIndiceExpedienteHtml}));
 }
 
 // The control and direction characters the hostile fixture puts in its rows.

@@ -2,13 +2,19 @@
 
 #include "entorno_e2e.h"
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <memory>
 
 #include "comun/ajustes.h"
 #include "comun/archivos.h"
 #include "comun/texto.h"
 #include "portal_simulado/documentos.h"
+#include "tramelio/indice.h"
 
 namespace e2e {
 namespace {
@@ -74,7 +80,10 @@ std::set<std::string> archivos_en(const std::string& carpeta) {
 std::set<std::string> documentos_en(const std::string& carpeta) {
   std::set<std::string> nombres;
   for (const std::string& n : archivos_en(carpeta)) {
-    if (n[0] != '.' && !comun::termina_con(n, ".txt")) nombres.insert(n);
+    if (n[0] != '.' && !comun::termina_con(n, ".txt") && n != tramelio::kManifiestoExpediente &&
+        n != tramelio::kIndiceExpedienteHtml) {
+      nombres.insert(n);
+    }
   }
   return nombres;
 }
@@ -110,6 +119,35 @@ std::function<bool(const std::string&)> tras_documentos(int cuantos) {
 }
 
 std::string leer_si_existe(const std::string& ruta) { return comun::existe(ruta) ? comun::leer_archivo(ruta) : ""; }
+
+void matar_chrome() {
+  const pid_t yo = ::getpid();
+  for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+    const std::string nombre = e.path().filename().string();
+    if (nombre.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(e.path() / "stat");
+    std::string linea;
+    if (!std::getline(stat, linea)) continue;
+    // "pid (comm) state ppid ...": comm may hold blanks, so read after its ")".
+    std::istringstream resto(linea.substr(linea.rfind(')') + 1));
+    char estado = 0;
+    pid_t padre = 0;
+    if (resto >> estado >> padre && padre == yo) ::kill(std::stoi(nombre), SIGKILL);
+  }
+}
+
+VigiaDeLinea::VigiaDeLinea(std::string prefijo, std::function<void()> accion)
+    : prefijo_(std::move(prefijo)), accion_(std::move(accion)) {
+  anterior_ = comun::instalar_sumidero([this](std::string_view pieza) {
+    if (!hecho_ && !prefijo_.empty() && comun::empieza_con(pieza, prefijo_)) {
+      hecho_ = true;
+      accion_();
+    }
+    anterior_(pieza);
+  });
+}
+
+VigiaDeLinea::~VigiaDeLinea() { comun::instalar_sumidero(std::move(anterior_)); }
 
 ::testing::AssertionResult contiene_en_orden(const std::vector<std::string>& lineas,
                                              const std::vector<std::string>& esperadas) {

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "comun/salida.h"
 #include "portal_simulado/portal.h"
 #include "soporte/proceso.h"
 #include "tramelio/acceso.h"
@@ -41,7 +42,8 @@ struct ConsultaAbierta {
 // its home and LOCALAPPDATA there, started in it, a few minutes at the most.
 pruebas::OpcionesEjecucion opciones_de_consola(const std::string& perfil);
 
-// The documents in a folder, as a lawyer sees them: no pending logs, no hidden files.
+// The documents in a folder, as a lawyer sees them: no pending logs, no
+// index of the folder, no hidden files.
 std::set<std::string> documentos_en(const std::string& carpeta);
 
 // Every file of the folder, hidden ones (documents in progress) included.
@@ -60,6 +62,26 @@ std::function<bool(const std::string&)> tras_documentos(int cuantos);
 
 // The file's content, or empty text when there is no such file.
 std::string leer_si_existe(const std::string& ruta);
+
+// Ends every Chrome this test process started, as a crash would (their own
+// children go with them).
+void matar_chrome();
+
+// Runs an action once, on the walk's own thread, when a line starting with
+// `prefijo` is printed (an empty prefix never matches).
+class VigiaDeLinea {
+ public:
+  VigiaDeLinea(std::string prefijo, std::function<void()> accion);
+  ~VigiaDeLinea();
+  VigiaDeLinea(const VigiaDeLinea&) = delete;
+  VigiaDeLinea& operator=(const VigiaDeLinea&) = delete;
+
+ private:
+  std::string prefijo_;
+  std::function<void()> accion_;
+  comun::Sumidero anterior_;
+  bool hecho_ = false;
+};
 
 // True when `esperadas` appear among `lineas` in this order (others may stand between).
 ::testing::AssertionResult contiene_en_orden(const std::vector<std::string>& lineas,

@@ -22,6 +22,7 @@
 #include "portal_simulado/documentos.h"
 #include "soporte/perfil_temporal.h"
 #include "soporte/proceso.h"
+#include "tramelio/indice.h"
 
 namespace fs = std::filesystem;
 
@@ -1122,7 +1123,9 @@ TEST_F(Seguimiento, UnChequeoCortadoDejaLaListaEnteraYCadaDocumentoCompletoOAuse
     opciones_.matar_si = nullptr;
     const std::string salida = correr_bien(kChequear);
     EXPECT_TRUE(portal_simulado::archivo_coincide(doc, documento)) << salida;
-    EXPECT_EQ(e2e::archivos_en(documentos), (std::set<std::string>{"2025-03-10 Se Ordena El Archivo De Las Actuaciones.pdf"}))
+    EXPECT_EQ(e2e::archivos_en(documentos),
+              (std::set<std::string>{"2025-03-10 Se Ordena El Archivo De Las Actuaciones.pdf",
+                                     tramelio::kManifiestoExpediente, tramelio::kIndiceExpedienteHtml}))
         << "nada a medio escribir queda al lado";
     const Registro despues = lista();
     EXPECT_EQ(despues[0]["seguimiento_inicializado"], true);

@@ -22,6 +22,8 @@
 #include "comun/json.h"
 #include "comun/rutas.h"
 #include "entorno_qt.h"
+#include "comun/cripto.h"
+#include "tramelio/indice.h"
 #include "tramelio/seguimiento.h"
 #include "ventana_prueba.h"
 
@@ -359,6 +361,44 @@ TEST_F(CarpetaDeCausa, AbreSoloUnaCarpetaQueExiste) {
   EXPECT_EQ(receptor_.abiertas[0], QUrl::fromLocalFile(QString::fromStdString(carpeta)));
 }
 
+// The button's check of the selected cause's folder against its index: whole,
+// then a document changed by hand named in the box; without a selection it says so.
+TEST_F(CarpetaDeCausa, RevisarDiceSiLaCarpetaEstaCompletaYNombraLoQueCambio) {
+  const std::string carpeta = pruebas_ventana::metadatos_de_ejemplo().carpeta_causa;
+  const std::string nombre = "2025-03-05 Autos A Sentencia.pdf";
+  comun::crear_carpetas(carpeta);
+  comun::escribir_archivo_atomico(comun::unir_ruta(carpeta, nombre), "%PDF-1.4 autos");
+  tramelio::DesenlaceDocumento d{.guardado = true, .archivo = nombre};
+  d.sha256 = comun::sha256_hex_de_archivo(comun::unir_ruta(carpeta, nombre), &d.tamano);
+  tramelio::anotar_en_indice(carpeta, "CCC 1/2025",
+                             {tramelio::entrada_de_documento("05/03/2025\nDetalle:\nAUTOS A SENTENCIA", "", d, "ahora")});
+  escribir_lista({{"CCC", "1", "2025", ""}}, carpeta);
+  abrir();
+  {
+    RespondedorDeCajas cajas;
+    ventana->accion_revisar_carpeta_causa();
+    ASSERT_EQ(cajas.vistas().size(), 1u);
+    EXPECT_EQ(cajas.vistas()[0].titulo, "Sin selección");
+  }
+  seleccionar_fila(0);
+  {
+    RespondedorDeCajas cajas;
+    ventana->accion_revisar_carpeta_causa();
+    ASSERT_EQ(cajas.vistas().size(), 1u);
+    EXPECT_EQ(cajas.vistas()[0].titulo, "Carpeta completa");
+    EXPECT_NE(cajas.vistas()[0].texto.toStdString().find("La carpeta está completa"), std::string::npos);
+  }
+  comun::escribir_archivo_atomico(comun::unir_ruta(carpeta, nombre), "%PDF-1.4 otra cosa");
+  RespondedorDeCajas cajas;
+  ventana->accion_revisar_carpeta_causa();
+  ASSERT_EQ(cajas.vistas().size(), 1u);
+  EXPECT_EQ(cajas.vistas()[0].titulo, "Carpeta con diferencias");
+  EXPECT_EQ(cajas.vistas()[0].icono, QMessageBox::Warning);
+  EXPECT_NE(cajas.vistas()[0].texto.toStdString().find("Cambió (no es el que se guardó): " + nombre), std::string::npos)
+      << cajas.vistas()[0].texto.toStdString();
+  EXPECT_TRUE(receptor_.abiertas.empty());
+}
+
 TEST_F(Acciones, UnaListaRotaLoDiceYLaVistaConservaSusFilas) {
   escribir_lista({{"CCC", "1", "2025", ""}});
   abrir();
@@ -402,7 +442,8 @@ TEST_F(Acciones, LaVentanaTieneSuTituloTamanoBotonesYEstilosConNombre) {
   for (auto* b : ventana->findChildren<QPushButton*>()) textos.push_back(b->text().toStdString());
   EXPECT_EQ(textos, (std::vector<std::string>{"Descargar expediente", "Chequear causas", "Chequear causa seleccionada",
                                               "Chequear cédulas", "Agregar a seguimiento", "Quitar causa seleccionada",
-                                              "Abrir carpeta de causa", "Automatización", "Ver log técnico"}));
+                                              "Abrir carpeta de causa", "Automatización", "Revisar carpeta de causa",
+                                              "Ver log técnico"}));
   EXPECT_EQ(boton("Descargar expediente")->objectName(), "Primary.TButton");
   EXPECT_EQ(boton("Quitar causa seleccionada")->objectName(), "");
   EXPECT_EQ(ventana->var_auto_estado.valor(), "Automatización: desactivada");

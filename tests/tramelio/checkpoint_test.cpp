@@ -88,7 +88,9 @@ TEST(MetadatosDescarga, ClavesEnSuOrdenConNulosParaLoQueNoHubo) {
             R"("resultado_texto": "CCC 016351/2025 | EXPEDIENTE ÚNICO DIRECTO", )"
             R"("carpeta_causa": "/datos/Ccc_16351_2025", "ultima_actuacion_fecha": null, )"
             R"("ultima_actuacion_firma": null, "resumen_descarga": {"paginas_recorridas": 1, )"
-            R"("archivos_descargados": 0, "multimedia_encolados": 0, "multimedia_descargados": 0, "errores": 1}})");
+            R"("archivos_descargados": 0, "multimedia_encolados": 0, "multimedia_descargados": 0, "errores": 1}, )"
+            R"("completitud": {"guardadas": 0, "pendientes": 0, "excluidas": 0, "sin_documento": 0, )"
+            R"("sin_desenlace": 0, "total": 0, "todas_registradas": true}})");
 
   tramelio::MetadatosDescarga elegido;
   elegido.resultado = {.opcion_elegida = 2, .fila_index = 7, .texto_resultado = "x"};

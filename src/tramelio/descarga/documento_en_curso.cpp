@@ -30,6 +30,7 @@ DocumentoEnCurso::~DocumentoEnCurso() {
 
 void DocumentoEnCurso::agregar(std::string_view datos) {
   recibidos_ += datos.size();
+  sha_.agregar(datos);
   while (!datos.empty()) {
     const std::size_t cabe = std::min(kTamBloque - bloque_.size(), datos.size());
     bloque_.append(datos.substr(0, cabe));
@@ -50,18 +51,28 @@ void DocumentoEnCurso::terminar() {
   salida_.close();
   if (salida_.fail()) throw std::runtime_error("No se pudo escribir " + temporal_);
   if (recibidos_ == 0) throw RespuestaVacia();
+  desenlace_.tamano = recibidos_;
+  desenlace_.sha256 = comun::a_hexadecimal(sha_.terminar());
   for (int numero = 0;; ++numero) {
     const std::string candidata = nombre_numerado(final_, numero);
     if (comun::mover_sin_reemplazar(temporal_, candidata)) {
       ubicado_ = true;
       comun::imprimir("  ✅ Guardado en: " + candidata);
-      return;
+      return ubicar_en(candidata, false);
     }
     if (comun::mismo_contenido(temporal_, candidata)) {
       comun::imprimir("  ↷ Ya existía, no lo vuelvo a descargar: " + candidata);
-      return;
+      return ubicar_en(candidata, true);
     }
   }
 }
+
+void DocumentoEnCurso::ubicar_en(const std::string& ruta, bool ya_existia) {
+  desenlace_.guardado = true;
+  desenlace_.archivo = comun::texto_de_ruta(comun::ruta(ruta).filename());
+  desenlace_.ya_existia = ya_existia;
+}
+
+DesenlaceDocumento DocumentoEnCurso::desenlace() const { return desenlace_; }
 
 }  // namespace tramelio

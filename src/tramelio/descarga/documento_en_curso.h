@@ -12,6 +12,9 @@
 // to a name never replaces anything (comun::mover_sin_reemplazar), so the
 // pool's threads and another process stay apart without a lock: a name taken
 // between two steps is compared like any other.
+//
+// The bytes are hashed as they arrive, so the folder's index gets the
+// document's SHA-256 without reading it back.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +22,9 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "comun/cripto.h"
+#include "tramelio/descarga.h"
 
 namespace tramelio {
 
@@ -44,14 +50,20 @@ class DocumentoEnCurso {
   // descargar: …"). Throws RespuestaVacia, or on a write failure.
   void terminar();
 
+  // After terminar: the name it is under, its size and digest.
+  DesenlaceDocumento desenlace() const;
+
  private:
   void volcar();
+  void ubicar_en(const std::string& ruta, bool ya_existia);
 
   std::string final_;
   std::string temporal_;
   std::ofstream salida_;
   std::string bloque_;
   std::uint64_t recibidos_ = 0;
+  comun::Sha256EnCurso sha_;
+  DesenlaceDocumento desenlace_;
   bool ubicado_ = false;
 };
 

@@ -42,6 +42,18 @@ void fallar_si_volvio_al_ingreso(const std::string& url_final) {
   if (url_indica_sesion_perdida(url_final)) throw SesionPerdidaEnDescarga(url_final);
 }
 
+// The pending entry, and the same reason for the folder's index.
+void anotar_pendiente(DesenlaceDocumento* desenlace, const std::string& archivo_pendientes,
+                      const std::optional<int>& fila_idx, const std::string& texto_fila,
+                      const std::string& href_descargar, const std::string& motivo) {
+  registrar_pendiente(archivo_pendientes, fila_idx, texto_fila, href_descargar, motivo);
+  if (desenlace) *desenlace = {.motivo_pendiente = motivo};
+}
+
+void anotar_guardado(DesenlaceDocumento* desenlace, const DocumentoEnCurso& documento) {
+  if (desenlace) *desenlace = documento.desenlace();
+}
+
 }  // namespace
 
 void registrar_pendiente(const std::string& archivo_pendientes, const std::optional<int>& fila_idx,
@@ -60,7 +72,8 @@ void registrar_pendiente(const std::string& archivo_pendientes, const std::optio
 
 bool descargar_archivo_http(const std::string& href_descargar, const std::string& texto_fila,
                             const std::string& carpeta_descargas, const std::string& archivo_pendientes,
-                            const MapaCookies& cookies_dict, const std::optional<int>& fila_idx, int timeout_s) {
+                            const MapaCookies& cookies_dict, const std::optional<int>& fila_idx, int timeout_s,
+                            DesenlaceDocumento* desenlace) {
   comun::imprimir("  → Descarga paralela: " + href_descargar);
   try {
     http::Solicitud s;
@@ -85,17 +98,18 @@ bool descargar_archivo_http(const std::string& href_descargar, const std::string
 
     if (cab.status != 200) {
       comun::imprimir("  ❌ Status " + std::to_string(cab.status));
-      registrar_pendiente(archivo_pendientes, fila_idx, texto_fila, href_descargar,
-                          "Status HTTP " + std::to_string(cab.status));
+      anotar_pendiente(desenlace, archivo_pendientes, fila_idx, texto_fila, href_descargar,
+                       "Status HTTP " + std::to_string(cab.status));
       return false;
     }
     documento->terminar();
+    anotar_guardado(desenlace, *documento);
     return true;
   } catch (const std::exception& e) {
     const std::string error = comun::describir_error(e);
     comun::imprimir("  ❌ Error real al descargar archivo paralelo: " + error);
-    registrar_pendiente(archivo_pendientes, fila_idx, texto_fila, href_descargar,
-                        "Error al descargar en paralelo: " + error);
+    anotar_pendiente(desenlace, archivo_pendientes, fila_idx, texto_fila, href_descargar,
+                     "Error al descargar en paralelo: " + error);
     return false;
   }
 }
@@ -103,7 +117,7 @@ bool descargar_archivo_http(const std::string& href_descargar, const std::string
 bool descargar_archivo_desde_href(navegador::Pagina& page, const std::string& href_descargar,
                                   const std::string& texto_fila, const std::string& carpeta_descargas,
                                   const std::string& archivo_pendientes, const std::optional<int>& fila_idx,
-                                  int timeout_ms) {
+                                  int timeout_ms, DesenlaceDocumento* desenlace) {
   comun::imprimir("  → Intentando descargar: " + href_descargar);
   comun::imprimir("  Timeout usado: " + std::to_string(timeout_ms) + " ms");
   try {
@@ -112,8 +126,8 @@ bool descargar_archivo_desde_href(navegador::Pagina& page, const std::string& hr
                             comun::ajustes().tamano_maximo_documento);
     if (r.status < 200 || r.status > 299) {
       comun::imprimir("  ❌ Status " + std::to_string(r.status));
-      registrar_pendiente(archivo_pendientes, fila_idx, texto_fila, href_descargar,
-                          "Status HTTP " + std::to_string(r.status));
+      anotar_pendiente(desenlace, archivo_pendientes, fila_idx, texto_fila, href_descargar,
+                       "Status HTTP " + std::to_string(r.status));
       return false;
     }
     fallar_si_volvio_al_ingreso(r.url);
@@ -121,6 +135,7 @@ bool descargar_archivo_desde_href(navegador::Pagina& page, const std::string& hr
         ruta_documento(carpeta_descargas, texto_fila, href_descargar, extension_documento(r.cabeceras, r.url)));
     documento.agregar(r.cuerpo);
     documento.terminar();
+    anotar_guardado(desenlace, documento);
     return true;
   } catch (const std::exception& primero) {
     const std::string error = comun::describir_error(primero);
@@ -130,14 +145,15 @@ bool descargar_archivo_desde_href(navegador::Pagina& page, const std::string& hr
       navegador::Contexto contexto = page.contexto();
       const MapaCookies cookies = construir_cookies_para_http(contexto);
       if (descargar_archivo_http(href_descargar, texto_fila, carpeta_descargas, archivo_pendientes, cookies,
-                                 fila_idx, 180)) {
+                                 fila_idx, 180, desenlace)) {
         comun::imprimir("  ✅ El cliente HTTP guardó el documento en el segundo intento.");
         return true;
       }
     } catch (const std::exception& e) {
       comun::imprimir("  ❌ El segundo intento con el cliente HTTP también falló: " + comun::describir_error(e));
     }
-    registrar_pendiente(archivo_pendientes, fila_idx, texto_fila, href_descargar, "Error al descargar: " + error);
+    anotar_pendiente(desenlace, archivo_pendientes, fila_idx, texto_fila, href_descargar,
+                     "Error al descargar: " + error);
     return false;
   }
 }

@@ -9,6 +9,7 @@
 #include "comun/tiempo.h"
 #include "tramelio/acceso.h"
 #include "tramelio/descarga.h"
+#include "tramelio/indice.h"
 #include "tramelio/seguimiento.h"
 
 namespace tramelio {
@@ -77,17 +78,27 @@ struct EstadoRecorrido {
   int desde;
   std::shared_ptr<const MapaCookies> cookies;
   PoolDescargas& pool;
+  IndiceDelRecorrido indice;  // the rows met, on their way to the folder's index
   TrabajosDelRecorrido trabajos;
   std::set<std::string> firmas_vistas;
   ResumenDescarga resumen;
   // False when the limit cut the case file short: the checkpoint then stays.
   bool completo = true;
+  // False when a move moved nothing: the pages after it were not seen.
+  bool hasta_el_final = true;
+  int ultima_pagina = 0;  // where the limit stopped the walk
 };
 
 bool ya_bajada_antes(const EstadoRecorrido& r, int p) { return p > 1 && p < r.desde; }
 
+// The page to resume from is the first whose documents had not settled
+// before the index was written, or whose rows the index does not have yet:
+// every page a resumed walk passes over has its documents in the folder and
+// its rows in the index, whatever moment a cut comes at.
 void guardar_checkpoint_de_pagina(EstadoRecorrido& r, int p) {
-  const int pendiente = r.trabajos.primera_pagina_sin_asentar(std::max(p, r.desde));
+  const int sin_asentar = r.trabajos.primera_pagina_sin_asentar(std::max(p, r.desde));
+  r.indice.volcar_si_toca();
+  const int pendiente = std::min(sin_asentar, r.indice.primera_pagina_sin_escribir(std::max(p, r.desde)));
   guardar_checkpoint(checkpoint_de(r.causa, r.excluir_cedulas, pendiente, r.opcion));
 }
 
@@ -98,9 +109,10 @@ void pasar_pagina(EstadoRecorrido& r, int p) {
     return;
   }
   ++r.resumen.paginas_recorridas;
-  const ResultadoPagina pasada =
-      descargar_documentos_pagina_actual(r.page, r.causa, r.excluir_cedulas, &r.pool, r.trabajos.trabajos, r.cookies);
+  const ResultadoPagina pasada = descargar_documentos_pagina_actual(r.page, r.causa, r.excluir_cedulas, &r.pool,
+                                                                   r.trabajos.trabajos, r.cookies, &r.indice);
   r.trabajos.paginas.resize(r.trabajos.trabajos.size(), p);
+  r.indice.fueron_de_la_pagina(p);
   r.resumen.archivos_descargados += pasada.descargados;
   r.resumen.multimedia_encolados += pasada.encolados;
   r.resumen.errores += pasada.fallidos;
@@ -119,6 +131,7 @@ bool avanzar_desde(EstadoRecorrido& r, int p) {
   if (avance == Avance::sin_cambio) {
     comun::imprimir("No encontré forma de avanzar. El recorrido se detiene acá.");
     ++r.resumen.errores;
+    r.hasta_el_final = false;
     return false;
   }
   const std::optional<std::string> nueva = obtener_primer_href_descarga(r.page);
@@ -132,6 +145,8 @@ bool avanzar_desde(EstadoRecorrido& r, int p) {
                     " y quedó incompleta. El punto de control queda guardado.");
     ++r.resumen.errores;
     r.completo = false;
+    r.hasta_el_final = false;
+    r.ultima_pagina = p;
     return false;
   }
   return true;
@@ -164,6 +179,18 @@ void recorrer(EstadoRecorrido& r) {
     if (!avanzar_desde(r, p)) return;
   }
 }
+
+// A walk that fails still leaves in the index what has settled so far.
+void recorrer_y_anotar(EstadoRecorrido& r) {
+  try {
+    recorrer(r);
+  } catch (...) {
+    r.indice.volcar();
+    throw;
+  }
+}
+
+std::string texto_de_causa(const Causa& c) { return c.jurisdiccion + " " + c.numero + "/" + c.anio; }
 
 void esperar_al_pool(EstadoRecorrido& r) {
   try {
@@ -200,12 +227,20 @@ ResumenDescarga descargar_todo_el_expediente(navegador::Pagina& page, const Caus
                       max_paginas,
                       retomada.value_or(1),
                       std::make_shared<const MapaCookies>(construir_cookies_para_http(contexto)),
-                      pool};
-    recorrer(r);
+                      pool,
+                      IndiceDelRecorrido(obtener_o_crear_carpeta_causa(causa), texto_de_causa(causa))};
+    recorrer_y_anotar(r);
     comun::imprimir();
     comun::imprimir("Recorrido terminado.");
     esperar_al_pool(r);
-    if (r.completo) limpiar_checkpoint();
+    r.indice.volcar();
+    r.resumen.completitud = r.indice.completitud(r.hasta_el_final, r.desde > 2);
+    if (r.completo) {
+      limpiar_checkpoint();
+    } else {
+      // Everything has settled and is in the index: the next download goes on from the last page.
+      guardar_checkpoint_de_pagina(r, r.ultima_pagina);
+    }
     return r.resumen;
   } catch (const navegador::Error& e) {
     fallar_si_navegador_perdido(e);
@@ -262,6 +297,26 @@ MetadatosDescarga descargar_expediente_y_devolver_metadata(const Credenciales& c
 
 namespace {
 
+// Is every proceeding accounted for, and how.
+void mostrar_completitud(const CompletitudDescarga& c) {
+  comun::imprimir("Actuaciones del expediente: " + std::to_string(c.total()));
+  comun::imprimir("  Guardadas: " + std::to_string(c.guardadas));
+  comun::imprimir("  Pendientes: " + std::to_string(c.pendientes));
+  comun::imprimir("  Excluidas: " + std::to_string(c.excluidas));
+  comun::imprimir("  Sin documento: " + std::to_string(c.sin_documento));
+  if (c.sin_desenlace > 0) {
+    comun::imprimir("  Sin resultado conocido: " + std::to_string(c.sin_desenlace));
+  }
+  if (c.todas_registradas()) {
+    comun::imprimir(std::string("Todas las actuaciones quedaron registradas en el índice de la carpeta (") +
+                    kIndiceExpedienteHtml + ").");
+  } else if (!c.hasta_el_final) {
+    comun::imprimir("Ojo: el recorrido no llegó al final del expediente; puede haber actuaciones sin revisar.");
+  } else {
+    comun::imprimir("Ojo: no todas las actuaciones quedaron registradas en el índice de la carpeta.");
+  }
+}
+
 // What the lawyer wants to know at the end: how it went and where the files are.
 void mostrar_resumen_descarga(const ResumenDescarga& resumen, const std::string& carpeta) {
   comun::imprimir();
@@ -272,6 +327,7 @@ void mostrar_resumen_descarga(const ResumenDescarga& resumen, const std::string&
                   std::to_string(resumen.multimedia_descargados));
   comun::imprimir("  Errores: " + std::to_string(resumen.errores));
   comun::imprimir("Los documentos están en: " + carpeta);
+  mostrar_completitud(resumen.completitud);
 }
 
 // `causa` is the one the documents went under, without a reference.

@@ -15,6 +15,13 @@ Registro a_registro(const ResumenDescarga& resumen) {
                   {"errores", resumen.errores}};
 }
 
+Registro a_registro(const CompletitudDescarga& c) {
+  return Registro{{"guardadas", c.guardadas},         {"pendientes", c.pendientes},
+                  {"excluidas", c.excluidas},         {"sin_documento", c.sin_documento},
+                  {"sin_desenlace", c.sin_desenlace}, {"total", c.total()},
+                  {"todas_registradas", c.todas_registradas()}};
+}
+
 Registro a_registro(const MetadatosDescarga& metadatos) {
   return Registro{{"resultado_opcion", metadatos.resultado.opcion_elegida},
                   {"resultado_fila_index", comun::entero_o_nulo(metadatos.resultado.fila_index)},
@@ -22,7 +29,8 @@ Registro a_registro(const MetadatosDescarga& metadatos) {
                   {"carpeta_causa", metadatos.carpeta_causa},
                   {"ultima_actuacion_fecha", comun::texto_o_nulo(metadatos.ultima_actuacion.fecha)},
                   {"ultima_actuacion_firma", comun::texto_o_nulo(metadatos.ultima_actuacion.firma)},
-                  {"resumen_descarga", a_registro(metadatos.resumen_descarga)}};
+                  {"resumen_descarga", a_registro(metadatos.resumen_descarga)},
+                  {"completitud", a_registro(metadatos.resumen_descarga.completitud)}};
 }
 
 }  // namespace tramelio

@@ -1,6 +1,6 @@
 // One page of the walk: every document of the proceedings page on screen is
 // handed to the download pool.
-#include <set>
+#include <map>
 
 #include "comun/archivos.h"
 #include "comun/salida.h"
@@ -8,6 +8,7 @@
 #include "comun/tiempo.h"
 #include "tramelio/descarga.h"
 #include "tramelio/descarga/filas_actuaciones.h"
+#include "tramelio/indice.h"
 
 namespace tramelio {
 namespace {
@@ -26,7 +27,8 @@ void mostrar_links(const navegador::Lectura& fila) {
 ResultadoPagina descargar_documentos_pagina_actual(navegador::Pagina& page, const Causa& causa, bool excluir_cedulas,
                                                    PoolDescargas* executor,
                                                    std::vector<TrabajoDescarga>& futuros_multimedia,
-                                                   const std::shared_ptr<const MapaCookies>& cookies_dict) {
+                                                   const std::shared_ptr<const MapaCookies>& cookies_dict,
+                                                   IndiceDelRecorrido* indice) {
   comun::imprimir("Buscando documentos descargables en la página actual...");
   comun::esperar_ms(3000);
   const std::string carpeta = obtener_o_crear_carpeta_causa(causa);
@@ -38,35 +40,50 @@ ResultadoPagina descargar_documentos_pagina_actual(navegador::Pagina& page, cons
   comun::imprimir("Cantidad total de filas <tr>: " + std::to_string(filas.size()));
 
   ResultadoPagina resultado;
-  std::set<std::string> ya_procesados;
+  // Each address handled, with where its fetch's outcome will be: a second
+  // row with the same link shares the first one's document.
+  std::map<std::string, std::shared_ptr<const DesenlaceEnCurso>> ya_procesados;
   for (std::size_t i = 0; i < filas.size(); ++i) {
     const std::string texto = comun::recortar(filas[i].texto);
-    if (texto.empty() || filas[i].hijos.empty()) continue;
+    if (texto.empty()) continue;
+    const std::string href = href_descarga_de_fila(filas[i], base);
+    if (href.empty() && indice) indice->fila_sin_documento(texto);
+    if (filas[i].hijos.empty()) continue;
     comun::imprimir();
     comun::imprimir("FILA " + std::to_string(i) + ":");
     comun::imprimir(comun::primeros_caracteres(texto, 300));
     mostrar_links(filas[i]);
-    const std::string href = href_descarga_de_fila(filas[i], base);
     if (href.empty()) continue;
     if (excluir_cedulas && comun::contiene(comun::a_mayusculas(texto), "CEDULA")) {
       comun::imprimir("  - Es una cédula. La salteo por elección del usuario.");
+      if (indice) indice->fila_excluida(texto, href, "cédula excluida por elección del usuario");
       continue;
     }
-    if (!ya_procesados.insert(href).second) {
+    if (const auto previo = ya_procesados.find(href); previo != ya_procesados.end()) {
       comun::imprimir("  - Ya procesado en esta página, lo salteo");
+      if (indice && previo->second) indice->fila_con_documento(texto, href, previo->second);
       continue;
     }
     const int fila = static_cast<int>(i);
     if (!executor || !cookies_dict) {
+      const std::string motivo = "No había executor/cookies para lanzar la descarga paralela";
       comun::imprimir("  ❌ No hay executor/cookies disponibles para lanzar la descarga paralela.");
-      registrar_pendiente(pendientes, fila, texto, href, "No había executor/cookies para lanzar la descarga paralela");
+      registrar_pendiente(pendientes, fila, texto, href, motivo);
+      if (indice) indice->fila_pendiente(texto, href, motivo);
+      ya_procesados.emplace(href, nullptr);
       ++resultado.fallidos;
       continue;
     }
     comun::imprimir("  ↷ Archivo encolado para descarga paralela.");
-    futuros_multimedia.push_back(executor->enviar([href, texto, carpeta, pendientes, cookies_dict, fila] {
-      return descargar_archivo_http(href, texto, carpeta, pendientes, *cookies_dict, fila, 180);
+    auto desenlace = std::make_shared<DesenlaceEnCurso>();
+    futuros_multimedia.push_back(executor->enviar([href, texto, carpeta, pendientes, cookies_dict, fila, desenlace] {
+      DesenlaceDocumento d;
+      const bool guardado = descargar_archivo_http(href, texto, carpeta, pendientes, *cookies_dict, fila, 180, &d);
+      desenlace->fijar(d);
+      return guardado;
     }));
+    if (indice) indice->fila_con_documento(texto, href, desenlace);
+    ya_procesados.emplace(href, std::move(desenlace));
     ++resultado.encolados;
   }
 

@@ -8,6 +8,7 @@
 #include "tramelio/acceso.h"
 #include "tramelio/cedulas.h"
 #include "tramelio/descarga.h"
+#include "tramelio/indice.h"
 #include "tramelio/seguimiento.h"
 
 namespace tramelio {
@@ -21,6 +22,7 @@ const std::map<std::string, std::function<void()>>& acciones() {
       {"4", quitar_causa_lista_seguimiento},
       {"5", chequear_causas_lista_seguimiento},
       {"6", chequear_y_descargar_cedulas},
+      {"7", revisar_carpeta_consola},
   };
   return a;
 }
@@ -38,6 +40,7 @@ void mostrar_menu() {
   comun::imprimir("4. Quitar causa de la lista de seguimiento");
   comun::imprimir("5. Chequear causas en lista de seguimiento");
   comun::imprimir("6. Chequear cédulas de notificaciones");
+  comun::imprimir("7. Revisar que la carpeta de una causa esté completa");
   comun::imprimir("0. Salir");
 }
 

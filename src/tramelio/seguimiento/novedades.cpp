@@ -11,6 +11,7 @@
 #include "comun/tiempo.h"
 #include "tramelio/acceso.h"
 #include "tramelio/descarga.h"
+#include "tramelio/indice.h"
 
 namespace tramelio {
 namespace {
@@ -160,16 +161,23 @@ bool descargar_actuacion_a_carpeta(Pagina& page, const Actuacion& actuacion, con
   if (omitir_multimedia && !actuacion.href_descargar.empty() &&
       !comun::contiene(comun::a_mayusculas(actuacion.texto_fila), "VER")) {
     comun::imprimir("↷ Multimedia detectado. Se omite en chequeo automático.");
+    anotar_excluida_en_indice(carpeta_causa, actuacion, "audio o video: los chequeos automáticos no lo bajan");
     return false;
   }
   comun::crear_carpetas(carpeta_causa);
   if (actuacion_ya_descargada(actuacion, carpeta_causa)) {
     comun::imprimir("  ↷ La actuación ya estaba descargada en la carpeta. Se omite la descarga.");
+    if (const auto presente = desenlace_de_archivo_presente(carpeta_causa, nombre_esperado(actuacion))) {
+      anotar_documento_en_indice(carpeta_causa, actuacion, *presente);
+    }
     return true;
   }
-  return descargar_archivo_desde_href(page, actuacion.href_descargar, actuacion.texto_fila, carpeta_causa,
-                                      comun::unir_ruta(carpeta_causa, kPendientesSeguimiento), actuacion.fila_index,
-                                      30000);
+  DesenlaceDocumento desenlace;
+  const bool guardado = descargar_archivo_desde_href(page, actuacion.href_descargar, actuacion.texto_fila, carpeta_causa,
+                                                     comun::unir_ruta(carpeta_causa, kPendientesSeguimiento),
+                                                     actuacion.fila_index, 30000, &desenlace);
+  anotar_documento_en_indice(carpeta_causa, actuacion, desenlace);
+  return guardado;
 }
 
 DetalleActuacion armar_detalle_actuacion_reporte(const Actuacion& actuacion, const std::string& carpeta_causa,

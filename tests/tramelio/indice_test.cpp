@@ -1,0 +1,291 @@
+// The cause folder's index: how the rows of a run merge into what earlier
+// runs left, how the page shows texts and links that come from the portal,
+// and what the check of a folder finds (and that it changes nothing).
+#include <cctype>
+#include <filesystem>
+#include <map>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "comun/archivos.h"
+#include "comun/cripto.h"
+#include "comun/json.h"
+#include "soporte/perfil_temporal.h"
+#include "tramelio/acceso.h"
+#include "tramelio/indice.h"
+
+// Found by the tests' printer next to the type, so a failed merge shows its entries.
+namespace tramelio {
+void PrintTo(const EntradaIndice& e, std::ostream* os) {
+  *os << "{" << e.firma << ", " << e.fecha << ", estado " << static_cast<int>(e.estado) << ", " << e.archivo << ", "
+      << e.sha256 << ", guardado " << e.guardado << ", vista " << e.vista << "}";
+}
+}  // namespace tramelio
+
+namespace {
+
+using tramelio::EntradaIndice;
+using tramelio::EstadoActuacion;
+using tramelio::ManifiestoExpediente;
+
+EntradaIndice guardada(const std::string& firma, const std::string& fecha, const std::string& archivo,
+                       const std::string& sha, const std::string& cuando) {
+  return {.firma = firma, .fecha = fecha, .estado = EstadoActuacion::guardada, .archivo = archivo, .tamano = 10,
+          .sha256 = sha, .guardado = cuando, .vista = cuando};
+}
+
+EntradaIndice con_estado(const std::string& firma, const std::string& fecha, EstadoActuacion estado,
+                         const std::string& motivo, const std::string& cuando) {
+  return {.firma = firma, .fecha = fecha, .estado = estado, .motivo = motivo, .vista = cuando};
+}
+
+// ---- The merge ------------------------------------------------------------------------
+
+struct CasoCombinar {
+  const char* etiqueta;
+  std::vector<EntradaIndice> antes;
+  std::vector<EntradaIndice> vistas;
+  std::vector<EntradaIndice> despues;
+};
+
+const std::string kAyer = "2025-03-01 10:00:00";
+const std::string kHoy = "2025-03-02 11:00:00";
+
+const CasoCombinar kCombinaciones[] = {
+    {"una fila nueva se agrega", {}, {guardada("A", "2025-03-05", "a.pdf", "s1", kHoy)},
+     {guardada("A", "2025-03-05", "a.pdf", "s1", kHoy)}},
+    {"una fila que esta corrida no alcanzó se queda",
+     {guardada("A", "2025-03-05", "a.pdf", "s1", kAyer), guardada("B", "2025-03-01", "b.pdf", "s2", kAyer)},
+     {guardada("A", "2025-03-05", "a.pdf", "s1", kHoy)},
+     {{.firma = "A", .fecha = "2025-03-05", .estado = EstadoActuacion::guardada, .archivo = "a.pdf", .tamano = 10,
+       .sha256 = "s1", .guardado = kAyer, .vista = kHoy},
+      guardada("B", "2025-03-01", "b.pdf", "s2", kAyer)}},
+    {"una pendiente que ahora se guardó pasa a guardada",
+     {con_estado("A", "2025-03-05", EstadoActuacion::pendiente, "Status HTTP 404", kAyer)},
+     {guardada("A", "2025-03-05", "a.pdf", "s1", kHoy)}, {guardada("A", "2025-03-05", "a.pdf", "s1", kHoy)}},
+    {"una guardada que ahora falla conserva su documento",
+     {guardada("A", "2025-03-05", "a.pdf", "s1", kAyer)},
+     {con_estado("A", "2025-03-05", EstadoActuacion::pendiente, "Status HTTP 404", kHoy)},
+     {{.firma = "A", .fecha = "2025-03-05", .estado = EstadoActuacion::guardada, .archivo = "a.pdf", .tamano = 10,
+       .sha256 = "s1", .guardado = kAyer, .vista = kHoy}}},
+    {"otros bytes bajo el mismo nombre toman la hora nueva", {guardada("A", "2025-03-05", "a.pdf", "s1", kAyer)},
+     {guardada("A", "2025-03-05", "a.pdf", "s9", kHoy)}, {guardada("A", "2025-03-05", "a.pdf", "s9", kHoy)}},
+    {"una excluida que ahora se baja pasa a guardada",
+     {con_estado("C", "2025-03-05", EstadoActuacion::excluida, "cédula", kAyer)},
+     {guardada("C", "2025-03-05", "c.pdf", "s3", kHoy)}, {guardada("C", "2025-03-05", "c.pdf", "s3", kHoy)}},
+    {"la más nueva primero y sin fecha al final",
+     {con_estado("X", "SIN_FECHA", EstadoActuacion::sin_documento, "", kAyer),
+      guardada("B", "2025-03-01", "b.pdf", "s2", kAyer)},
+     {guardada("A", "2025-03-05", "a.pdf", "s1", kHoy), guardada("M", "2024-12-31", "m.pdf", "s4", kHoy)},
+     {guardada("A", "2025-03-05", "a.pdf", "s1", kHoy), guardada("B", "2025-03-01", "b.pdf", "s2", kAyer),
+      guardada("M", "2024-12-31", "m.pdf", "s4", kHoy),
+      con_estado("X", "SIN_FECHA", EstadoActuacion::sin_documento, "", kAyer)}},
+    {"el mismo día conserva el orden del expediente", {},
+     {guardada("A2", "2025-03-05", "a_1.pdf", "s5", kHoy), guardada("A1", "2025-03-05", "a.pdf", "s1", kHoy)},
+     {guardada("A2", "2025-03-05", "a_1.pdf", "s5", kHoy), guardada("A1", "2025-03-05", "a.pdf", "s1", kHoy)}},
+};
+
+void PrintTo(const CasoCombinar& c, std::ostream* os) { *os << c.etiqueta; }
+
+class Combinar : public ::testing::TestWithParam<CasoCombinar> {};
+
+TEST_P(Combinar, CadaFilaUnaVezConLoQueCorresponde) {
+  ManifiestoExpediente m{.actuaciones = GetParam().antes};
+  tramelio::combinar_en_manifiesto(m, GetParam().vistas);
+  EXPECT_EQ(m.actuaciones, GetParam().despues);
+}
+
+INSTANTIATE_TEST_SUITE_P(Indice, Combinar, ::testing::ValuesIn(kCombinaciones),
+                         [](const ::testing::TestParamInfo<CasoCombinar>& i) {
+                           std::string n;
+                           for (const char c : std::string(i.param.etiqueta)) {
+                             n += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           }
+                           return n;
+                         });
+
+TEST(Indice, ElRegistroGuardadoSeLeeIgual) {
+  const ManifiestoExpediente m{
+      .causa = "CCC 16351/2025",
+      .actualizado = kHoy,
+      .actuaciones = {guardada("A", "2025-03-05", "a.pdf", "s1", kHoy),
+                      con_estado("B", "2025-03-04", EstadoActuacion::pendiente, "Status HTTP 404", kHoy),
+                      con_estado("C", "2025-03-03", EstadoActuacion::excluida, "cédula", kHoy),
+                      con_estado("D", "2025-03-02", EstadoActuacion::sin_documento, "", kHoy)}};
+  const comun::Registro r = tramelio::a_registro(m);
+  EXPECT_EQ(tramelio::manifiesto_desde_registro(comun::desde_texto_json(comun::a_texto_json(r))).actuaciones,
+            m.actuaciones);
+  std::vector<std::string> claves;
+  for (const auto& [k, v] : r["actuaciones"][0].items()) claves.push_back(k);
+  EXPECT_EQ(claves, (std::vector<std::string>{"firma", "fecha", "detalle", "estado", "archivo", "tamano_bytes",
+                                              "sha256", "guardado", "vista"}));
+  EXPECT_EQ(r["actuaciones"][1]["motivo"], "Status HTTP 404");
+  EXPECT_FALSE(r["actuaciones"][3].contains("archivo"));
+}
+
+TEST(Indice, LaDireccionSeGuardaSinLaSesion) {
+  const EntradaIndice e = tramelio::entrada_de_fila(
+      "05/03/2025\nDetalle:\nAUTOS", EstadoActuacion::pendiente,
+      "https://scw.pjn.gov.ar/scw/viewer.seam;jsessionid=ABC123?id=1&cid=77&download=true", "Status HTTP 404");
+  EXPECT_EQ(e.direccion, "https://scw.pjn.gov.ar/scw/viewer.seam?id=1&download=true");
+  EXPECT_EQ(e.fecha, "2025-03-05");
+  EXPECT_EQ(e.detalle, "AUTOS");
+  EXPECT_EQ(e.firma, tramelio::firma_actuacion("05/03/2025\nDetalle:\nAUTOS"));
+}
+
+// ---- The page ---------------------------------------------------------------------------
+
+struct CasoPagina {
+  const char* etiqueta;
+  EntradaIndice entrada;
+  std::vector<std::string> contiene;
+  std::vector<std::string> no_contiene;
+};
+
+const CasoPagina kPaginas[] = {
+    {"un nombre con blancos y acentos es un enlace relativo codificado",
+     guardada("A", "2025-03-05", "2025-03-05 Cédula.pdf", "s", kHoy),
+     {"<a href=\"2025-03-05%20C%C3%A9dula.pdf\">2025-03-05 Cédula.pdf</a>"},
+     {}},
+    {"un nombre con # ? % y comillas no rompe el enlace",
+     guardada("A", "2025-03-05", "a#b?c%d\"e'f&g.pdf", "s", kHoy),
+     {"href=\"a%23b%3Fc%25d%22e%27f%26g.pdf\"", ">a#b?c%d&quot;e&#39;f&amp;g.pdf</a>"},
+     {"href=\"a#"}},
+    {"una descripción con marcas se muestra como texto",
+     {.firma = "A", .fecha = "2025-03-05", .detalle = "<script>alert(1)</script><img src=x onerror=y>",
+      .estado = EstadoActuacion::sin_documento},
+     {"&lt;script&gt;alert(1)&lt;/script&gt;&lt;img src=x onerror=y&gt;"},
+     {"<script", "<img"}},
+    {"una pendiente dice su motivo, escapado",
+     con_estado("A", "2025-03-05", EstadoActuacion::pendiente, "Status HTTP 404 <b>", kHoy),
+     {"<tr class=\"pendiente\">", "Pendiente</strong>: Status HTTP 404 &lt;b&gt;"},
+     {"<b>"}},
+    {"un nombre que intenta salir de la carpeta queda dentro",
+     guardada("A", "2025-03-05", "../../secreto.pdf", "s", kHoy),
+     {"href=\"..%2F..%2Fsecreto.pdf\""},
+     {"href=\"../"}},
+    {"un carácter que invierte el texto se ve", guardada("A", "2025-03-05", "x\u202Egpj.exe", "s", kHoy),
+     {">x&lt;U+202E&gt;gpj.exe</a>"},
+     {"\u202E"}},
+};
+
+void PrintTo(const CasoPagina& c, std::ostream* os) { *os << c.etiqueta; }
+
+class Pagina : public ::testing::TestWithParam<CasoPagina> {};
+
+TEST_P(Pagina, EscapaTextosYCodificaEnlaces) {
+  const std::string html = tramelio::html_del_indice({.causa = "CCC 1/2025", .actuaciones = {GetParam().entrada}});
+  for (const std::string& c : GetParam().contiene) EXPECT_NE(html.find(c), std::string::npos) << c << "\n" << html;
+  for (const std::string& c : GetParam().no_contiene) EXPECT_EQ(html.find(c), std::string::npos) << c << "\n" << html;
+}
+
+INSTANTIATE_TEST_SUITE_P(Indice, Pagina, ::testing::ValuesIn(kPaginas),
+                         [](const ::testing::TestParamInfo<CasoPagina>& i) { return "caso" + std::to_string(i.index); });
+
+TEST(Indice, LaPaginaNoTieneScriptsNiNadaDeAfueraYDaLosTotales) {
+  const ManifiestoExpediente m{
+      .causa = "CCC 16351/2025",
+      .actuaciones = {guardada("A", "2025-03-05", "a.pdf", "s1", kHoy),
+                      con_estado("B", "2025-03-04", EstadoActuacion::pendiente, "Status HTTP 404", kHoy),
+                      con_estado("C", "2025-03-03", EstadoActuacion::excluida, "cédula", kHoy)}};
+  const std::string html = tramelio::html_del_indice(m);
+  for (const char* prohibido : {"<script", "http:", "https:", "src=", "<link", "@import", "url("}) {
+    EXPECT_EQ(html.find(prohibido), std::string::npos) << prohibido;
+  }
+  EXPECT_NE(html.find("<tr><th>Actuaciones</th><td>3</td></tr>"), std::string::npos) << html;
+  EXPECT_NE(html.find("<tr><th>Guardadas</th><td>1</td></tr>"), std::string::npos);
+  EXPECT_NE(html.find("<tr><th>Pendientes</th><td>1</td></tr>"), std::string::npos);
+  EXPECT_NE(html.find("<tr><th>Excluidas</th><td>1</td></tr>"), std::string::npos);
+  EXPECT_LT(html.find("<table class=\"totales\">"), html.find("2025-03-05"));
+  EXPECT_LT(html.find("2025-03-05"), html.find("2025-03-04"));
+}
+
+// ---- The check of a folder -----------------------------------------------------------------
+
+// Every file of a folder with its bytes: what the check must leave as it was.
+std::map<std::string, std::string> contenido_de(const std::string& carpeta) {
+  std::map<std::string, std::string> c;
+  for (const auto& e : std::filesystem::directory_iterator(comun::ruta(carpeta))) {
+    c[comun::texto_de_ruta(e.path().filename())] = comun::leer_archivo(comun::texto_de_ruta(e.path()));
+  }
+  return c;
+}
+
+struct CasoRevision {
+  const char* etiqueta;
+  void (*tocar)(const std::string& carpeta);
+  std::vector<std::string> faltantes;
+  std::vector<std::string> cambiados;
+  std::vector<std::string> desconocidos;
+};
+
+void escribir(const std::string& carpeta, const std::string& nombre, const std::string& bytes) {
+  comun::escribir_archivo_atomico(comun::unir_ruta(carpeta, nombre), bytes);
+}
+
+const CasoRevision kRevisiones[] = {
+    {"nada cambió", [](const std::string&) {}, {}, {}, {}},
+    {"un documento borrado",
+     [](const std::string& c) { comun::borrar_archivo(comun::unir_ruta(c, "2025-03-04 Otro.pdf")); },
+     {"2025-03-04 Otro.pdf"}, {}, {}},
+    {"un byte cambiado", [](const std::string& c) { escribir(c, "2025-03-05 Uno.pdf", "%PDF-1.4 uno!"); }, {},
+     {"2025-03-05 Uno.pdf"}, {}},
+    {"los mismos bytes más uno", [](const std::string& c) { escribir(c, "2025-03-05 Uno.pdf", "%PDF-1.4 uno.."); },
+     {}, {"2025-03-05 Uno.pdf"}, {}},
+    {"un documento que el índice no conoce", [](const std::string& c) { escribir(c, "agregado a mano.pdf", "x"); },
+     {}, {}, {"agregado a mano.pdf"}},
+    {"los archivos propios de Quelvo no cuentan",
+     [](const std::string& c) {
+       escribir(c, tramelio::kPendientesMultimedia, "====");
+       escribir(c, ".2025-03-01 A.pdf.tmp-1-0", "a medias");
+     },
+     {}, {}, {}},
+};
+
+void PrintTo(const CasoRevision& c, std::ostream* os) { *os << c.etiqueta; }
+
+class Revision : public ::testing::TestWithParam<CasoRevision> {};
+
+TEST_P(Revision, NombraExactamenteLoQueCambioYNoTocaNada) {
+  const std::string carpeta = pruebas::carpeta_temporal_nueva("revision");
+  escribir(carpeta, "2025-03-05 Uno.pdf", "%PDF-1.4 uno.");
+  escribir(carpeta, "2025-03-04 Otro.pdf", "%PDF-1.4 otro");
+  const auto doc = [&](const std::string& firma, const std::string& fecha, const std::string& nombre) {
+    tramelio::DesenlaceDocumento d{.guardado = true, .archivo = nombre};
+    d.sha256 = comun::sha256_hex_de_archivo(comun::unir_ruta(carpeta, nombre), &d.tamano);
+    return tramelio::entrada_de_documento(fecha + "\nDetalle:\n" + firma, "", d, kHoy);
+  };
+  tramelio::anotar_en_indice(carpeta, "CCC 1/2025",
+                             {doc("UNO", "05/03/2025", "2025-03-05 Uno.pdf"), doc("OTRO", "04/03/2025", "2025-03-04 Otro.pdf"),
+                              // Two rows with one link share one document: it is read once.
+                              doc("UNO BIS", "05/03/2025", "2025-03-05 Uno.pdf")});
+  GetParam().tocar(carpeta);
+  const auto antes = contenido_de(carpeta);
+
+  const tramelio::RevisionCarpeta r = tramelio::revisar_carpeta_causa(carpeta);
+  EXPECT_EQ(r.faltantes, GetParam().faltantes);
+  EXPECT_EQ(r.cambiados, GetParam().cambiados);
+  EXPECT_EQ(r.desconocidos, GetParam().desconocidos);
+  EXPECT_EQ(r.integra(), r.faltantes.empty() && r.cambiados.empty() && r.desconocidos.empty());
+  EXPECT_EQ(r.archivos_revisados, 2);
+  EXPECT_EQ(contenido_de(carpeta), antes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Indice, Revision, ::testing::ValuesIn(kRevisiones),
+                         [](const ::testing::TestParamInfo<CasoRevision>& i) { return "caso" + std::to_string(i.index); });
+
+TEST(Indice, UnIndiceRotoSeNombraYNoSePisa) {
+  const std::string carpeta = pruebas::carpeta_temporal_nueva("roto");
+  escribir(carpeta, tramelio::kManifiestoExpediente, "{\"tipo\": \"indice_expediente\", \"actuaciones\": [");
+  EXPECT_THROW(tramelio::revisar_carpeta_causa(carpeta), tramelio::ErrorTramelio);
+  EXPECT_FALSE(tramelio::anotar_en_indice_sin_detener(
+      carpeta, "", {con_estado("A", "2025-03-05", EstadoActuacion::pendiente, "x", kHoy)}));
+  EXPECT_EQ(comun::leer_archivo(comun::unir_ruta(carpeta, tramelio::kManifiestoExpediente)),
+            "{\"tipo\": \"indice_expediente\", \"actuaciones\": [");
+}
+
+}  // namespace
