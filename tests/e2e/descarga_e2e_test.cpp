@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <chrono>
 #include <algorithm>
 #include <functional>
 #include <numeric>
@@ -14,6 +15,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -458,7 +460,10 @@ TEST_F(Descarga, CortadaDiezVecesEnPaginasAlAzarTerminaConTodosLosDocumentos) {
 struct CasoSesion {
   const char* nombre;
   const char* escenario;
-  int demora_ms;  // when > 0, the page shows and the session ends this long after
+  // When > 0, the page shows and the session ends this long after; the walk
+  // is held at the end of that page's pass until it has ended, so the order
+  // is the same on a loaded machine.
+  int demora_ms;
   const char* mensaje;
   int pagina_checkpoint;
 };
@@ -472,8 +477,8 @@ const CasoSesion kSesiones[] = {
     {"AlMoverseAlIngreso", "sesion_perdida_pagina_2", 0, "La sesión de Lex se perdió durante la descarga del expediente.", 1},
     {"ConsultaPublicaEnLaPagina", "sesion_perdida_consulta_publica", 0,
      "La sesión de Lex se perdió durante la descarga del expediente.", 1},
-    // Page 2 shows; the session ends while its documents are being handed over.
-    {"DurantePaginaAntesDeAvanzar", "sesion_perdida_durante_pagina", 350,
+    // Page 2 shows and its documents are handed over; the session ends before the walk moves on.
+    {"DurantePaginaAntesDeAvanzar", "sesion_perdida_durante_pagina", 2500,
      "La sesión de Lex se perdió justo antes de avanzar a la siguiente página.", 2},
 };
 
@@ -487,6 +492,9 @@ TEST_P(SesionPerdida, FallaConSuMensajeYConservaElCheckpoint) {
     e2e::portal().modificar_escenario([&](portal_simulado::Escenario& e) { e.perdida_sesion.demora_ms = c.demora_ms; });
   }
   pruebas::Guion guion({});
+  const e2e::VigiaDeLinea fin_de_pasada(
+      c.demora_ms > 0 ? "Total fallidos en esta página" : "",
+      [&] { std::this_thread::sleep_for(std::chrono::milliseconds(c.demora_ms + 500)); }, c.pagina_checkpoint);
   try {
     descargar();
     ADD_FAILURE() << "la descarga debía fallar\n" << guion.salida();

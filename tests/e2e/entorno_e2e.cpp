@@ -136,13 +136,10 @@ void matar_chrome() {
   }
 }
 
-VigiaDeLinea::VigiaDeLinea(std::string prefijo, std::function<void()> accion)
-    : prefijo_(std::move(prefijo)), accion_(std::move(accion)) {
+VigiaDeLinea::VigiaDeLinea(std::string prefijo, std::function<void()> accion, int vez)
+    : prefijo_(std::move(prefijo)), accion_(std::move(accion)), faltan_(vez) {
   anterior_ = comun::instalar_sumidero([this](std::string_view pieza) {
-    if (!hecho_ && !prefijo_.empty() && comun::empieza_con(pieza, prefijo_)) {
-      hecho_ = true;
-      accion_();
-    }
+    if (faltan_ > 0 && !prefijo_.empty() && comun::empieza_con(pieza, prefijo_) && --faltan_ == 0) accion_();
     anterior_(pieza);
   });
 }

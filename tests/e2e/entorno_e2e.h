@@ -68,10 +68,10 @@ std::string leer_si_existe(const std::string& ruta);
 void matar_chrome();
 
 // Runs an action once, on the walk's own thread, when a line starting with
-// `prefijo` is printed (an empty prefix never matches).
+// `prefijo` is printed for the `vez`-th time (an empty prefix never matches).
 class VigiaDeLinea {
  public:
-  VigiaDeLinea(std::string prefijo, std::function<void()> accion);
+  VigiaDeLinea(std::string prefijo, std::function<void()> accion, int vez = 1);
   ~VigiaDeLinea();
   VigiaDeLinea(const VigiaDeLinea&) = delete;
   VigiaDeLinea& operator=(const VigiaDeLinea&) = delete;
@@ -80,7 +80,7 @@ class VigiaDeLinea {
   std::string prefijo_;
   std::function<void()> accion_;
   comun::Sumidero anterior_;
-  bool hecho_ = false;
+  int faltan_;
 };
 
 // True when `esperadas` appear among `lineas` in this order (others may stand between).
