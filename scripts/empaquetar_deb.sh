@@ -24,14 +24,17 @@ portal=$(paquete quelvo-portal-simulado)
 
 # The listing is read whole first: grep -q would stop reading and break the pipe.
 contiene() { grep -q " \./$2\$" <<<"$(dpkg-deb -c "$1")" || fallar "$1 no tiene /$2"; }
-for f in usr/bin/tramelio usr/bin/automation_manager usr/share/doc/quelvo/README.md; do contiene "$programas" "$f"; done
+for f in usr/bin/quelvo usr/bin/tramelio usr/bin/automation_manager usr/share/doc/quelvo/README.md \
+         usr/share/applications/quelvo.desktop usr/share/icons/hicolor/scalable/apps/quelvo.svg; do
+  contiene "$programas" "$f"
+done
 for f in usr/bin/portal_simulado usr/share/quelvo/portal_simulado/escenarios/demo.json; do contiene "$portal" "$f"; done
 if grep -q ' \./usr/bin/portal_simulado$' <<<"$(dpkg-deb -c "$programas")"; then
   fallar "el portal simulado quedó en $programas"
 fi
 
 dependencias=$(dpkg-deb -f "$programas" Depends)
-for d in chromium libsecret-1-0 libqt6core6 libqt6keychain1 libcurl4 libssl3; do
+for d in chromium libsecret-1-0 libqt6core6 libqt6widgets6 qt6-qpa-plugins libqt6keychain1 libcurl4 libssl3; do
   grep -q "$d" <<<"$dependencias" || fallar "$programas no depende de $d (Depends: $dependencias)"
 done
 
