@@ -31,8 +31,33 @@ auto despues_de(detalle::NavegadorImpl& nav, const std::function<void()>& accion
   accion();
   std::unique_lock<std::mutex> bloqueo(nav.m);
   decltype(hallar(antes)) hallado;
-  nav.esperar(bloqueo, plazo.limite(), [&] { return (hallado = hallar(antes)) != nullptr; });
+  nav.esperar(bloqueo, plazo.limite(), [&] { return static_cast<bool>(hallado = hallar(antes)); });
   return hallado;
+}
+
+// The first page of the context that opened after `antes` by the page's own
+// doing (not one of ours); with the lock held.
+std::shared_ptr<detalle::PaginaImpl> primera_pagina(const detalle::NavegadorImpl& nav, const std::string& contexto,
+                                                    std::uint64_t antes) {
+  std::shared_ptr<detalle::PaginaImpl> primera;
+  for (const auto& [sesion, p] : nav.paginas) {
+    if (p->contexto_id == contexto && p->orden > antes && !p->propia && (!primera || p->orden < primera->orden)) {
+      primera = p;
+    }
+  }
+  return primera;
+}
+
+// The first download of the context (or of a frame Chrome named no context
+// for) that began after `antes`; with the lock held.
+std::shared_ptr<detalle::DescargaImpl> primera_descarga(const detalle::NavegadorImpl& nav, const std::string& contexto,
+                                                        std::uint64_t antes) {
+  std::shared_ptr<detalle::DescargaImpl> primera;
+  for (const auto& [guid, d] : nav.descargas) {
+    const bool de_aqui = d->contexto_id == contexto || d->contexto_id.empty();
+    if (de_aqui && d->orden > antes && (!primera || d->orden < primera->orden)) primera = d;
+  }
+  return primera;
 }
 
 }  // namespace
@@ -76,34 +101,43 @@ std::vector<Pagina> Contexto::paginas() {
 
 Pagina Contexto::esperar_pagina_nueva(const std::function<void()>& accion, Milisegundos tiempo) {
   auto& nav = *impl_->nav;
-  const auto pagina = despues_de(nav, accion, tiempo, [&](std::uint64_t antes) {
-    std::shared_ptr<detalle::PaginaImpl> primera;
-    for (const auto& [sesion, p] : nav.paginas) {
-      if (p->contexto_id == impl_->id && p->orden > antes && !p->propia && (!primera || p->orden < primera->orden)) {
-        primera = p;
-      }
-    }
-    return primera;
-  });
+  const auto pagina =
+      despues_de(nav, accion, tiempo, [&](std::uint64_t antes) { return primera_pagina(nav, impl_->id, antes); });
   if (!pagina) throw TiempoAgotado("No se abrió ninguna página nueva en " + ms(tiempo));
   return Pagina(pagina);
 }
 
-Descarga Contexto::esperar_descarga(const std::function<void()>& accion, Milisegundos tiempo) {
+void Contexto::exigir_descargas() const {
   if (!impl_->acepta_descargas) {
     throw Error("Este contexto no acepta descargas (se crea con nuevo_contexto(true))");
   }
+}
+
+Descarga Contexto::esperar_descarga(const std::function<void()>& accion, Milisegundos tiempo) {
+  exigir_descargas();
   auto& nav = *impl_->nav;
-  const auto descarga = despues_de(nav, accion, tiempo, [&](std::uint64_t antes) {
-    std::shared_ptr<detalle::DescargaImpl> primera;
-    for (const auto& [guid, d] : nav.descargas) {
-      const bool de_aqui = d->contexto_id == impl_->id || d->contexto_id.empty();
-      if (de_aqui && d->orden > antes && (!primera || d->orden < primera->orden)) primera = d;
-    }
-    return primera;
-  });
+  const auto descarga =
+      despues_de(nav, accion, tiempo, [&](std::uint64_t antes) { return primera_descarga(nav, impl_->id, antes); });
   if (!descarga) throw TiempoAgotado("No empezó ninguna descarga en " + ms(tiempo));
   return Descarga(descarga);
+}
+
+Apertura Contexto::esperar_apertura(const std::function<void()>& accion, Milisegundos tiempo) {
+  exigir_descargas();
+  auto& nav = *impl_->nav;
+  Apertura apertura;
+  despues_de(nav, accion, tiempo, [&](std::uint64_t antes) -> bool {
+    if (auto d = primera_descarga(nav, impl_->id, antes)) {
+      apertura.descarga = Descarga(std::move(d));
+    } else if (auto p = primera_pagina(nav, impl_->id, antes)) {
+      apertura.pagina = Pagina(std::move(p));
+    }
+    return apertura.descarga || apertura.pagina;
+  });
+  if (!apertura.descarga && !apertura.pagina) {
+    throw TiempoAgotado("No se abrió ninguna página nueva ni empezó una descarga en " + ms(tiempo));
+  }
+  return apertura;
 }
 
 std::vector<Cookie> Contexto::cookies() {

@@ -102,6 +102,7 @@ class Contexto;
 class Pagina;
 class Localizador;
 class Descarga;
+struct Apertura;
 
 namespace detalle {
 struct NavegadorImpl;
@@ -178,6 +179,12 @@ class Contexto {
   // or Error when the context does not accept downloads.
   Descarga esperar_descarga(const std::function<void()>& accion, Milisegundos tiempo = kTiempoAccion);
 
+  // Runs `accion` and returns whichever it brought first: a page of this
+  // context or a download (the context must accept downloads). One wait for
+  // both, so that a control which may do either is not given up on because
+  // the one it did came late. Throws TiempoAgotado.
+  Apertura esperar_apertura(const std::function<void()>& accion, Milisegundos tiempo = kTiempoAccion);
+
   // Every cookie of the context, whatever its domain or path, in the browser's order.
   std::vector<Cookie> cookies();
 
@@ -195,6 +202,7 @@ class Contexto {
   friend class Navegador;
   friend class Pagina;
   explicit Contexto(std::shared_ptr<detalle::ContextoImpl> impl);
+  void exigir_descargas() const;
   std::shared_ptr<detalle::ContextoImpl> impl_;
 };
 
@@ -393,6 +401,12 @@ class Descarga {
   friend class Contexto;
   explicit Descarga(std::shared_ptr<detalle::DescargaImpl> impl);
   std::shared_ptr<detalle::DescargaImpl> impl_;
+};
+
+// What Contexto::esperar_apertura saw first; exactly one is set.
+struct Apertura {
+  std::optional<Pagina> pagina;
+  std::optional<Descarga> descarga;
 };
 
 }  // namespace navegador

@@ -149,14 +149,15 @@ class Cedulas : public ::testing::Test {
     return todos;
   }
 
-  // Each saved file holds exactly the PDF the portal served for its notice.
-  void verificar_guardadas(const std::map<std::string, std::string>& esperadas) const {
+  // Each saved file holds exactly the PDF the portal served for its notice;
+  // on failure, with the run's whole output.
+  void verificar_guardadas(const pruebas::Ejecucion& e, const std::map<std::string, std::string>& esperadas) const {
     const auto hay = archivos();
     std::set<std::string> nombres;
     for (const auto& [nombre, contenido] : hay) nombres.insert(nombre);
     std::set<std::string> esperados;
     for (const auto& [nombre, id] : esperadas) esperados.insert(nombre);
-    EXPECT_EQ(nombres, esperados);
+    EXPECT_EQ(nombres, esperados) << e.salida;
     for (const auto& [nombre, id] : esperadas) {
       const auto it = hay.find(nombre);
       if (it == hay.end()) continue;
@@ -200,7 +201,7 @@ TEST_F(Cedulas, PrimeraCorridaGuardaSoloLaMasNuevaYLaTomaDeReferencia) {
 
   const std::string hoy = comun::fecha_local();
   const std::string nombre = hoy + "/" + hoy + " - Ccc 016351-2025 - Perez, Juan Carlos - Robo.pdf";
-  verificar_guardadas({{nombre, kMasNuevaDemo}});
+  verificar_guardadas(e, {{nombre, kMasNuevaDemo}});
 
   const Registro reg = registro();
   EXPECT_EQ(reg["ultima_cedula_id"], kMasNuevaDemo);
@@ -253,7 +254,7 @@ TEST_F(Cedulas, TresNuevasSobreLaReferenciaUnaEnLaSegundaPagina) {
 
   const std::string hoy = comun::fecha_local();
   const std::string base = "2025-01-06/2025-01-06 - Ccc 016351-2025 - Perez, Juan Carlos - Robo";
-  verificar_guardadas({{hoy + "/" + hoy + " - Ccc 016351-2025 - Perez, Juan Carlos - Robo.pdf", kMasNuevaDemo},
+  verificar_guardadas(e, {{hoy + "/" + hoy + " - Ccc 016351-2025 - Perez, Juan Carlos - Robo.pdf", kMasNuevaDemo},
                        {base + ".pdf", "20250106000183"},
                        {base + "_1.pdf", "20250106000182"},
                        {base + "_2.pdf", "20250106000181"}});
@@ -378,7 +379,7 @@ TEST_F(Cedulas, CadaVisorDejaElPdfEnteroYLoQueNoEsPdfEsUnError) {
       {"2025-01-04/2025-01-04 - Com 011045-2024 - Fernandez, Luis - Sucesión.pdf", "20250104000204"},
       {"2025-01-03/2025-01-03 - Ccc 030017-2024 - Diaz, Pablo - Calumnias.pdf", "20250103000205"},
   };
-  verificar_guardadas(esperadas);
+  verificar_guardadas(e, esperadas);
 
   const Registro r = reporte();
   EXPECT_EQ(r["resumen"]["cedulas_nuevas_descargadas"], 5);
@@ -500,6 +501,24 @@ TEST_F(Cedulas, FilasQueLleganArribaNoCambianLaCedulaQueSeGuarda) {
   EXPECT_TRUE(
       en_orden(siguiente, {"Descargando cédula nueva: 20250106000171", "Descargando cédula nueva: 20250106000170",
                            "Referencia encontrada: 20250106000223"}));
+}
+
+// A list drawn again every few milliseconds, as some front ends do while
+// they poll: the row found and marked may be replaced before its control is
+// clicked. Each notice is still saved, whole, from its own row.
+TEST_F(Cedulas, UnaListaQueSeRedibujaSinPararGuardaCadaCedula) {
+  e2e::usar_escenario("demo");
+  chequear();
+  tres_nuevas_arriba(20250106000230);
+  e2e::portal().modificar_escenario([](Escenario& e) { e.notificaciones.redibujo_ms = 50; });
+  const auto e = chequear();
+  const Registro reg = registro();
+  for (const char* id : {"20250106000233", "20250106000232", "20250106000231"}) {
+    SCOPED_TRACE(id);
+    ASSERT_TRUE(reg["cedulas"].contains(id)) << e.salida;
+    EXPECT_TRUE(comun::leer_archivo(reg["cedulas"][id]["archivo"].get<std::string>()) == pdf_de(id));
+  }
+  EXPECT_EQ(reporte()["resumen"]["errores"], 0) << e.salida;
 }
 
 TEST_F(Cedulas, UnRegistroQueEsUnaListaSeLeeVacio) {

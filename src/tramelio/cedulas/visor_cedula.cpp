@@ -14,6 +14,7 @@
 // viewer's address with the browser's cookies.
 #include <algorithm>
 #include <chrono>
+#include <stdexcept>
 #include <thread>
 
 #include "comun/archivos.h"
@@ -127,6 +128,13 @@ bool fila_cambio_de_cedula(Pagina& page, const Cedula& cedula) {
 // it is a viewer, and no download is coming.
 struct PaginaQueQueda {};
 
+// The control could not be clicked at all, so nothing was opened: when the
+// list was redrawn meanwhile (the mark went with the old row) the row is
+// simply looked for again.
+struct ClickFallido : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
 // Whether a tab left empty closes (it became a download) within a short while.
 bool se_cierra_pronto(Pagina& pagina) {
   const auto limite =
@@ -151,20 +159,29 @@ bool queda_como_visor(Pagina& pagina) {
 }
 
 // Clicks the control and takes what it opened: a page that stays, or the
-// download a tab opened on a PDF turns into.
+// download it started, directly or through a tab opened on a PDF. The page
+// and the download are waited for together over the whole time: a loaded
+// machine may open the tab late, and a tab given up on would stay open
+// while the notice is reported as failed.
 AperturaCedula abrir_con_click(navegador::Contexto contexto, const Localizador& control) {
-  const Milisegundos espera_pagina(comun::tiempo_limite_navegador_ms(8000));
-  const Milisegundos espera_descarga = espera_pagina + Milisegundos(comun::tiempo_limite_navegador_ms(10000));
+  const Milisegundos espera_apertura(comun::tiempo_limite_navegador_ms(18000));
+  // A tab that turns into a download starts it once its own navigation ends.
+  const Milisegundos espera_descarga = espera_apertura + Milisegundos(comun::tiempo_limite_navegador_ms(10000));
   AperturaCedula a;
   try {
     navegador::Descarga descarga = contexto.esperar_descarga(
         [&] {
-          try {
-            a.pagina = contexto.esperar_pagina_nueva(
-                [&] { control.click({.forzado = true, .tiempo = tiempo_navegador()}); }, espera_pagina);
-          } catch (const navegador::TiempoAgotado&) {
-            return;  // no tab: a download may still come
-          }
+          navegador::Apertura abierto = contexto.esperar_apertura(
+              [&] {
+                try {
+                  control.click({.forzado = true, .tiempo = tiempo_navegador()});
+                } catch (const navegador::Error& e) {
+                  throw ClickFallido(comun::describir_error(e));
+                }
+              },
+              espera_apertura);
+          if (abierto.descarga) return;  // the outer wait takes it: it began after the click
+          a.pagina = std::move(abierto.pagina);
           try {
             a.pagina->esperar_carga(navegador::Carga::domcontentloaded, tiempo_navegador(navegador::kTiempoNavegacion));
           } catch (const navegador::Error&) {
@@ -182,8 +199,7 @@ AperturaCedula abrir_con_click(navegador::Contexto contexto, const Localizador& 
     return a;
   } catch (const navegador::TiempoAgotado&) {
     cerrar_sin_fallar(a.pagina);
-    throw navegador::TiempoAgotado("No se abrió ninguna página nueva ni empezó una descarga en " +
-                                   std::to_string(espera_descarga.count()) + " ms");
+    throw;
   }
 }
 
@@ -251,6 +267,12 @@ Intento probar_elementos(Pagina& page, const Cedula& cedula, const Localizador& 
       }
       comun::imprimir("    ↷ No abrió cédula. Lo cierro.");
       cerrar_sin_fallar(a->pagina);
+    } catch (const ClickFallido& error) {
+      comun::imprimir("    ❌ Elemento " + i + " no sirvió: " + error.what());
+      if (fila.contar() == 0) {
+        comun::imprimir("    ↷ La lista se volvió a dibujar mientras la abría: busco la fila de nuevo.");
+        return {std::nullopt, true};
+      }
     } catch (const std::exception& error) {
       comun::imprimir("    ❌ Elemento " + i + " no sirvió: " + comun::describir_error(error));
       if (a) cerrar_sin_fallar(a->pagina);

@@ -79,6 +79,7 @@ const char* const kPagina = R"html(<!doctype html><html><head><title>Inicio</tit
 <a id="pdf-blank" href="/doc.pdf?nueva=1" target="_blank">PDF en pestaña nueva</a>
 <button id="blob-pdf" onclick="window.open(window.URL.createObjectURL(new Blob(['%PDF-1.4 en memoria'], {type: 'application/pdf'})))">PDF en memoria</button>
 <button id="blob-html" onclick="window.open(window.URL.createObjectURL(new Blob(['<p>cédula en memoria</p>'], {type: 'text/html'})))">HTML en memoria</button>
+<button id="tarde" onclick="setTimeout(function () { window.open(window.URL.createObjectURL(new Blob(['<p>tarde</p>'], {type: 'text/html'}))); }, 1500)">Visor que tarda</button>
 <script>document.cookie = "js=si; path=/";</script>
 </body></html>)html";
 
@@ -439,6 +440,27 @@ TEST_F(Contextos, UnBlobSeLeeDesdeSuPropiaPaginaYUnPdfEnMemoriaSeDescarga) {
   const std::string destino = pruebas::carpeta_temporal_nueva("blob") + "/cedula.pdf";
   descarga.guardar_como(destino);
   EXPECT_EQ(leer(destino), "%PDF-1.4 en memoria");
+}
+
+// One wait for whichever comes first: a control that starts a download, one
+// that opens a page, one whose page comes late; nothing, or a context that
+// takes no downloads, is an error.
+TEST_F(Contextos, UnaAperturaEsLaPaginaOLaDescargaQueLlegaPrimero) {
+  pagina().ir_a(sitio().url("/"));
+  struct Caso {
+    const char* control;
+    bool es_descarga;
+  };
+  for (const Caso& caso : {Caso{"#adjunto", true}, Caso{"#blob-html", false}, Caso{"#tarde", false}}) {
+    SCOPED_TRACE(caso.control);
+    navegador::Apertura a =
+        contexto().esperar_apertura([&] { pagina().localizar(caso.control).click(); }, Milisegundos(10000));
+    EXPECT_EQ(a.descarga.has_value(), caso.es_descarga);
+    EXPECT_EQ(a.pagina.has_value(), !caso.es_descarga);
+    if (a.pagina) a.pagina->cerrar();
+  }
+  EXPECT_THROW(contexto().esperar_apertura([] {}, Milisegundos(300)), navegador::TiempoAgotado);
+  EXPECT_THROW(navegador().nuevo_contexto().esperar_apertura([] {}, Milisegundos(100)), navegador::Error);
 }
 
 TEST_F(Contextos, SinDescargaQueEmpieceSeAgotaElTiempo) {
