@@ -187,7 +187,14 @@ std::string pagina_consulta(const Consulta& c, const Busqueda& b, const std::str
     cuerpo += tabla_resultados(c.lista_inicial, "Mis expedientes",
                                "Se muestran " + std::to_string(c.lista_inicial.size()) + " expedientes.");
   }
-  return pagina_html("Consulta de expedientes", marco_consultas(usuario, cuerpo), lista ? kScriptLista : "");
+  std::string script = lista ? kScriptLista : "";
+  if (c.demora_envio_ms > 0) {
+    // As a portal that validates before it sends: the page stays as it was for a while after "Consultar".
+    script += "document.querySelectorAll('form').forEach(function (f) { f.addEventListener('submit', function (e) { "
+              "e.preventDefault(); setTimeout(function () { f.submit(); }, " +
+              std::to_string(c.demora_envio_ms) + "); }); });";
+  }
+  return pagina_html("Consulta de expedientes", marco_consultas(usuario, cuerpo), script);
 }
 
 // ---- The search ---------------------------------------------------------------------

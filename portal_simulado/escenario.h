@@ -130,6 +130,7 @@ struct Consulta {
   std::string anio_inicial;
   std::vector<Jurisdiccion> jurisdicciones;
   std::vector<Resultado> lista_inicial;  // rows of the list screen before any search
+  int demora_envio_ms = 0;               // the form is sent this long after "Consultar" (0: at once)
 };
 
 struct Causa {

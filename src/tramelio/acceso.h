@@ -170,6 +170,12 @@ struct ResultadoEncontrado {
 // The chooser's list: `fila_index` and `texto` per entry, in page order.
 comun::Registro a_registro(const std::vector<ResultadoEncontrado>& resultados);
 
+// The page's rows ("tr", in page order) once one of them names the cause, or
+// as they stand after a while: a slow portal may still be bringing the
+// results when the pause after "Consultar" ends, and "no results" must not be
+// said of a page that has not arrived yet.
+std::vector<navegador::Lectura> filas_de_resultados(navegador::Pagina& consulta_page, const Causa& causa);
+
 ResultadoSeleccionado resolver_resultado_o_expediente_directo(navegador::Pagina& consulta_page, const Causa& causa);
 ResultadoSeleccionado abrir_resultado(navegador::Pagina& consulta_page, const Causa& causa);
 // The chooser's answer; nothing when none is installed or it was cancelled.

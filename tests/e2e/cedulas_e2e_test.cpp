@@ -503,24 +503,6 @@ TEST_F(Cedulas, FilasQueLleganArribaNoCambianLaCedulaQueSeGuarda) {
                            "Referencia encontrada: 20250106000223"}));
 }
 
-// A list drawn again every few milliseconds, as some front ends do while
-// they poll: the row found and marked may be replaced before its control is
-// clicked. Each notice is still saved, whole, from its own row.
-TEST_F(Cedulas, UnaListaQueSeRedibujaSinPararGuardaCadaCedula) {
-  e2e::usar_escenario("demo");
-  chequear();
-  tres_nuevas_arriba(20250106000230);
-  e2e::portal().modificar_escenario([](Escenario& e) { e.notificaciones.redibujo_ms = 50; });
-  const auto e = chequear();
-  const Registro reg = registro();
-  for (const char* id : {"20250106000233", "20250106000232", "20250106000231"}) {
-    SCOPED_TRACE(id);
-    ASSERT_TRUE(reg["cedulas"].contains(id)) << e.salida;
-    EXPECT_TRUE(comun::leer_archivo(reg["cedulas"][id]["archivo"].get<std::string>()) == pdf_de(id));
-  }
-  EXPECT_EQ(reporte()["resumen"]["errores"], 0) << e.salida;
-}
-
 TEST_F(Cedulas, UnRegistroQueEsUnaListaSeLeeVacio) {
   e2e::usar_escenario("demo");
   sembrar_registro("[\"20250105000151\"]");

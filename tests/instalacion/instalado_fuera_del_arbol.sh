@@ -48,7 +48,10 @@ cd "$usuario/otra_carpeta"
 entorno=(env -i "PATH=$prefijo/bin:/usr/local/bin:/usr/bin:/bin" "HOME=$usuario"
          "LOCALAPPDATA=$usuario/AppData/Local" "QUELVO_HEADLESS=1" "QUELVO_ESCALA_ESPERAS=0.2")
 
-"${entorno[@]}" portal_simulado --listar | grep -qx demo || fallar "el portal instalado no lista sus escenarios"
+# Read whole first: grep -q leaving early would end the lister with SIGPIPE,
+# and pipefail would take that for a failure.
+escenarios=$("${entorno[@]}" portal_simulado --listar)
+grep -qx demo <<<"$escenarios" || fallar "el portal instalado no lista sus escenarios"
 "${entorno[@]}" portal_simulado demo >"$trabajo/portal.txt" 2>"$trabajo/portal_err.txt" &
 portal=$!
 for _ in $(seq 1 100); do

@@ -1,9 +1,13 @@
 // Choosing and opening the case file among the search results.
+#include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "comun/salida.h"
 #include "comun/texto.h"
+#include "comun/tiempo.h"
 #include "tramelio/acceso.h"
 #include "tramelio/descarga.h"
 
@@ -11,7 +15,13 @@ namespace tramelio {
 namespace {
 
 using comun::Registro;
+using navegador::Lectura;
 using navegador::Pagina;
+
+// How long the results may still take once the pause after "Consultar" has
+// passed, and how often the page is read meanwhile.
+constexpr int kEsperaResultadosMs = 10000;
+constexpr auto kIntervaloResultados = std::chrono::milliseconds(250);
 
 bool fila_coincide(const std::string& texto, const Causa& causa) {
   return comun::contiene(comun::a_mayusculas(texto), comun::a_mayusculas(causa.jurisdiccion)) &&
@@ -20,7 +30,7 @@ bool fila_coincide(const std::string& texto, const Causa& causa) {
 
 std::vector<ResultadoEncontrado> buscar_resultados(Pagina& page, const Causa& causa) {
   std::vector<ResultadoEncontrado> resultados;
-  const std::vector<navegador::Lectura> filas = page.localizar("tr").leer_todos();
+  const std::vector<Lectura> filas = filas_de_resultados(page, causa);
   for (std::size_t i = 0; i < filas.size(); ++i) {
     std::string texto = comun::recortar(filas[i].texto);
     if (texto.empty() || !fila_coincide(texto, causa)) continue;
@@ -113,6 +123,25 @@ bool abrir_fila(Pagina& page, int fila_index) {
 }
 
 }  // namespace
+
+std::vector<Lectura> filas_de_resultados(Pagina& page, const Causa& causa) {
+  const auto limite =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(comun::tiempo_limite_navegador_ms(kEsperaResultadosMs));
+  for (;;) {
+    const bool ultima = std::chrono::steady_clock::now() >= limite;
+    std::vector<Lectura> filas;
+    try {
+      filas = page.localizar("tr").leer_todos();
+    } catch (const navegador::Error&) {
+      if (ultima) throw;  // the page may be between two documents: read it again
+    }
+    const bool nombra_la_causa = std::any_of(filas.begin(), filas.end(), [&](const Lectura& fila) {
+      return fila_coincide(comun::recortar(fila.texto), causa);
+    });
+    if (nombra_la_causa || ultima) return filas;
+    std::this_thread::sleep_for(kIntervaloResultados);
+  }
+}
 
 std::string numero_con_ceros(const std::string& numero) {
   return numero.size() >= 6 ? numero : std::string(6 - numero.size(), '0') + numero;

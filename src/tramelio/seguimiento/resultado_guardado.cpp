@@ -134,8 +134,8 @@ void abrir_resultado_guardado(Pagina& consulta_page, const EntradaSeguimiento& c
     comun::imprimir("Se detectó ingreso directo al expediente al intentar abrir resultado guardado.");
     return;
   }
-  const std::vector<Lectura> filas = consulta_page.localizar("tr").leer_todos();
   if (causa.resultado_texto.value_or("").empty()) throw ErrorTramelio("La causa no tiene expediente definido guardado.");
+  const std::vector<Lectura> filas = filas_de_resultados(consulta_page, causa.causa);
   const std::optional<int> fila =
       elegir_fila(filas, normalizar_texto_resultado(causa.resultado_texto), causa.causa).elegida();
   if (!fila) throw ErrorTramelio("No pude encontrar el expediente guardado dentro de los resultados actuales.");
