@@ -194,6 +194,12 @@ std::string pagina_consulta(const Consulta& c, const Busqueda& b, const std::str
               "e.preventDefault(); setTimeout(function () { f.submit(); }, " +
               std::to_string(c.demora_envio_ms) + "); }); });";
   }
+  if (c.demora_apertura_ms > 0) {
+    script += "document.querySelectorAll('a[href*=\"expediente.seam\"]').forEach(function (a) { "
+              "a.addEventListener('click', function (e) { e.preventDefault(); setTimeout(function () { "
+              "location.href = a.href; }, " +
+              std::to_string(c.demora_apertura_ms) + "); }); });";
+  }
   return pagina_html("Consulta de expedientes", marco_consultas(usuario, cuerpo), script);
 }
 

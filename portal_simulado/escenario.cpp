@@ -123,6 +123,7 @@ Consulta leer_consulta(Lector l) {
   x.ver_todos_marcado = l.booleano("ver_todos_marcado", x.ver_todos_marcado);
   x.select_previo_unica_opcion = l.booleano("select_previo_unica_opcion", x.select_previo_unica_opcion);
   x.demora_envio_ms = static_cast<int>(l.entero("demora_envio_ms", x.demora_envio_ms));
+  x.demora_apertura_ms = static_cast<int>(l.entero("demora_apertura_ms", x.demora_apertura_ms));
   for (Lector c : l.objetos("campos_extra")) {
     CampoExtra campo{c.texto("etiqueta"), c.texto("valor"), true};
     campo.antes = c.opcion("posicion", true, {{"antes", true}, {"despues", false}});

@@ -131,6 +131,7 @@ struct Consulta {
   std::vector<Jurisdiccion> jurisdicciones;
   std::vector<Resultado> lista_inicial;  // rows of the list screen before any search
   int demora_envio_ms = 0;               // the form is sent this long after "Consultar" (0: at once)
+  int demora_apertura_ms = 0;            // a result's case file is asked for this long after its click
 };
 
 struct Causa {

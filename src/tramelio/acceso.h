@@ -170,6 +170,19 @@ struct ResultadoEncontrado {
 // The chooser's list: `fila_index` and `texto` per entry, in page order.
 comun::Registro a_registro(const std::vector<ResultadoEncontrado>& resultados);
 
+// The current document's own start (performance.timeOrigin): another
+// document, even at the same address, has another.
+double origen_documento(navegador::Pagina& page);
+
+// Waits for the case file a click on a result is bringing: a document other
+// than the one that started at `origen_antes`, then its load. What follows
+// reads the case file after a fixed pause only, and a portal (or a machine)
+// slower than that pause would hand the reader the results page: no
+// proceedings, an empty download reported as done, a check that finds no
+// news. A click that brings no document (a case file drawn in place) costs
+// the wait and is left to the readers as before.
+void esperar_expediente(navegador::Pagina& page, double origen_antes);
+
 // The page's rows ("tr", in page order) once one of them names the cause, or
 // as they stand after a while: a slow portal may still be bringing the
 // results when the pause after "Consultar" ends, and "no results" must not be

@@ -84,6 +84,9 @@ const CasoApertura kCasos[] = {
     // The case file arrives well after the reader's fixed pause: the opening waits for it.
     {.nombre = "ExpedienteLento", .escenario = "expediente_lento", .lineas = unir({kLogin, kLista, kFormulario, kUnico}),
      .opcion = 1, .primera_firma = kFirmaPrincipal},
+    // The case file is asked for well after the click on its result: the opening waits for it.
+    {.nombre = "AperturaLenta", .escenario = "apertura_lenta", .lineas = unir({kLogin, kLista, kFormulario, kUnico}),
+     .opcion = 1, .primera_firma = kFirmaPrincipal},
     // The results arrive well after the pause that follows "Consultar": they are waited for.
     {.nombre = "ResultadosLentos", .escenario = "resultados_lentos", .lineas = unir({kLogin, kLista, kFormulario, kUnico}),
      .opcion = 1, .primera_firma = kFirmaPrincipal},

@@ -137,6 +137,22 @@ TEST_F(Chequeo, UnaCausaPausadaSeRevisaSiSeLaPideSola) {
   EXPECT_EQ(nada.salida(), "\nNo se recibió ninguna causa para revisar.\n");
 }
 
+// The case file comes well after the click on its result, on the first
+// check (the result resolved anew) as on the second (the saved one): both
+// read the case file, not the results page, and the second finds no news
+// instead of "no proceedings".
+TEST_F(Chequeo, UnExpedienteQueTardaEnLlegarSeLeeIgual) {
+  e2e::usar_escenario("apertura_lenta");
+  tramelio::agregar_causa_lista_seguimiento({.causa = {"CCC", "16351", "2025", ""}});
+  for (const char* esperada : {"Seguimiento inicializado correctamente.", "Sin novedades."}) {
+    SCOPED_TRACE(esperada);
+    pruebas::Guion guion(respuestas_de_ingreso(), "demo");
+    tramelio::chequear_una_causa_lista_seguimiento(tramelio::cargar_lista_seguimiento()[0]);
+    EXPECT_TRUE(e2e::contiene_en_orden(guion.lineas(), {esperada, "causas_revisadas: 1"})) << guion.salida();
+    EXPECT_EQ(guion.salida().find("No se encontró ninguna actuación descargable visible."), std::string::npos);
+  }
+}
+
 // Two entries of one cause, each on its own case file (added by hand, the
 // second and the third result): each check writes back the entry it
 // loaded. The first is removed while the check runs, right after its

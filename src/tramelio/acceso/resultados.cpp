@@ -22,6 +22,9 @@ using navegador::Pagina;
 // passed, and how often the page is read meanwhile.
 constexpr int kEsperaResultadosMs = 10000;
 constexpr auto kIntervaloResultados = std::chrono::milliseconds(250);
+// How long a click on a result may take to start bringing its case file.
+constexpr int kEsperaExpedienteMs = 10000;
+constexpr auto kIntervaloExpediente = std::chrono::milliseconds(100);
 
 bool fila_coincide(const std::string& texto, const Causa& causa) {
   return comun::contiene(comun::a_mayusculas(texto), comun::a_mayusculas(causa.jurisdiccion)) &&
@@ -91,18 +94,6 @@ bool es_link_para_abrir(const navegador::Lectura& l) {
          comun::a_minusculas(comun::recortar(l.texto)) == "ver";
 }
 
-// The case file a click is bringing: what follows reads it after a fixed
-// pause only, and a portal slower than that pause would hand the reader the
-// results page (no proceedings, an empty download reported as done). A click
-// that brings no document, or a case file that never finishes, is left to
-// those readers as before.
-void esperar_expediente(Pagina& page) {
-  try {
-    page.esperar_carga(navegador::Carga::load, tiempo_navegador(navegador::kTiempoNavegacion));
-  } catch (const navegador::TiempoAgotado&) {
-  }
-}
-
 // Clicks the row's open link; true when one was clicked.
 bool abrir_fila(Pagina& page, int fila_index) {
   navegador::Localizador clickeables =
@@ -111,18 +102,40 @@ bool abrir_fila(Pagina& page, int fila_index) {
       clickeables.leer_todos({.atributos = {"href", "title", "aria-label", "class"}});
   for (std::size_t j = 0; j < lecturas.size(); ++j) {
     if (!es_link_para_abrir(lecturas[j])) continue;
+    const double resultados = origen_documento(page);
     try {
       clickeables.nth(static_cast<int>(j)).click({.forzado = true, .tiempo = tiempo_navegador()});
     } catch (const navegador::Error&) {
       continue;
     }
-    esperar_expediente(page);
+    esperar_expediente(page, resultados);
     return true;
   }
   return false;
 }
 
 }  // namespace
+
+double origen_documento(Pagina& page) {
+  return page.leer_con_funcion("() => performance.timeOrigin").get<double>();
+}
+
+void esperar_expediente(Pagina& page, double origen_antes) {
+  const auto limite =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(comun::tiempo_limite_navegador_ms(kEsperaExpedienteMs));
+  while (std::chrono::steady_clock::now() < limite) {
+    try {
+      if (origen_documento(page) != origen_antes) break;
+    } catch (const navegador::Error&) {
+      // Between two documents: look again.
+    }
+    std::this_thread::sleep_for(kIntervaloExpediente);
+  }
+  try {
+    page.esperar_carga(navegador::Carga::load, tiempo_navegador(navegador::kTiempoNavegacion));
+  } catch (const navegador::TiempoAgotado&) {
+  }
+}
 
 std::vector<Lectura> filas_de_resultados(Pagina& page, const Causa& causa) {
   const auto limite =

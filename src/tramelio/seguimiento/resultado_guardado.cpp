@@ -73,13 +73,16 @@ bool es_de_descarga(const Lectura& l) {
          comun::contiene(comun::a_minusculas(l.atributo("href")), "download");
 }
 
-bool click(const Localizador& candidatos, std::size_t j) {
+// Clicks the candidate and waits for the case file it brings.
+bool click(Pagina& page, const Localizador& candidatos, std::size_t j) {
+  const double resultados = origen_documento(page);
   try {
     candidatos.nth(static_cast<int>(j)).click({.forzado = false, .tiempo = tiempo_navegador()});
-    return true;
   } catch (const navegador::Error&) {
     return false;
   }
+  esperar_expediente(page, resultados);
+  return true;
 }
 
 // The row's links and buttons, first those that say they open the case file,
@@ -93,13 +96,13 @@ void abrir_fila(Pagina& page, int fila) {
     comun::imprimir("  Candidato " + std::to_string(j) + ": texto='" + comun::recortar(l.texto) + "' href='" +
                     l.atributo("href") + "' title='" + l.atributo("title") + "' aria='" + l.atributo("aria-label") +
                     "' class='" + l.atributo("class") + "'");
-    if (es_para_abrir(l) && click(candidatos, j)) {
+    if (es_para_abrir(l) && click(page, candidatos, j)) {
       comun::imprimir("Expediente guardado abierto correctamente.");
       return;
     }
   }
   for (std::size_t j = 0; j < lecturas.size(); ++j) {
-    if (!es_de_descarga(lecturas[j]) && click(candidatos, j)) {
+    if (!es_de_descarga(lecturas[j]) && click(page, candidatos, j)) {
       comun::imprimir("Expediente guardado abierto correctamente por fallback.");
       return;
     }
