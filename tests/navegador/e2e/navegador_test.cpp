@@ -9,11 +9,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "comun/ajustes.h"
 #include "sitio.h"
@@ -37,6 +39,17 @@ bool vivo(int pid) {
   const std::string stat = leer("/proc/" + std::to_string(pid) + "/stat");
   const auto cierre = stat.rfind(')');
   return cierre != std::string::npos && stat.substr(cierre + 2, 1) != "Z";
+}
+
+// Still running a while after it was killed: a killed process takes a moment
+// to finish dying, longer on a loaded machine.
+bool sigue_vivo(int pid) {
+  const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (vivo(pid)) {
+    if (std::chrono::steady_clock::now() >= limite) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
 }
 
 std::set<std::string> sockets_de(int pid) {
@@ -257,7 +270,7 @@ TEST(Lanzamiento, SinPuertoTcpConPerfilTemporalQueSeBorraAlCerrar) {
   EXPECT_FALSE(fs::exists("/proc/" + std::to_string(pid))) << "Chrome terminó y fue recogido";
   // Helpers that outlived the browser are orphans whose reaping belongs to
   // the system; they must be dead, not still running.
-  for (const int p : arbol) EXPECT_FALSE(vivo(p)) << "el proceso " << p << " de Chrome sigue vivo";
+  for (const int p : arbol) EXPECT_FALSE(sigue_vivo(p)) << "el proceso " << p << " de Chrome sigue vivo";
   EXPECT_FALSE(navegador->conectado());
   EXPECT_NO_THROW(navegador->cerrar()) << "cerrar dos veces no es un error";
 }
