@@ -70,12 +70,7 @@ class Acciones : public pruebas_ventana::VentanaConMotorFalso {
 
   void seleccionar_fila(int fila) { ventana->tree->topLevelItem(fila)->setSelected(true); }
 
-  QPushButton* boton(const QString& texto) const {
-    for (auto* b : ventana->findChildren<QPushButton*>()) {
-      if (b->text() == texto) return b;
-    }
-    return nullptr;
-  }
+  QPushButton* boton(const QString& texto) const { return pruebas_ventana::boton_de(ventana.get(), texto); }
 };
 
 // ---- Field checks ---------------------------------------------------------------

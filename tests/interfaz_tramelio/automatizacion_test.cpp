@@ -25,6 +25,7 @@ namespace {
 
 namespace am = automation_manager;
 using interfaz_tramelio::RespondedorDeCajas;
+using pruebas_ventana::boton_de;
 using pruebas_ventana::esperar_que;
 using pruebas_ventana::resumenes_abiertos;
 using pruebas_ventana::ventana_visible;
@@ -170,13 +171,6 @@ class VentanaDeAjustes : public AutomatizacionVentana {
     }
     return nullptr;
   }
-
-  static QPushButton* boton(QDialog* d, const QString& texto) {
-    for (QPushButton* b : d->findChildren<QPushButton*>()) {
-      if (b->text() == texto) return b;
-    }
-    return nullptr;
-  }
 };
 
 TEST_F(VentanaDeAjustes, AbreModalConLosValoresYElEstadoGuardados) {
@@ -198,7 +192,7 @@ TEST_F(VentanaDeAjustes, AbreModalConLosValoresYElEstadoGuardados) {
   std::vector<std::string> textos = pruebas_ventana::textos_de(d);
   EXPECT_NE(std::find(textos.begin(), textos.end(), "Último chequeo de causas: 2026-03-02T10:00:00"), textos.end());
   EXPECT_NE(std::find(textos.begin(), textos.end(), "Último chequeo de cédulas: sin registro"), textos.end());
-  boton(d, "Cerrar")->click();
+  boton_de(d, "Cerrar")->click();
   EXPECT_TRUE(esperar_que([] { return ventana_visible("Automatización") == nullptr; }));
 }
 
@@ -210,7 +204,7 @@ TEST_F(VentanaDeAjustes, UnCadaMinutosQueNoEsEnteroNoGuardaYLaVentanaQuedaAbiert
   ASSERT_NE(d, nullptr);
   entrada_junto_a(d, "Cada (minutos)")->setText("media hora");
   RespondedorDeCajas cajas;
-  boton(d, "Guardar")->click();
+  boton_de(d, "Guardar")->click();
   ASSERT_EQ(cajas.vistas().size(), 1u);
   EXPECT_EQ(cajas.vistas()[0].titulo, "Dato inválido");
   EXPECT_EQ(cajas.vistas()[0].texto, "El valor 'Cada (minutos)' debe ser un número entero.");
@@ -227,7 +221,7 @@ TEST_F(VentanaDeAjustes, GuardarEscribeLosAjustesActualizaElPanelLoDiceYCierra) 
   entrada_junto_a(d, "Cada (minutos)")->setText(" 15 ");
   entrada_junto_a(d, "Días separados por coma")->setText("Lunes, ,MARTES ");
   RespondedorDeCajas cajas;
-  boton(d, "Guardar")->click();
+  boton_de(d, "Guardar")->click();
   ASSERT_EQ(cajas.vistas().size(), 1u);
   EXPECT_EQ(cajas.vistas()[0].titulo, "Guardado");
   EXPECT_EQ(cajas.vistas()[0].texto, "La configuración de automatización fue guardada correctamente.");

@@ -20,6 +20,7 @@
 #include "interfaz_tramelio/elegir_expediente.h"
 #include "interfaz_tramelio/entrega_ui.h"
 #include "interfaz_tramelio/respondedor_cajas.h"
+#include "ventana_prueba.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ using namespace std::chrono_literals;
 using interfaz_tramelio::Bitacora;
 using interfaz_tramelio::EntregaUi;
 using interfaz_tramelio::SelectorDeTarea;
+using pruebas_ventana::boton_de;
 using pruebas_ventana::esperar_que;
 
 const std::vector<std::string> kTres = {"CCC 016351/2025 | PEREZ, JUAN s/ ROBO", "CCC 016351/2025 | INCIDENTE",
@@ -37,13 +39,6 @@ QDialog* dialogo_abierto() {
 }
 
 QTreeWidget* lista_de(QDialog* d) { return d->findChild<QTreeWidget*>(); }
-
-QPushButton* boton_de(QDialog* d, const QString& texto) {
-  for (auto* b : d->findChildren<QPushButton*>()) {
-    if (b->text() == texto) return b;
-  }
-  return nullptr;
-}
 
 // The dialog on its own, as the UI thread opens it.
 class DialogoElegir : public ::testing::Test {

@@ -26,18 +26,12 @@ namespace {
 
 using interfaz_tramelio::ReporteLeido;
 using interfaz_tramelio::RespondedorDeCajas;
+using pruebas_ventana::boton_de;
 using pruebas_ventana::botones_de;
 using pruebas_ventana::contiene;
 using pruebas_ventana::esperar_que;
 using pruebas_ventana::resumenes_abiertos;
 using pruebas_ventana::textos_de;
-
-QPushButton* boton(const QWidget* ventana, const QString& texto) {
-  for (QPushButton* b : ventana->findChildren<QPushButton*>()) {
-    if (b->text() == texto) return b;
-  }
-  return nullptr;
-}
 
 class Popup : public pruebas_ventana::VentanaConMotorFalso {
  protected:
@@ -161,8 +155,8 @@ TEST_F(Popup, ElInformeAbreElTextoOElJsonYLaCarpetaDeCedulas) {
   reporte.ruta_json = json_;
   QWidget* popup = mostrar({{"tipo", "cedulas"}}, reporte);
   ASSERT_NE(popup, nullptr);
-  boton(popup, "Abrir informe detallado")->click();
-  boton(popup, "Abrir carpeta de cédulas")->click();
+  boton_de(popup, "Abrir informe detallado")->click();
+  boton_de(popup, "Abrir carpeta de cédulas")->click();
   ASSERT_EQ(receptor_.abiertas.size(), 2u);
   EXPECT_EQ(receptor_.abiertas[0], QUrl::fromLocalFile(QString::fromStdString(json_)));
   EXPECT_EQ(receptor_.abiertas[1], QUrl::fromLocalFile(QString::fromStdString(comun::rutas().CEDULAS_DIR)));
@@ -197,7 +191,7 @@ TEST_F(Popup, CerrarloRefrescaLaListaYLoDestruyeTambienDesdeElControlDeLaVentana
     lista.push_back(e);
     tramelio::guardar_lista_seguimiento(lista);
     if (desde_el_boton) {
-      boton(popup, "Cerrar")->click();
+      boton_de(popup, "Cerrar")->click();
     } else {
       popup->close();
     }

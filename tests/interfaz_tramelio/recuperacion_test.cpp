@@ -42,9 +42,7 @@ class Recuperacion : public pruebas_ventana::VentanaConMotorFalso {
   static QDialog* dialogo() { return qobject_cast<QDialog*>(pruebas_ventana::ventana_visible(kTitulo)); }
 
   static void presionar(const QString& texto) {
-    for (auto* b : dialogo()->findChildren<QPushButton*>()) {
-      if (b->text() == texto) return b->click();
-    }
+    if (QPushButton* b = pruebas_ventana::boton_de(dialogo(), texto)) return b->click();
     ADD_FAILURE() << "no hay botón " << texto.toStdString();
   }
 

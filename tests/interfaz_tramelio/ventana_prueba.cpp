@@ -149,6 +149,13 @@ std::vector<std::string> botones_de(const QWidget* ventana) {
   return textos;
 }
 
+QPushButton* boton_de(const QWidget* ventana, const QString& texto) {
+  for (QPushButton* b : ventana->findChildren<QPushButton*>()) {
+    if (b->text() == texto) return b;
+  }
+  return nullptr;
+}
+
 bool contiene(const std::vector<std::string>& textos, const std::string& texto) {
   return std::find(textos.begin(), textos.end(), texto) != textos.end();
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <QObject>
+#include <QPushButton>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -85,6 +86,8 @@ std::vector<QWidget*> resumenes_abiertos();
 std::vector<std::string> textos_de(const QWidget* ventana);
 // The texts of its buttons, in the same order.
 std::vector<std::string> botones_de(const QWidget* ventana);
+// Its first button that reads exactly `texto`; nullptr when none does.
+QPushButton* boton_de(const QWidget* ventana, const QString& texto);
 bool contiene(const std::vector<std::string>& textos, const std::string& texto);
 
 // Takes the addresses the window asks the system to open (a folder, a
