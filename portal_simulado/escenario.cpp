@@ -185,6 +185,21 @@ PerdidaSesion leer_perdida(Lector l) {
   return x;
 }
 
+RespuestaLenta leer_respuesta_lenta(Lector l) {
+  RespuestaLenta x;
+  x.de = l.opcion("de", x.de,
+                  {{"pagina_expediente", RespuestaDe::pagina_expediente},
+                   {"pagina_notificaciones", RespuestaDe::pagina_notificaciones},
+                   {"documento", RespuestaDe::documento}});
+  x.pagina = static_cast<int>(l.entero("pagina", x.pagina));
+  x.clave = l.texto("clave");
+  x.ms = static_cast<int>(l.entero("ms", x.ms));
+  x.veces = static_cast<int>(l.entero("veces", x.veces));
+  if (x.ms <= 0) l.fallar("ms", "una respuesta lenta necesita una demora mayor que cero");
+  l.terminar();
+  return x;
+}
+
 Documento leer_documento(Lector l, const std::string& id) {
   Documento x;
   x.id = id;
@@ -437,6 +452,7 @@ Escenario parsear(const comun::Registro& datos, const std::string& nombre_defect
   }
   for (Resultado& r : e.consulta.lista_inicial) completar_resultado(r, e, "");
   if (auto s = l.objeto("notificaciones")) e.notificaciones = detalle::leer_notificaciones(*s);
+  for (Lector r : l.objetos("respuestas_lentas")) e.respuestas_lentas.push_back(leer_respuesta_lenta(r));
   e.etapas = detalle::leer_etapas(datos, l.valor("etapas"), e.nombre);
   l.terminar();
   verificar(e);

@@ -310,6 +310,26 @@ struct Notificaciones {
   const Cedula* buscar(const std::string& id) const;  // among the list and the arrivals
 };
 
+// ---- Answers slower than usual ------------------------------------------------
+
+// Which of the portal's answers a slow answer delays.
+enum class RespuestaDe {
+  pagina_expediente,      // a page of a case file's proceedings (the whole page or the redrawn table)
+  pagina_notificaciones,  // a page of the notifications list (its data)
+  documento,              // a document or a notice's PDF, by its id ("cedula-{id}" for a notice)
+};
+
+// One chosen answer made slower than the product's pauses, as a busy portal
+// answers now and then: the same answer is slow every time it is asked for,
+// until it has been slow `veces` times.
+struct RespuestaLenta {
+  RespuestaDe de = RespuestaDe::pagina_expediente;
+  int pagina = 0;      // the page (pagina_*); 0 = any page
+  std::string clave;   // the case file's key (pagina_expediente) or the document's id; empty = any
+  int ms = 0;          // added before the answer
+  int veces = 0;       // how many times in the portal's life; 0 = every time
+};
+
 // ---- Later states ------------------------------------------------------------
 
 // A fixture may list "etapas": later states of the same portal (new
@@ -342,6 +362,7 @@ struct Escenario {
   std::map<std::string, Expediente> expedientes;
   std::map<std::string, Documento> documentos;
   Notificaciones notificaciones;
+  std::vector<RespuestaLenta> respuestas_lentas;
   Etapas etapas;
 
   // Throws ErrorEscenario when missing.

@@ -21,6 +21,7 @@ void Estado::modificar(const std::function<void(Escenario&)>& cambio) {
   std::unique_lock bloqueo(mutex_escenario_);
   cambio(escenario_);
   perdidas_jugadas_ = 0;
+  lentas_jugadas_.clear();
 }
 
 std::string Estado::url_login() const {
@@ -37,6 +38,21 @@ std::optional<PerdidaSesion> Estado::tomar_perdida(const std::string& expediente
   if (p.veces > 0 && perdidas_jugadas_ >= p.veces) return std::nullopt;
   ++perdidas_jugadas_;
   return p;
+}
+
+std::chrono::milliseconds Estado::tomar_demora(RespuestaDe de, const std::string& clave, int pagina) {
+  std::unique_lock bloqueo(mutex_escenario_);
+  const std::vector<RespuestaLenta>& lentas = escenario_.respuestas_lentas;
+  lentas_jugadas_.resize(lentas.size(), 0);
+  std::chrono::milliseconds demora{0};
+  for (std::size_t i = 0; i < lentas.size(); ++i) {
+    const RespuestaLenta& r = lentas[i];
+    if (r.de != de || (r.pagina > 0 && r.pagina != pagina) || (!r.clave.empty() && r.clave != clave)) continue;
+    if (r.veces > 0 && lentas_jugadas_[i] >= r.veces) continue;
+    ++lentas_jugadas_[i];
+    demora += std::chrono::milliseconds(r.ms);
+  }
+  return demora;
 }
 
 void Estado::anotar(Solicitud solicitud) {

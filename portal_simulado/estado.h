@@ -62,6 +62,10 @@ class Estado {
   // The scenario's session loss when it is due at this page; counts it as played.
   std::optional<PerdidaSesion> tomar_perdida(const std::string& expediente, int pagina);
 
+  // The extra delay the scenario's slow answers give this answer now; counts
+  // each one that applies as played.
+  std::chrono::milliseconds tomar_demora(RespuestaDe de, const std::string& clave, int pagina);
+
   void anotar(Solicitud solicitud);
   std::vector<Solicitud> solicitudes() const;
   void limpiar_solicitudes();
@@ -77,6 +81,7 @@ class Estado {
   mutable std::shared_mutex mutex_escenario_;
   Escenario escenario_;
   int perdidas_jugadas_ = 0;  // under mutex_escenario_ (exclusive)
+  std::vector<int> lentas_jugadas_;  // per slow answer, likewise
   std::string base_;
   std::string base_goteo_;
   Sesiones sesiones_;

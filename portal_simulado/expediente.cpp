@@ -144,7 +144,8 @@ std::optional<Pedido> leer_pedido(Peticion& p) {
   }
   pedido.pagina = std::clamp(pedido.pagina, 1, pedido.expediente.paginas());
   pedido.perdida = p.estado.tomar_perdida(clave, pedido.pagina);
-  p.estado.dormir(std::chrono::milliseconds(pedido.expediente.paginacion.demora_ms));
+  p.estado.dormir(std::chrono::milliseconds(pedido.expediente.paginacion.demora_ms) +
+                 p.estado.tomar_demora(RespuestaDe::pagina_expediente, clave, pedido.pagina));
   return pedido;
 }
 

@@ -105,7 +105,8 @@ void lista(Peticion& p) {
   const auto [datos, demora] = p.estado.con_escenario([&](const Escenario& e) {
     return std::make_pair(pagina_json(e.notificaciones, pedida), e.notificaciones.demora_ms);
   });
-  if (!p.estado.dormir(std::chrono::milliseconds(demora))) return;
+  const auto lenta = p.estado.tomar_demora(RespuestaDe::pagina_notificaciones, "", static_cast<int>(comun::entero_de(datos, "pagina")));
+  if (!p.estado.dormir(std::chrono::milliseconds(demora) + lenta)) return;
   responder_json(p, datos);
 }
 

@@ -66,7 +66,8 @@ void cuerpo_sin_fin(Peticion& p, const Documento& d) {
 }  // namespace
 
 void servir_documento(Peticion& p, const Documento& d, bool descarga) {
-  if (!p.estado.dormir(std::chrono::milliseconds(d.demora_inicial_ms))) return;
+  const auto lenta = p.estado.tomar_demora(RespuestaDe::documento, d.id, 0);
+  if (!p.estado.dormir(std::chrono::milliseconds(d.demora_inicial_ms) + lenta)) return;
   if (!d.redirigir_a.empty()) return p.redirigir(d.redirigir_a);
   if (d.goteo_cabeceras_ms > 0) return p.redirigir(p.estado.url_goteo_cabeceras(d.goteo_cabeceras_ms));
   if (d.status >= 400) {

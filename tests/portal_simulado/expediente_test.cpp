@@ -1,5 +1,8 @@
 // Proceedings pages, their pagination in every form and the session lost in
 // the middle of a walk, over HTTP.
+#include <chrono>
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "portal_simulado/portal.h"
@@ -223,6 +226,28 @@ TEST(Expediente, CambiosDelEscenarioEnMarcha) {
   });
   EXPECT_TRUE(contiene(s.pagina(2).cuerpo, "flecha-adelante\">»</a>"));
   EXPECT_EQ(s.pagina(3).url, pruebas::decodificado(s.portal.url_login()));
+}
+
+// The chosen answer is slow as many times as the scenario says, the others
+// answer at once; the same holds for a document and a page of notices.
+TEST(Expediente, UnaRespuestaElegidaLlegaTarde) {
+  Sesion s("demo");
+  s.portal.modificar_escenario([](portal_simulado::Escenario& e) {
+    e.respuestas_lentas = {{.de = portal_simulado::RespuestaDe::pagina_expediente, .pagina = 2, .ms = 700, .veces = 2},
+                           {.de = portal_simulado::RespuestaDe::documento, .clave = "4810231", .ms = 700}};
+  });
+  const auto tarda = [](const std::function<void()>& pedido) {
+    const auto inicio = std::chrono::steady_clock::now();
+    pedido();
+    return std::chrono::steady_clock::now() - inicio >= std::chrono::milliseconds(700);
+  };
+  EXPECT_FALSE(tarda([&] { s.pagina(1); }));
+  EXPECT_TRUE(tarda([&] { s.pagina(2); }));
+  EXPECT_TRUE(tarda([&] { s.v.post("/scw/expediente.seam", {{"id", "principal"}, {"pagina", "2"}}); }))
+      << "el redibujado de la misma página también";
+  EXPECT_FALSE(tarda([&] { s.pagina(2); })) << "ya llegó tarde las dos veces pedidas";
+  EXPECT_TRUE(tarda([&] { s.v.get(s.portal.url_descarga("4810231")); }));
+  EXPECT_TRUE(tarda([&] { s.v.get(s.portal.url_descarga("4810231")); })) << "sin límite de veces";
 }
 
 }  // namespace
