@@ -19,6 +19,15 @@ std::string texto_de(const Json& objeto, const char* clave) {
   return it != objeto.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
+// Takes a request out of the ones in flight; answers the next one.
+std::map<std::string, PaginaImpl::Pedido>::iterator quitar_pedido(PaginaImpl& pagina,
+                                                                  std::map<std::string, PaginaImpl::Pedido>::iterator it) {
+  const auto ahora = RelojMonotono::now();
+  if (it->second.orden > pagina.marca_red) pagina.cambio_tras_marca = ahora;
+  pagina.ultimo_cambio_red = ahora;
+  return pagina.en_vuelo.erase(it);
+}
+
 // A new document has committed in the main frame.
 void nuevo_documento(PaginaImpl& pagina, const std::string& loader) {
   if (loader.empty() || loader == pagina.documento) return;
@@ -33,7 +42,7 @@ void nuevo_documento(PaginaImpl& pagina, const std::string& loader) {
   // already on its way to the next document still does).
   for (auto it = pagina.en_vuelo.begin(); it != pagina.en_vuelo.end();) {
     const bool sigue = it->second.loader == loader || it->first == pagina.pedido_documento;
-    it = sigue ? std::next(it) : pagina.en_vuelo.erase(it);
+    it = sigue ? std::next(it) : quitar_pedido(pagina, it);
   }
   pagina.ultimo_cambio_red = RelojMonotono::now();
 }
@@ -44,7 +53,11 @@ void pedido_empezado(PaginaImpl& pagina, const Json& p) {
   const std::string id = texto_de(p, "requestId");
   const std::string loader = texto_de(p, "loaderId");
   const bool documento = texto_de(p, "type") == "Document";
-  pagina.en_vuelo[id] = {loader, url, texto_de(p, "frameId"), documento};
+  // A redirect begins again under the same id: it is the same request.
+  const auto ya = pagina.en_vuelo.find(id);
+  const std::uint64_t orden = ya != pagina.en_vuelo.end() ? ya->second.orden : ++pagina.pedidos_empezados;
+  pagina.en_vuelo[id] = {loader, url, texto_de(p, "frameId"), documento, orden};
+  if (orden > pagina.marca_red) pagina.cambio_tras_marca = RelojMonotono::now();
   if (documento && texto_de(p, "frameId") == pagina.target_id && loader != pagina.documento) {
     pagina.pedido_documento = id;
     pagina.navegaciones.insert(loader);
@@ -56,27 +69,25 @@ void pedido_empezado(PaginaImpl& pagina, const Json& p) {
 // when the document commits in another renderer): a frame that has parsed
 // its document, or stopped loading, has received it whole.
 void documentos_recibidos(PaginaImpl& pagina, const std::string& marco, const std::string& loader) {
-  bool alguno = false;
   for (auto it = pagina.en_vuelo.begin(); it != pagina.en_vuelo.end();) {
     const auto& pedido = it->second;
     const bool recibido = pedido.documento && pedido.marco == marco && (loader.empty() || pedido.loader == loader) &&
                           it->first != pagina.pedido_documento;
-    alguno = alguno || recibido;
-    it = recibido ? pagina.en_vuelo.erase(it) : std::next(it);
+    it = recibido ? quitar_pedido(pagina, it) : std::next(it);
   }
-  if (alguno) pagina.ultimo_cambio_red = RelojMonotono::now();
 }
 
 void pedido_terminado(PaginaImpl& pagina, const Json& p) {
   const std::string id = texto_de(p, "requestId");
-  if (pagina.en_vuelo.erase(id) == 0) return;
+  const auto it = pagina.en_vuelo.find(id);
+  if (it == pagina.en_vuelo.end()) return;
+  quitar_pedido(pagina, it);
   // A document request that ends without a commit (a 204, a download) leaves
   // the page where it was.
   if (id == pagina.pedido_documento) {
     pagina.pedido_documento.clear();
     pagina.espera_primer_documento = false;
   }
-  pagina.ultimo_cambio_red = RelojMonotono::now();
 }
 
 // The helpers' world of a new document in the main frame takes the place of

@@ -82,9 +82,15 @@ struct PaginaImpl {
     std::string url;
     std::string marco;
     bool documento = false;
+    std::uint64_t orden = 0;  // its place among the requests the page began
   };
   std::map<std::string, Pedido> en_vuelo;  // by request id
   Instante ultimo_cambio_red{};
+  std::uint64_t pedidos_empezados = 0;  // requests the page began, the favicon aside
+  // The mark of Pagina::marcar_red: how many requests had begun then, and when
+  // one begun after it last began or ended (the mark's own time until then).
+  std::uint64_t marca_red = 0;
+  Instante cambio_tras_marca{};
   std::set<std::string> marcos;  // frames of this page, the main one included
   Mundo mundo;                   // the helpers' world in the main frame's document, when known
   bool cerrada = false;
@@ -174,6 +180,9 @@ struct NavegadorImpl : std::enable_shared_from_this<NavegadorImpl> {
 // Waits until the document showing, with no other on its way, has reached
 // `estado`; it must be one of at least `documentos_minimos` committed.
 void esperar_estado(PaginaImpl& pagina, Carga estado, const Plazo& plazo, std::uint64_t documentos_minimos);
+// Pagina::marcar_red and Pagina::red_tras_marca.
+void marcar_red(PaginaImpl& pagina);
+RedTrasMarca red_tras_marca(PaginaImpl& pagina);
 
 // The message of a page exception ("exceptionDetails" of an answer).
 std::string mensaje_excepcion(const Json& detalles);

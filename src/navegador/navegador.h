@@ -210,6 +210,16 @@ class Contexto {
 
 enum class Carga { load, domcontentloaded, networkidle };
 
+// What the page asked of the network since its mark (Pagina::marcar_red):
+// whether an action has been answered, or is still being answered. Requests
+// that began before the mark (a long poll of the page's own, say) do not
+// count; the favicon never does.
+struct RedTrasMarca {
+  std::uint64_t empezados = 0;  // requests begun since the mark
+  std::uint64_t en_vuelo = 0;   // of those, the ones still without their whole answer
+  Milisegundos quieta{0};       // since the last of those began or ended (since the mark when none did)
+};
+
 class Pagina {
  public:
   // Navigates and waits for the given load state of the new document. A
@@ -222,6 +232,12 @@ class Pagina {
   // flight for 500 ms (the favicon aside). For a page opened by another, the
   // empty document it starts with does not count.
   void esperar_carga(Carga estado, Milisegundos tiempo = kTiempoNavegacion);
+
+  // Marks the page's network now, before an action whose answer is awaited;
+  // red_tras_marca tells what the page asked since. One mark per page: a new
+  // one replaces the last.
+  void marcar_red();
+  RedTrasMarca red_tras_marca();
 
   // Reads of the document (in the layer's own world, see below); when the
   // page changes document meanwhile, they read the new one.

@@ -189,6 +189,23 @@ std::uint64_t documentos_de(PaginaImpl& p) {
 
 }  // namespace
 
+void marcar_red(PaginaImpl& p) {
+  p.comprobar_abierta();
+  std::lock_guard<std::mutex> bloqueo(p.nav->m);
+  p.marca_red = p.pedidos_empezados;
+  p.cambio_tras_marca = RelojMonotono::now();
+}
+
+RedTrasMarca red_tras_marca(PaginaImpl& p) {
+  p.comprobar_abierta();
+  std::lock_guard<std::mutex> bloqueo(p.nav->m);
+  RedTrasMarca r;
+  r.empezados = p.pedidos_empezados - p.marca_red;
+  for (const auto& [id, pedido] : p.en_vuelo) r.en_vuelo += pedido.orden > p.marca_red ? 1 : 0;
+  r.quieta = std::chrono::duration_cast<Milisegundos>(RelojMonotono::now() - p.cambio_tras_marca);
+  return r;
+}
+
 void esperar_estado(PaginaImpl& p, Carga estado, const Plazo& plazo, std::uint64_t documentos_minimos) {
   auto& nav = *p.nav;
   std::unique_lock<std::mutex> bloqueo(nav.m);
@@ -228,6 +245,10 @@ void Pagina::ir_a(const std::string& url, Carga espera, Milisegundos tiempo) {
 void Pagina::esperar_carga(Carga estado, Milisegundos tiempo) {
   detalle::esperar_estado(*impl_, estado, detalle::Plazo(tiempo), 0);
 }
+
+void Pagina::marcar_red() { detalle::marcar_red(*impl_); }
+
+RedTrasMarca Pagina::red_tras_marca() { return detalle::red_tras_marca(*impl_); }
 
 std::string Pagina::url() {
   return detalle::leer_en_mundo_propio(*impl_, "location.href", kTiempoAccion).get<std::string>();

@@ -201,6 +201,33 @@ std::string numero_con_ceros(const std::string& numero);
 std::string texto_ingreso_directo(const std::string& jurisdiccion, const std::string& numero,
                                   const std::string& anio);
 
+// ---- The portal's answer to a click ----------------------------------------
+//
+// A wait that runs out is never evidence about the page: a portal slower than
+// a fixed pause has not said "no next page", "no change" or "no notice". After
+// a click that asks the portal for something, the page is waited for until it
+// has answered or the network deadline has passed, whatever the pace scale.
+
+// What the portal may take to answer one request, never scaled.
+inline constexpr int kPlazoRedMs = 30000;
+
+enum class RespuestaPortal {
+  cumplida,       // what the click was for shows
+  sin_cambio,     // the portal answered (nothing the click asked for is on its way) and it does not show
+  sin_respuesta,  // the page still waited for the portal when the network deadline passed
+};
+
+// After a click that followed page.marcar_red(): looks for `cumplida` every
+// `intervalo_ms` (a paced wait) and answers `cumplida` as soon as it holds.
+// The click counts as answered without it only once `pausa_ms` (paced) has
+// passed and nothing the page asked for since the mark is on its way; still
+// waiting at the network deadline (`plazo_ms`, counted from the call) is
+// `sin_respuesta`. A read that fails
+// because the page is between two documents counts as not holding yet; a
+// browser or page that went away is thrown as such.
+RespuestaPortal esperar_respuesta_del_portal(navegador::Pagina& page, const std::function<bool()>& cumplida,
+                                             int intervalo_ms, int pausa_ms, int plazo_ms = kPlazoRedMs);
+
 // The browser time-out the engine uses where it leaves the wait to the library.
 navegador::Milisegundos tiempo_navegador(navegador::Milisegundos tiempo = navegador::kTiempoAccion);
 

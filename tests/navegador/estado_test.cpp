@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <thread>
 
 #include "canal_falso.h"
 #include "navegador/internos.h"
@@ -211,6 +212,45 @@ INSTANTIATE_TEST_SUITE_P(
                   Carga::networkidle,
                   true}),
     [](const auto& c) { return std::string(c.param.nombre); });
+
+// The mark tells an action's answer from what the page was doing anyway:
+// only requests begun after it count, a redirect is the same request, and
+// the quiet is measured from the last of them.
+TEST(MarcaDeRed, CuentaSoloLoQueLaPaginaPidioDespues) {
+  NavegadorFalso f;
+  const auto pagina = f.adjuntar("S1", "T1");
+  ASSERT_NE(pagina, nullptr);
+  const auto enviar = [&](const std::vector<Evento>& eventos) {
+    for (const auto& e : eventos) f.evento("S1", e.metodo, e.params);
+    f.sincronizar();
+  };
+  enviar({ev_navegando("L1"), ev_ciclo("L1", "commit"), ev_pedido("R1", "L1", "XHR")});  // a long poll
+  marcar_red(*pagina);
+  navegador::RedTrasMarca r = red_tras_marca(*pagina);
+  EXPECT_EQ(r.empezados, 0U);
+  EXPECT_EQ(r.en_vuelo, 0U) << "el pedido de antes de la marca no cuenta";
+
+  enviar({ev_pedido("R2", "L1", "XHR"), ev_pedido("R2", "L1", "XHR"), ev_fin("R1")});
+  r = red_tras_marca(*pagina);
+  EXPECT_EQ(r.empezados, 1U) << "una redirección es el mismo pedido";
+  EXPECT_EQ(r.en_vuelo, 1U);
+
+  enviar({ev_fin("R2")});
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  r = red_tras_marca(*pagina);
+  EXPECT_EQ(r.en_vuelo, 0U);
+  EXPECT_GE(r.quieta, Milisegundos(50));
+  EXPECT_LT(r.quieta, Milisegundos(10000)) << "la quietud cuenta desde el último pedido, no desde la apertura";
+
+  // A navigation's document request and the old document's requests that it drops.
+  enviar({ev_pedido("R3", "L1", "XHR"), ev_navegando("L2"), ev_pedido("R4", "L2", "Document")});
+  EXPECT_EQ(red_tras_marca(*pagina).en_vuelo, 2U);
+  enviar({ev_ciclo("L2", "commit")});
+  EXPECT_EQ(red_tras_marca(*pagina).en_vuelo, 1U) << "el documento nuevo sigue llegando";
+  enviar({ev_ciclo("L2", "DOMContentLoaded")});
+  EXPECT_EQ(red_tras_marca(*pagina).en_vuelo, 0U);
+  EXPECT_EQ(red_tras_marca(*pagina).empezados, 3U);
+}
 
 TEST(Carga, UnaEsperaTerminaEnCuantoLlegaElEvento) {
   NavegadorFalso f;
