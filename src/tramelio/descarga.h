@@ -147,12 +147,6 @@ bool sesion_lex_perdida(navegador::Pagina& page);
 // Throws that error when `e` says the browser (or the tab) is gone; returns otherwise.
 void fallar_si_navegador_perdido(const navegador::Error& e);
 
-// How a move to the next page ended.
-enum class Avance {
-  avanzo,         // another page shows
-  sin_siguiente,  // no live control leads on (none, or all disabled): the table's end
-  sin_cambio,     // live controls were there and none changed the page
-};
 Avance intentar_avanzar_pagina_actuaciones(navegador::Pagina& page, int pagina_siguiente);
 
 // ---- Whole download with checkpoint --------------------------------------------

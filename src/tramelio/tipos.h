@@ -57,6 +57,15 @@ struct ActuacionReferencia {
   bool operator==(const ActuacionReferencia&) const = default;
 };
 
+// How a move to the next page of a list (the proceedings, the notices) ended.
+// Only `ultima_pagina` ends a walk as complete: a move that could not be told
+// is no end of the list.
+enum class Avance {
+  avanzo,         // another page shows
+  ultima_pagina,  // the page has answered and nothing leads on: the list's real end
+  fallo,          // the move could not be made or told: the pages after it were not seen
+};
+
 // One notice of the notifications list.
 struct Cedula {
   int fila_index = 0;  // among all "tr" of the page, from 0

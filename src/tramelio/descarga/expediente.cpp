@@ -124,11 +124,11 @@ bool avanzar_desde(EstadoRecorrido& r, int p) {
   const Avance avance = intentar_avanzar_pagina_actuaciones(r.page, p + 1);
   // A move that failed because the login went away is no end of the case file.
   if (avance != Avance::avanzo && sesion_lex_perdida(r.page)) throw ErrorTramelio(kSesionPerdidaEnPagina);
-  if (avance == Avance::sin_siguiente) {
+  if (avance == Avance::ultima_pagina) {
     comun::imprimir("Es la última página del expediente. El recorrido termina acá.");
     return false;
   }
-  if (avance == Avance::sin_cambio) {
+  if (avance == Avance::fallo) {
     comun::imprimir("No encontré forma de avanzar. El recorrido se detiene acá.");
     ++r.resumen.errores;
     r.hasta_el_final = false;

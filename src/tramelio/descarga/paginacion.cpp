@@ -167,7 +167,7 @@ std::optional<Avance> cambio_desde_la_lectura(navegador::Pagina& page, const std
     return Avance::avanzo;
   }
   comun::imprimir("La página cambió mientras probaba los controles; no sigo con los que leí antes.");
-  return Avance::sin_cambio;
+  return Avance::fallo;
 }
 
 // Tries the candidates in the given order: `avanzo` at the first that moves
@@ -222,7 +222,7 @@ Avance intentar_avanzar_pagina_actuaciones(navegador::Pagina& page, int pagina_s
   if (c.numeros.empty() && c.flechas.empty()) {
     comun::imprimir(c.inactivos > 0 ? "Los controles para ir a la página " + n + " están deshabilitados."
                                     : "No hay controles para ir a la página " + n + ".");
-    return Avance::sin_siguiente;
+    return Avance::ultima_pagina;
   }
   const std::optional<std::string> firma_leida = obtener_primer_href_descarga(page);
   if (!c.numeros.empty()) {
@@ -235,7 +235,7 @@ Avance intentar_avanzar_pagina_actuaciones(navegador::Pagina& page, int pagina_s
   }
   if (const auto cambio = cambio_desde_la_lectura(page, firma_leida)) return *cambio;
   comun::imprimir("No pude avanzar a la siguiente página de actuaciones.");
-  return Avance::sin_cambio;
+  return Avance::fallo;
 }
 
 }  // namespace tramelio
