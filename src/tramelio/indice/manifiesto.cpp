@@ -9,6 +9,7 @@
 #include "comun/cripto.h"
 #include "comun/rutas.h"
 #include "comun/salida.h"
+#include "comun/texto.h"
 #include "comun/tiempo.h"
 #include "comun/url.h"
 #include "tramelio/acceso.h"
@@ -141,6 +142,18 @@ UltimoEscrito& ultimo_escrito() {
 }
 
 }  // namespace
+
+bool es_nombre_en_la_carpeta(const std::string& archivo) {
+  if (archivo.empty() || archivo == "." || archivo == "..") return false;
+  // Every separator of either system, and the drive's colon: the document
+  // names Quelvo writes have none of them.
+  for (const char c : archivo) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == '/' || c == '\\' || c == ':') return false;
+  }
+  // Windows opens these names, with any extension, as devices wherever they are.
+  static const comun::Expresion dispositivo(R"(^(con|prn|aux|nul|com[0-9]|lpt[0-9])(\..*)?$)", true);
+  return !dispositivo.hay_coincidencia(archivo);
+}
 
 const char* nombre_de_estado(EstadoActuacion estado) {
   for (const NombreEstado& e : kEstados) {
