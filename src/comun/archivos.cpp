@@ -83,6 +83,22 @@ std::string explicar_error_sistema(const std::error_code& codigo) {
   return "falló con el error " + std::to_string(codigo.value()) + " del sistema";
 }
 
+namespace plataforma {
+namespace {
+
+std::atomic<ObservadorDisco> observador_disco{nullptr};
+
+}  // namespace
+
+void observar_disco(ObservadorDisco observador) { observador_disco = observador; }
+
+std::error_code anunciar(PasoDisco paso, const fs::path& ruta) {
+  const ObservadorDisco observador = observador_disco;
+  return observador ? observador(paso, ruta) : std::error_code();
+}
+
+}  // namespace plataforma
+
 fs::path ruta(std::string_view texto_utf8) {
   return fs::path(std::u8string(texto_utf8.begin(), texto_utf8.end()));
 }

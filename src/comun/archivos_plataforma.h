@@ -13,6 +13,23 @@ namespace comun::plataforma {
 
 // Every failure below throws ErrorArchivo.
 
+// ---- The steps that decide whether a write survives a power cut -------------
+//
+// Each is announced just before the system is asked for it, so that a test
+// can record their order, or make one fail as the system would by answering
+// a code. Nobody observes them outside the tests.
+
+enum class PasoDisco { escribir, sincronizar, renombrar, sincronizar_carpeta };
+using ObservadorDisco = std::error_code (*)(PasoDisco paso, const std::filesystem::path& ruta);
+
+// nullptr (the default) observes nothing; not to be changed while other
+// threads write.
+void observar_disco(ObservadorDisco observador);
+// The observer's answer for the step: a code makes the step fail with it.
+std::error_code anunciar(PasoDisco paso, const std::filesystem::path& ruta);
+
+// ---- Operations --------------------------------------------------------------
+
 // The whole content of a file.
 std::string leer_todo(const std::filesystem::path& archivo);
 

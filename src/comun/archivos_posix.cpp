@@ -20,7 +20,12 @@ namespace {
   throw ErrorArchivo(operacion, p, std::error_code(errno, std::generic_category()));
 }
 
+void fallar_si_anunciado(PasoDisco paso, OperacionArchivo operacion, const fs::path& p) {
+  if (const std::error_code codigo = anunciar(paso, p)) throw ErrorArchivo(operacion, p, codigo);
+}
+
 void escribir_todo(int fd, std::string_view contenido, const fs::path& p) {
+  fallar_si_anunciado(PasoDisco::escribir, OperacionArchivo::escribir, p);
   const char* datos = contenido.data();
   std::size_t resta = contenido.size();
   while (resta > 0) {
@@ -53,10 +58,18 @@ class Descriptor {
   int fd_;
 };
 
+// A folder that cannot be flushed is no failure of the write: the file is
+// whole under its name, and only the name's survival of a power cut is at stake.
 void sincronizar_carpeta(const fs::path& archivo) {
   const fs::path carpeta = archivo.has_parent_path() ? archivo.parent_path() : fs::path(".");
+  if (anunciar(PasoDisco::sincronizar_carpeta, carpeta)) return;
   Descriptor fd(::open(carpeta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (fd.get() >= 0) ::fsync(fd.get());
+}
+
+void sincronizar(int fd, const fs::path& p) {
+  fallar_si_anunciado(PasoDisco::sincronizar, OperacionArchivo::escribir, p);
+  if (::fsync(fd) != 0) fallar(OperacionArchivo::escribir, p);
 }
 
 }  // namespace
@@ -87,10 +100,11 @@ void escribir_y_sincronizar(const fs::path& temporal, std::string_view contenido
     fallar(OperacionArchivo::escribir, temporal);
   }
   escribir_todo(fd.get(), contenido, temporal);
-  if (::fsync(fd.get()) != 0) fallar(OperacionArchivo::escribir, temporal);
+  sincronizar(fd.get(), temporal);
 }
 
 void reemplazar(const fs::path& origen, const fs::path& destino) {
+  fallar_si_anunciado(PasoDisco::renombrar, OperacionArchivo::escribir, destino);
   if (::rename(origen.c_str(), destino.c_str()) != 0) fallar(OperacionArchivo::escribir, destino);
   sincronizar_carpeta(destino);
 }
@@ -98,6 +112,7 @@ void reemplazar(const fs::path& origen, const fs::path& destino) {
 bool mover_si_libre(const fs::path& origen, const fs::path& destino) {
   // link() fails with EEXIST when the name is taken, atomically, unlike a
   // check followed by a rename.
+  fallar_si_anunciado(PasoDisco::renombrar, OperacionArchivo::mover, destino);
   if (::link(origen.c_str(), destino.c_str()) != 0) {
     if (errno == EEXIST) return false;
     fallar(OperacionArchivo::mover, destino);

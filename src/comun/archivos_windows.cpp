@@ -33,7 +33,18 @@ class Manija {
   HANDLE h_;
 };
 
+void fallar_si_anunciado(PasoDisco paso, OperacionArchivo operacion, const fs::path& p) {
+  if (const std::error_code codigo = anunciar(paso, p)) throw ErrorArchivo(operacion, p, codigo);
+}
+
+// MOVEFILE_WRITE_THROUGH returns once the move is on disk: the folder is
+// flushed by then, and that step is announced as done.
+void anunciar_carpeta_sincronizada(const fs::path& archivo) {
+  (void)anunciar(PasoDisco::sincronizar_carpeta, archivo.parent_path());
+}
+
 void escribir_todo(HANDLE h, std::string_view contenido, const fs::path& p) {
+  fallar_si_anunciado(PasoDisco::escribir, OperacionArchivo::escribir, p);
   const char* datos = contenido.data();
   std::size_t resta = contenido.size();
   while (resta > 0) {
@@ -55,6 +66,11 @@ void bloquear(HANDLE h, const fs::path& p) {
   if (!::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &ov)) {
     fallar(OperacionArchivo::bloquear, p);
   }
+}
+
+void sincronizar(HANDLE h, const fs::path& p) {
+  fallar_si_anunciado(PasoDisco::sincronizar, OperacionArchivo::escribir, p);
+  if (!::FlushFileBuffers(h)) fallar(OperacionArchivo::escribir, p);
 }
 
 }  // namespace
@@ -79,17 +95,23 @@ void escribir_y_sincronizar(const fs::path& temporal, std::string_view contenido
   Manija h(crear(temporal, GENERIC_WRITE, CREATE_NEW));
   if (h.get() == INVALID_HANDLE_VALUE) fallar(OperacionArchivo::escribir, temporal);
   escribir_todo(h.get(), contenido, temporal);
-  if (!::FlushFileBuffers(h.get())) fallar(OperacionArchivo::escribir, temporal);
+  sincronizar(h.get(), temporal);
 }
 
 void reemplazar(const fs::path& origen, const fs::path& destino) {
+  fallar_si_anunciado(PasoDisco::renombrar, OperacionArchivo::escribir, destino);
   if (!::MoveFileExW(origen.c_str(), destino.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     fallar(OperacionArchivo::escribir, destino);
   }
+  anunciar_carpeta_sincronizada(destino);
 }
 
 bool mover_si_libre(const fs::path& origen, const fs::path& destino) {
-  if (::MoveFileExW(origen.c_str(), destino.c_str(), MOVEFILE_WRITE_THROUGH)) return true;
+  fallar_si_anunciado(PasoDisco::renombrar, OperacionArchivo::mover, destino);
+  if (::MoveFileExW(origen.c_str(), destino.c_str(), MOVEFILE_WRITE_THROUGH)) {
+    anunciar_carpeta_sincronizada(destino);
+    return true;
+  }
   const DWORD error = ::GetLastError();
   if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) return false;
   fallar(OperacionArchivo::mover, destino);

@@ -12,6 +12,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include "comun/archivos_plataforma.h"
 #include "comun/json.h"
 #include "soporte/perfil_temporal.h"
 
@@ -214,6 +216,79 @@ TEST(IdProceso, UnTemporalConUnIdImposibleNoSeToca) {
   for (const char* nombre : {".a.tmp-99999999999999999999-1", ".b.tmp-3000000000-1", ".c.tmp-0-1"}) {
     EXPECT_TRUE(comun::existe(comun::unir_ruta(carpeta, nombre))) << nombre;
   }
+}
+
+// ---- The order of a write's steps on the disk -------------------------------------
+
+using comun::plataforma::PasoDisco;
+
+struct PasoVisto {
+  PasoDisco paso;
+  std::string ruta;
+  bool operator==(const PasoVisto&) const = default;
+};
+
+void PrintTo(const PasoVisto& p, std::ostream* os) {
+  static const char* const kNombres[] = {"escribir", "sincronizar", "renombrar", "sincronizar_carpeta"};
+  *os << kNombres[static_cast<int>(p.paso)] << " " << p.ruta;
+}
+
+// Records every step the file layer takes while it lives.
+class PasosEnDisco {
+ public:
+  PasosEnDisco() {
+    vistos().clear();
+    comun::plataforma::observar_disco(&anotar);
+  }
+  ~PasosEnDisco() { comun::plataforma::observar_disco(nullptr); }
+  PasosEnDisco(const PasosEnDisco&) = delete;
+  PasosEnDisco& operator=(const PasosEnDisco&) = delete;
+  const std::vector<PasoVisto>& pasos() const { return vistos(); }
+
+ private:
+  static std::vector<PasoVisto>& vistos() {
+    static std::vector<PasoVisto> v;
+    return v;
+  }
+  static std::error_code anotar(PasoDisco paso, const std::filesystem::path& ruta) {
+    vistos().push_back({paso, comun::texto_de_ruta(ruta)});
+    return {};
+  }
+};
+
+// A state file replaced after a power cut holds the old content or the new,
+// never nothing: its bytes reach the disk before the name does, and the name
+// before the save returns.
+TEST(EscrituraEnDisco, ElContenidoLlegaAlDiscoAntesQueElNombre) {
+  const std::string carpeta = pruebas::carpeta_temporal_nueva("orden");
+  const std::string destino = comun::unir_ruta(carpeta, "lista_seguimiento.json");
+  comun::escribir_archivo_atomico(destino, "[]");  // an old content to replace
+  const struct {
+    const char* etiqueta;
+    std::function<void()> guardar;
+  } casos[] = {
+      {"escritura atómica", [&] { comun::escribir_archivo_atomico(destino, "[1]"); }},
+      {"sólo para el dueño", [&] { comun::escribir_archivo_atomico(destino, "[2]", comun::Permisos::solo_propietario); }},
+      {"un JSON", [&] { comun::guardar_json(destino, comun::Registro::array({3})); }},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.etiqueta);
+    std::vector<PasoVisto> pasos;
+    {
+      const PasosEnDisco registro;
+      c.guardar();
+      pasos = registro.pasos();
+    }
+    ASSERT_EQ(pasos.size(), 4u) << ::testing::PrintToString(pasos);
+    const std::string temporal = pasos[0].ruta;
+    EXPECT_EQ(comun::texto_de_ruta(comun::ruta(temporal).parent_path()), carpeta);
+    EXPECT_NE(temporal, destino);
+    EXPECT_EQ(pasos, (std::vector<PasoVisto>{{PasoDisco::escribir, temporal},
+                                             {PasoDisco::sincronizar, temporal},
+                                             {PasoDisco::renombrar, destino},
+                                             {PasoDisco::sincronizar_carpeta, carpeta}}));
+  }
+  EXPECT_EQ(comun::leer_archivo(destino), "[\n  3\n]");
 }
 
 // ---- Errors the lawyer reads ---------------------------------------------------
