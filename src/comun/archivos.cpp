@@ -197,23 +197,56 @@ std::string con_fines_de_linea_locales(std::string_view texto) {
 #endif
 }
 
+namespace {
+
+// Runs the steps of a write whose failures name `mostrada`: the lawyer knows
+// the file, not its temporary twin.
+template <typename Pasos>
+void escribir_nombrando(const fs::path& mostrada, Pasos&& pasos) {
+  try {
+    pasos();
+  } catch (const ErrorArchivo& e) {
+    throw ErrorArchivo(OperacionArchivo::escribir, mostrada, e.code());
+  }
+}
+
+}  // namespace
+
 void escribir_archivo_atomico(std::string_view ruta_utf8, std::string_view contenido,
                               Permisos permisos) {
   const fs::path destino = ruta(ruta_utf8);
   const fs::path temporal = ruta_temporal_junto_a(destino);
   try {
-    plataforma::escribir_y_sincronizar(temporal, contenido, permisos);
-    plataforma::reemplazar(temporal, destino);
+    escribir_nombrando(destino, [&] {
+      plataforma::escribir_y_sincronizar(temporal, contenido, permisos);
+      plataforma::reemplazar(temporal, destino);
+    });
   } catch (...) {
     std::error_code ec;
     fs::remove(temporal, ec);
-    try {
-      throw;
-    } catch (const ErrorArchivo& e) {
-      // The lawyer knows the file, not its temporary twin.
-      throw ErrorArchivo(OperacionArchivo::escribir, destino, e.code());
-    }
+    throw;
   }
+}
+
+ArchivoNuevo::ArchivoNuevo(std::string_view ruta_utf8, std::string_view ruta_mostrada)
+    : ruta_(ruta(ruta_utf8)),
+      mostrada_(ruta_mostrada.empty() ? ruta_ : ruta(ruta_mostrada)),
+      manija_(plataforma::kSinManija) {
+  escribir_nombrando(mostrada_, [&] { manija_ = plataforma::crear_nuevo(ruta_); });
+}
+
+ArchivoNuevo::~ArchivoNuevo() {
+  if (manija_ != plataforma::kSinManija) plataforma::cerrar(manija_);
+}
+
+void ArchivoNuevo::escribir(std::string_view datos) {
+  escribir_nombrando(mostrada_, [&] { plataforma::escribir_en(manija_, datos, ruta_); });
+}
+
+void ArchivoNuevo::terminar() {
+  const plataforma::ManijaArchivo manija = manija_;
+  manija_ = plataforma::kSinManija;
+  escribir_nombrando(mostrada_, [&] { plataforma::sincronizar_y_cerrar(manija, ruta_); });
 }
 
 bool crear_archivo_si_no_existe(std::string_view ruta_utf8, std::string_view contenido) {

@@ -69,6 +69,29 @@ enum class Permisos { normales, solo_propietario };
 void escribir_archivo_atomico(std::string_view ruta_utf8, std::string_view contenido,
                               Permisos permisos = Permisos::normales);
 
+// A new file written piece by piece as its content arrives (a document
+// streamed from the network): created only where nothing is, each piece
+// written at once, then flushed to disk and closed by terminar(), so that a
+// file moved to its name afterwards is whole even after a power cut. Every
+// failure is an ErrorArchivo with the system's reason, naming `ruta_mostrada`
+// when one is given (the file the lawyer knows, for its temporary twin).
+class ArchivoNuevo {
+ public:
+  explicit ArchivoNuevo(std::string_view ruta_utf8, std::string_view ruta_mostrada = "");
+  // Closes what terminar() did not (a write given up); the file stays.
+  ~ArchivoNuevo();
+  ArchivoNuevo(const ArchivoNuevo&) = delete;
+  ArchivoNuevo& operator=(const ArchivoNuevo&) = delete;
+
+  void escribir(std::string_view datos);
+  void terminar();
+
+ private:
+  std::filesystem::path ruta_;
+  std::filesystem::path mostrada_;
+  long long manija_;  // the platform's handle; negative once closed
+};
+
 // Creates the file with the content only when nothing exists at the path;
 // returns false (writing nothing) when something is already there.
 bool crear_archivo_si_no_existe(std::string_view ruta_utf8, std::string_view contenido);

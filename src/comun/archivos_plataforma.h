@@ -38,6 +38,16 @@ std::string leer_todo(const std::filesystem::path& archivo);
 void escribir_y_sincronizar(const std::filesystem::path& temporal, std::string_view contenido,
                             Permisos permisos);
 
+// A file created new for writing in pieces (ArchivoNuevo); the handle is opaque.
+using ManijaArchivo = long long;
+constexpr ManijaArchivo kSinManija = -1;
+ManijaArchivo crear_nuevo(const std::filesystem::path& archivo);
+void escribir_en(ManijaArchivo manija, std::string_view datos, const std::filesystem::path& archivo);
+// Flushes to disk and closes; the handle is closed even when this throws.
+void sincronizar_y_cerrar(ManijaArchivo manija, const std::filesystem::path& archivo);
+// Closes without flushing; a failure is ignored.
+void cerrar(ManijaArchivo manija) noexcept;
+
 // Renames over `destino`, replacing it atomically.
 void reemplazar(const std::filesystem::path& origen, const std::filesystem::path& destino);
 

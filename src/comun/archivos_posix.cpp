@@ -90,18 +90,41 @@ std::string leer_todo(const fs::path& archivo) {
   }
 }
 
-void escribir_y_sincronizar(const fs::path& temporal, std::string_view contenido, Permisos permisos) {
+namespace {
+
+// A file created where nothing is, for writing.
+int abrir_nuevo(const fs::path& archivo, Permisos permisos) {
   const mode_t modo = permisos == Permisos::solo_propietario ? 0600 : 0644;
-  Descriptor fd(::open(temporal.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, modo));
-  if (fd.get() < 0) fallar(OperacionArchivo::escribir, temporal);
+  Descriptor fd(::open(archivo.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, modo));
+  if (fd.get() < 0) fallar(OperacionArchivo::escribir, archivo);
   // The umask may have widened nothing but could have narrowed; an explicit
   // chmod makes the owner-only promise hold whatever the umask is.
   if (permisos == Permisos::solo_propietario && ::fchmod(fd.get(), 0600) != 0) {
-    fallar(OperacionArchivo::escribir, temporal);
+    fallar(OperacionArchivo::escribir, archivo);
   }
+  return fd.soltar();
+}
+
+}  // namespace
+
+void escribir_y_sincronizar(const fs::path& temporal, std::string_view contenido, Permisos permisos) {
+  Descriptor fd(abrir_nuevo(temporal, permisos));
   escribir_todo(fd.get(), contenido, temporal);
   sincronizar(fd.get(), temporal);
 }
+
+ManijaArchivo crear_nuevo(const fs::path& archivo) { return abrir_nuevo(archivo, Permisos::normales); }
+
+void escribir_en(ManijaArchivo manija, std::string_view datos, const fs::path& archivo) {
+  escribir_todo(static_cast<int>(manija), datos, archivo);
+}
+
+void sincronizar_y_cerrar(ManijaArchivo manija, const fs::path& archivo) {
+  const Descriptor fd(static_cast<int>(manija));
+  sincronizar(fd.get(), archivo);
+}
+
+void cerrar(ManijaArchivo manija) noexcept { ::close(static_cast<int>(manija)); }
 
 void reemplazar(const fs::path& origen, const fs::path& destino) {
   fallar_si_anunciado(PasoDisco::renombrar, OperacionArchivo::escribir, destino);

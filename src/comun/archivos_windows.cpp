@@ -98,6 +98,23 @@ void escribir_y_sincronizar(const fs::path& temporal, std::string_view contenido
   sincronizar(h.get(), temporal);
 }
 
+ManijaArchivo crear_nuevo(const fs::path& archivo) {
+  HANDLE h = crear(archivo, GENERIC_WRITE, CREATE_NEW);
+  if (h == INVALID_HANDLE_VALUE) fallar(OperacionArchivo::escribir, archivo);
+  return reinterpret_cast<ManijaArchivo>(h);
+}
+
+void escribir_en(ManijaArchivo manija, std::string_view datos, const fs::path& archivo) {
+  escribir_todo(reinterpret_cast<HANDLE>(manija), datos, archivo);
+}
+
+void sincronizar_y_cerrar(ManijaArchivo manija, const fs::path& archivo) {
+  const Manija h(reinterpret_cast<HANDLE>(manija));
+  sincronizar(h.get(), archivo);
+}
+
+void cerrar(ManijaArchivo manija) noexcept { ::CloseHandle(reinterpret_cast<HANDLE>(manija)); }
+
 void reemplazar(const fs::path& origen, const fs::path& destino) {
   fallar_si_anunciado(PasoDisco::renombrar, OperacionArchivo::escribir, destino);
   if (!::MoveFileExW(origen.c_str(), destino.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
