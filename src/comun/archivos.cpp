@@ -210,22 +210,43 @@ void escribir_nombrando(const fs::path& mostrada, Pasos&& pasos) {
   }
 }
 
+// The same for steps that go through `temporal`, which a failure removes.
+template <typename Pasos>
+void escribir_por_temporal(const fs::path& mostrada, const fs::path& temporal, Pasos&& pasos) {
+  try {
+    escribir_nombrando(mostrada, pasos);
+  } catch (...) {
+    std::error_code ec;
+    fs::remove(temporal, ec);
+    throw;
+  }
+}
+
 }  // namespace
 
 void escribir_archivo_atomico(std::string_view ruta_utf8, std::string_view contenido,
                               Permisos permisos) {
   const fs::path destino = ruta(ruta_utf8);
   const fs::path temporal = ruta_temporal_junto_a(destino);
-  try {
-    escribir_nombrando(destino, [&] {
-      plataforma::escribir_y_sincronizar(temporal, contenido, permisos);
-      plataforma::reemplazar(temporal, destino);
-    });
-  } catch (...) {
-    std::error_code ec;
-    fs::remove(temporal, ec);
-    throw;
-  }
+  escribir_por_temporal(destino, temporal, [&] {
+    plataforma::escribir_y_sincronizar(temporal, contenido, permisos);
+    plataforma::reemplazar(temporal, destino);
+  });
+}
+
+std::string escribir_en_nombre_libre(const std::function<std::string(int)>& nombre, std::string_view contenido,
+                                     int desde) {
+  const fs::path primero = ruta(nombre(desde));
+  const fs::path temporal = ruta_temporal_junto_a(primero);
+  std::string tomado;
+  escribir_por_temporal(primero, temporal, [&] {
+    plataforma::escribir_y_sincronizar(temporal, contenido, Permisos::normales);
+    for (int n = desde;; ++n) {
+      tomado = nombre(n);
+      if (plataforma::mover_si_libre(temporal, ruta(tomado))) return;
+    }
+  });
+  return tomado;
 }
 
 ArchivoNuevo::ArchivoNuevo(std::string_view ruta_utf8, std::string_view ruta_mostrada)

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -68,6 +69,13 @@ enum class Permisos { normales, solo_propietario };
 // Replaces the file's content atomically (temporary file + flush + rename).
 void escribir_archivo_atomico(std::string_view ruta_utf8, std::string_view contenido,
                               Permisos permisos = Permisos::normales);
+
+// Writes the content under the first free name of a numbered series,
+// `nombre(desde)`, `nombre(desde + 1)` ..., atomically (temporary file and
+// flush, then a move that never replaces anything), so that two writers, in
+// this process or another, never get one name. Returns the name taken.
+std::string escribir_en_nombre_libre(const std::function<std::string(int)>& nombre, std::string_view contenido,
+                                     int desde = 1);
 
 // A new file written piece by piece as its content arrives (a document
 // streamed from the network): created only where nothing is, each piece
