@@ -270,8 +270,8 @@ void ArchivoNuevo::terminar() {
   escribir_nombrando(mostrada_, [&] { plataforma::sincronizar_y_cerrar(manija, ruta_); });
 }
 
-bool crear_archivo_si_no_existe(std::string_view ruta_utf8, std::string_view contenido) {
-  return plataforma::crear_exclusivo(ruta(ruta_utf8), contenido);
+bool crear_archivo_si_no_existe(std::string_view ruta_utf8, std::string_view contenido, Permisos permisos) {
+  return plataforma::crear_exclusivo(ruta(ruta_utf8), contenido, permisos);
 }
 
 bool mover_sin_reemplazar(std::string_view origen, std::string_view destino) {
@@ -323,8 +323,8 @@ bool archivo_contiene(std::string_view ruta_utf8, std::string_view contenido) {
   });
 }
 
-void agregar_a_archivo(std::string_view ruta_utf8, std::string_view contenido) {
-  plataforma::agregar_con_bloqueo(ruta(ruta_utf8), contenido);
+void agregar_a_archivo(std::string_view ruta_utf8, std::string_view contenido, Permisos permisos) {
+  plataforma::agregar_con_bloqueo(ruta(ruta_utf8), contenido, permisos);
 }
 
 bool borrar_archivo(std::string_view ruta_utf8) {

@@ -102,7 +102,8 @@ class ArchivoNuevo {
 
 // Creates the file with the content only when nothing exists at the path;
 // returns false (writing nothing) when something is already there.
-bool crear_archivo_si_no_existe(std::string_view ruta_utf8, std::string_view contenido);
+bool crear_archivo_si_no_existe(std::string_view ruta_utf8, std::string_view contenido,
+                                Permisos permisos = Permisos::normales);
 
 // Moves a finished temporary file to its final name without ever replacing
 // something already there; returns false (and leaves `origen` in place) when
@@ -119,7 +120,10 @@ bool archivo_contiene(std::string_view ruta_utf8, std::string_view contenido);
 
 // Appends the bytes in one write while holding an exclusive lock on the file,
 // so that appends of several threads or processes never interleave.
-void agregar_a_archivo(std::string_view ruta_utf8, std::string_view contenido);
+// An owner-only file is made so also when an earlier write left it readable
+// by others.
+void agregar_a_archivo(std::string_view ruta_utf8, std::string_view contenido,
+                       Permisos permisos = Permisos::normales);
 
 // The text with its line ends ("\n") as the platform writes them in text files.
 std::string con_fines_de_linea_locales(std::string_view texto);

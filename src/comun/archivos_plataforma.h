@@ -55,10 +55,10 @@ void reemplazar(const std::filesystem::path& origen, const std::filesystem::path
 bool mover_si_libre(const std::filesystem::path& origen, const std::filesystem::path& destino);
 
 // Creates `destino` with the content only when nothing is there (one atomic create).
-bool crear_exclusivo(const std::filesystem::path& destino, std::string_view contenido);
+bool crear_exclusivo(const std::filesystem::path& destino, std::string_view contenido, Permisos permisos);
 
 // Appends in one write under an exclusive operating-system lock.
-void agregar_con_bloqueo(const std::filesystem::path& destino, std::string_view contenido);
+void agregar_con_bloqueo(const std::filesystem::path& destino, std::string_view contenido, Permisos permisos);
 
 // An exclusive operating-system lock on a lock file; the handle is opaque.
 using ManijaBloqueo = long long;

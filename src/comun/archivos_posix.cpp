@@ -92,17 +92,32 @@ std::string leer_todo(const fs::path& archivo) {
 
 namespace {
 
+// Makes an open regular file the owner's alone (a device such as /dev/full
+// is left as it is).
+bool hacer_propio(int fd) {
+  struct stat st {};
+  return ::fstat(fd, &st) == 0 && (!S_ISREG(st.st_mode) || ::fchmod(fd, 0600) == 0);
+}
+
+// Opens for writing with `banderas`, a created file with the permissions;
+// -1 and errno on failure. An owner-only file is made so explicitly: the
+// umask may have narrowed the mode, and a file that was there already keeps
+// the mode it had.
+int abrir_para_escribir(const fs::path& archivo, int banderas, Permisos permisos) {
+  const bool propio = permisos == Permisos::solo_propietario;
+  const int fd = ::open(archivo.c_str(), O_WRONLY | O_CLOEXEC | banderas, propio ? 0600 : 0644);
+  if (fd < 0 || !propio || hacer_propio(fd)) return fd;
+  const int error = errno;
+  ::close(fd);
+  errno = error;
+  return -1;
+}
+
 // A file created where nothing is, for writing.
 int abrir_nuevo(const fs::path& archivo, Permisos permisos) {
-  const mode_t modo = permisos == Permisos::solo_propietario ? 0600 : 0644;
-  Descriptor fd(::open(archivo.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, modo));
-  if (fd.get() < 0) fallar(OperacionArchivo::escribir, archivo);
-  // The umask may have widened nothing but could have narrowed; an explicit
-  // chmod makes the owner-only promise hold whatever the umask is.
-  if (permisos == Permisos::solo_propietario && ::fchmod(fd.get(), 0600) != 0) {
-    fallar(OperacionArchivo::escribir, archivo);
-  }
-  return fd.soltar();
+  const int fd = abrir_para_escribir(archivo, O_CREAT | O_EXCL, permisos);
+  if (fd < 0) fallar(OperacionArchivo::escribir, archivo);
+  return fd;
 }
 
 }  // namespace
@@ -145,8 +160,8 @@ bool mover_si_libre(const fs::path& origen, const fs::path& destino) {
   return true;
 }
 
-bool crear_exclusivo(const fs::path& destino, std::string_view contenido) {
-  Descriptor fd(::open(destino.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+bool crear_exclusivo(const fs::path& destino, std::string_view contenido, Permisos permisos) {
+  Descriptor fd(abrir_para_escribir(destino, O_CREAT | O_EXCL, permisos));
   if (fd.get() < 0) {
     if (errno == EEXIST) return false;
     fallar(OperacionArchivo::escribir, destino);
@@ -155,8 +170,8 @@ bool crear_exclusivo(const fs::path& destino, std::string_view contenido) {
   return true;
 }
 
-void agregar_con_bloqueo(const fs::path& destino, std::string_view contenido) {
-  Descriptor fd(::open(destino.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
+void agregar_con_bloqueo(const fs::path& destino, std::string_view contenido, Permisos permisos) {
+  Descriptor fd(abrir_para_escribir(destino, O_CREAT | O_APPEND, permisos));
   if (fd.get() < 0) fallar(OperacionArchivo::escribir, destino);
   while (::flock(fd.get(), LOCK_EX) != 0) {
     if (errno != EINTR) fallar(OperacionArchivo::bloquear, destino);

@@ -134,7 +134,9 @@ bool mover_si_libre(const fs::path& origen, const fs::path& destino) {
   fallar(OperacionArchivo::mover, destino);
 }
 
-bool crear_exclusivo(const fs::path& destino, std::string_view contenido) {
+// Permissions: as for escribir_y_sincronizar, the folder's access list (the
+// user's profile) is the owner-only rule here.
+bool crear_exclusivo(const fs::path& destino, std::string_view contenido, Permisos) {
   Manija h(crear(destino, GENERIC_WRITE, CREATE_NEW));
   if (h.get() == INVALID_HANDLE_VALUE) {
     if (::GetLastError() == ERROR_FILE_EXISTS) return false;
@@ -144,7 +146,7 @@ bool crear_exclusivo(const fs::path& destino, std::string_view contenido) {
   return true;
 }
 
-void agregar_con_bloqueo(const fs::path& destino, std::string_view contenido) {
+void agregar_con_bloqueo(const fs::path& destino, std::string_view contenido, Permisos) {
   Manija h(crear(destino, FILE_APPEND_DATA, OPEN_ALWAYS));
   if (h.get() == INVALID_HANDLE_VALUE) fallar(OperacionArchivo::escribir, destino);
   bloquear(h.get(), destino);

@@ -36,6 +36,43 @@ TEST(Archivos, EscrituraPrivadaQuedaSoloParaElDueno) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+// Files that hold page texts or case data (the window's log, diagnostic
+// snapshots) are the owner's alone, whoever wrote them first and whatever
+// the umask.
+TEST(Archivos, LoQueEsSoloDelDuenoQuedaParaElDuenoPorCualquierCamino) {
+  const std::string carpeta = pruebas::carpeta_temporal_nueva("solo-dueno");
+  const struct {
+    const char* etiqueta;
+    const char* nombre;
+    bool ya_existia;  // first written readable by all
+    void (*escribir)(const std::string& ruta);
+  } casos[] = {
+      {"creado sólo si no existe", "foto.html", false,
+       [](const std::string& r) { comun::crear_archivo_si_no_existe(r, "<html>", comun::Permisos::solo_propietario); }},
+      {"agregado a uno nuevo", "log_nuevo.txt", false,
+       [](const std::string& r) { comun::agregar_a_archivo(r, "línea\n", comun::Permisos::solo_propietario); }},
+      {"agregado a uno de antes", "log_viejo.txt", true,
+       [](const std::string& r) { comun::agregar_a_archivo(r, "línea\n", comun::Permisos::solo_propietario); }},
+  };
+  const mode_t anterior = ::umask(0);
+  for (const auto& c : casos) {
+    const std::string ruta = comun::unir_ruta(carpeta, c.nombre);
+    if (c.ya_existia) comun::agregar_a_archivo(ruta, "de antes\n");
+    c.escribir(ruta);
+    struct stat st {};
+    ASSERT_EQ(::stat(ruta.c_str(), &st), 0) << c.etiqueta;
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << c.etiqueta;
+  }
+  ::umask(anterior);
+  // A device is no file of ours: its mode stays, even for root.
+  struct stat antes {};
+  ASSERT_EQ(::stat("/dev/full", &antes), 0);
+  EXPECT_THROW(comun::agregar_a_archivo("/dev/full", "x", comun::Permisos::solo_propietario), comun::ErrorArchivo);
+  struct stat despues {};
+  ASSERT_EQ(::stat("/dev/full", &despues), 0);
+  EXPECT_EQ(despues.st_mode, antes.st_mode);
+}
+
 TEST(Archivos, CrearSiNoExisteNoTocaLoQueHay) {
   const std::string archivo = comun::unir_ruta(pruebas::carpeta_temporal_nueva("crear"), "a.json");
   EXPECT_TRUE(comun::crear_archivo_si_no_existe(archivo, "[]"));
