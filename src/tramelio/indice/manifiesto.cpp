@@ -272,7 +272,9 @@ void anotar_en_indice(const std::string& carpeta, const std::string& causa, cons
   m.actualizado = comun::marca_registro();
   std::string texto = comun::a_texto_json(a_registro(m));
   comun::escribir_archivo_atomico(ruta, texto);
-  ultimo_escrito().recordar(ruta, std::move(texto), m);
+  // A text that was no UTF-8 was written with U+FFFD in its place, so the
+  // file no longer says what `m` holds; without one, it says exactly that.
+  if (!comun::contiene(texto, "\uFFFD")) ultimo_escrito().recordar(ruta, std::move(texto), m);
   // The page follows the manifest: a cut between the two leaves a page one
   // write behind, which the next write brings level.
   comun::escribir_archivo_atomico(comun::unir_ruta(carpeta, kIndiceExpedienteHtml), html_del_indice(m));
