@@ -1,6 +1,9 @@
 // The cause folder's index: how the rows of a run merge into what earlier
 // runs left, how the page shows texts and links that come from the portal,
 // and what the check of a folder finds (and that it changes nothing).
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -8,6 +11,7 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -350,6 +354,49 @@ TEST(Indice, UnNombreQueSaleDeLaCarpetaEsInvalidoYNoSeLee) {
   const std::string otra_via = comun::unir_ruta(base, "atajo");
   std::filesystem::create_directory_symlink(comun::ruta(carpeta), comun::ruta(otra_via));
   EXPECT_EQ(tramelio::revisar_carpeta_causa(otra_via).archivos_revisados, 2);
+}
+
+// A download and a check of one cause, in two programs, each with its own
+// threads, writing the folder's index at once: every row of each is there.
+TEST(Indice, EscritoresSimultaneosDeUnaCarpetaNoPierdenFilas) {
+  constexpr int kHilos = 2;
+  constexpr int kFilasPorHilo = 25;
+  const std::string carpeta = pruebas::carpeta_temporal_nueva("simultaneos");
+  const auto detalle = [](const std::string& quien, int hilo, int i) {
+    return quien + " hilo " + std::to_string(hilo) + " fila " + std::to_string(i);
+  };
+  const auto escribir = [&](const std::string& quien) {
+    std::vector<std::thread> hilos;
+    for (int h = 0; h < kHilos; ++h) {
+      hilos.emplace_back([&, h] {
+        for (int i = 0; i < kFilasPorHilo; ++i) {
+          tramelio::anotar_en_indice(carpeta, "CCC 1/2025",
+                                     {tramelio::entrada_de_fila("05/03/2025\nDetalle:\n" + detalle(quien, h, i),
+                                                                EstadoActuacion::sin_documento)});
+        }
+      });
+    }
+    for (std::thread& h : hilos) h.join();
+  };
+  const pid_t hijo = ::fork();
+  if (hijo == 0) {
+    escribir("descarga");
+    ::_exit(0);
+  }
+  escribir("chequeo");
+  int estado = 0;
+  ASSERT_EQ(::waitpid(hijo, &estado, 0), hijo);
+  ASSERT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0);
+
+  std::set<std::string> esperados;
+  for (const char* quien : {"descarga", "chequeo"}) {
+    for (int h = 0; h < kHilos; ++h) {
+      for (int i = 0; i < kFilasPorHilo; ++i) esperados.insert(detalle(quien, h, i));
+    }
+  }
+  std::set<std::string> escritos;
+  for (const EntradaIndice& e : tramelio::leer_manifiesto(carpeta).actuaciones) escritos.insert(e.detalle);
+  EXPECT_EQ(escritos, esperados);
 }
 
 TEST(Indice, UnIndiceRotoSeNombraYNoSePisa) {
