@@ -1,9 +1,6 @@
 // The cause folder's index: how the rows of a run merge into what earlier
 // runs left, how the page shows texts and links that come from the portal,
 // and what the check of a folder finds (and that it changes nothing).
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -20,6 +17,7 @@
 #include "comun/cripto.h"
 #include "comun/json.h"
 #include "soporte/perfil_temporal.h"
+#include "soporte/proceso.h"
 #include "tramelio/acceso.h"
 #include "tramelio/indice.h"
 
@@ -378,18 +376,10 @@ TEST(Indice, EscritoresSimultaneosDeUnaCarpetaNoPierdenFilas) {
     }
     for (std::thread& h : hilos) h.join();
   };
-  const pid_t hijo = ::fork();
-  if (hijo == 0) {
-    escribir("descarga");
-    ::_exit(0);
-  }
-  escribir("chequeo");
-  int estado = 0;
-  ASSERT_EQ(::waitpid(hijo, &estado, 0), hijo);
-  ASSERT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0);
+  ASSERT_TRUE(pruebas::en_dos_procesos(escribir));
 
   std::set<std::string> esperados;
-  for (const char* quien : {"descarga", "chequeo"}) {
+  for (const char* quien : {"hijo", "padre"}) {
     for (int h = 0; h < kHilos; ++h) {
       for (int i = 0; i < kFilasPorHilo; ++i) esperados.insert(detalle(quien, h, i));
     }

@@ -1,8 +1,5 @@
 #include "tramelio/reportes.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -16,6 +13,7 @@
 #include "comun/rutas.h"
 #include "comun/texto.h"
 #include "soporte/guion.h"
+#include "soporte/proceso.h"
 #include "tramelio/acceso.h"
 
 namespace fs = std::filesystem;
@@ -305,23 +303,15 @@ TEST_F(Reportes, MismoSegundoNumeraYSegundoDistintoSeparaLosNombres) {
 // desktop): every report keeps both its files, under one number.
 TEST_F(Reportes, DosProcesosEnElMismoSegundoNoSePisan) {
   constexpr int kPorProceso = 15;
-  const auto escribir = [](const char* quien) {
+  const auto escribir = [](const std::string& quien) {
     for (int i = 0; i < kPorProceso; ++i) {
       tramelio::Reporte r = tramelio::iniciar_reporte("seguimiento_causas", a_las("2026-03-02 08:00:00"));
-      r.errores.push_back(std::string(quien) + " " + std::to_string(i));
+      r.errores.push_back(quien + " " + std::to_string(i));
       const std::string json = tramelio::guardar_reporte_json(r, a_las("2026-03-02 08:17:40"));
       tramelio::guardar_reporte_txt(r, a_las("2026-03-02 08:17:40"), tramelio::orden_de_reporte(json).numero);
     }
   };
-  const pid_t hijo = ::fork();
-  if (hijo == 0) {
-    escribir("hijo");
-    ::_exit(0);
-  }
-  escribir("padre");
-  int estado = 0;
-  ASSERT_EQ(::waitpid(hijo, &estado, 0), hijo);
-  ASSERT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0);
+  ASSERT_TRUE(pruebas::en_dos_procesos(escribir));
 
   std::set<std::string> corridas;
   for (const auto& e : fs::directory_iterator(comun::ruta(rutas_.REPORTES_SEGUIMIENTO_DIR))) {

@@ -123,6 +123,13 @@ class Feed : public ::testing::Test {
     return {servidor_.url(ruta), carpeta, "1.3"};
   }
 
+  // One check as the window runs it: whether it handed an update over.
+  static bool hubo_actualizacion(const um::OrigenActualizacion& o) {
+    bool entregada = false;
+    um::ejecutar_chequeo_actualizacion([&](const Registro&) { entregada = true; }, o);
+    return entregada;
+  }
+
   static constexpr std::size_t kSinFin = std::size_t{64} << 20;
   std::mutex m_;
   int status_ = 200;
@@ -225,18 +232,13 @@ TEST_F(Feed, UnFeedMasGrandeQueElTechoEsUnChequeoFallido) {
   for (const auto& c : casos) {
     responder(200, feed_de_tamano(c.tamano));
     comun::borrar_archivo(comun::rutas().UPDATE_STATE_FILE);
-    bool entregada = false;
-    um::ejecutar_chequeo_actualizacion([&](const Registro&) { entregada = true; }, origen(carpeta));
-    EXPECT_EQ(entregada, c.hay) << c.caso;
+    EXPECT_EQ(hubo_actualizacion(origen(carpeta)), c.hay) << c.caso;
     EXPECT_TRUE(um::ya_chequeo_hoy()) << c.caso;
   }
 }
 
 TEST_F(Feed, UnCuerpoSinFinSeCortaEnElTecho) {
-  bool entregada = false;
-  um::ejecutar_chequeo_actualizacion([&](const Registro&) { entregada = true; },
-                                     origen(carpeta_con_marca(nullptr), "/sin-fin"));
-  EXPECT_FALSE(entregada);
+  EXPECT_FALSE(hubo_actualizacion(origen(carpeta_con_marca(nullptr), "/sin-fin")));
   EXPECT_TRUE(um::ya_chequeo_hoy());
   // The client hung up near the ceiling: what the server got out is the
   // ceiling plus what the sockets buffer, far from the whole body.
