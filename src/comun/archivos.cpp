@@ -83,6 +83,22 @@ std::string explicar_error_sistema(const std::error_code& codigo) {
   return "falló con el error " + std::to_string(codigo.value()) + " del sistema";
 }
 
+namespace plataforma {
+namespace {
+
+std::atomic<ObservadorDisco> observador_disco{nullptr};
+
+}  // namespace
+
+void observar_disco(ObservadorDisco observador) { observador_disco = observador; }
+
+std::error_code anunciar(PasoDisco paso, const fs::path& ruta) {
+  const ObservadorDisco observador = observador_disco;
+  return observador ? observador(paso, ruta) : std::error_code();
+}
+
+}  // namespace plataforma
+
 fs::path ruta(std::string_view texto_utf8) {
   return fs::path(std::u8string(texto_utf8.begin(), texto_utf8.end()));
 }
@@ -181,27 +197,81 @@ std::string con_fines_de_linea_locales(std::string_view texto) {
 #endif
 }
 
+namespace {
+
+// Runs the steps of a write whose failures name `mostrada`: the lawyer knows
+// the file, not its temporary twin.
+template <typename Pasos>
+void escribir_nombrando(const fs::path& mostrada, Pasos&& pasos) {
+  try {
+    pasos();
+  } catch (const ErrorArchivo& e) {
+    throw ErrorArchivo(OperacionArchivo::escribir, mostrada, e.code());
+  }
+}
+
+// The same for steps that go through `temporal`, which a failure removes.
+template <typename Pasos>
+void escribir_por_temporal(const fs::path& mostrada, const fs::path& temporal, Pasos&& pasos) {
+  try {
+    escribir_nombrando(mostrada, pasos);
+  } catch (...) {
+    std::error_code ec;
+    fs::remove(temporal, ec);
+    throw;
+  }
+}
+
+}  // namespace
+
 void escribir_archivo_atomico(std::string_view ruta_utf8, std::string_view contenido,
                               Permisos permisos) {
   const fs::path destino = ruta(ruta_utf8);
   const fs::path temporal = ruta_temporal_junto_a(destino);
-  try {
+  escribir_por_temporal(destino, temporal, [&] {
     plataforma::escribir_y_sincronizar(temporal, contenido, permisos);
     plataforma::reemplazar(temporal, destino);
-  } catch (...) {
-    std::error_code ec;
-    fs::remove(temporal, ec);
-    try {
-      throw;
-    } catch (const ErrorArchivo& e) {
-      // The lawyer knows the file, not its temporary twin.
-      throw ErrorArchivo(OperacionArchivo::escribir, destino, e.code());
-    }
-  }
+  });
 }
 
-bool crear_archivo_si_no_existe(std::string_view ruta_utf8, std::string_view contenido) {
-  return plataforma::crear_exclusivo(ruta(ruta_utf8), contenido);
+std::string escribir_en_nombre_libre(const std::function<std::string(int)>& nombre, std::string_view contenido,
+                                     int desde) {
+  const fs::path primero = ruta(nombre(desde));
+  const fs::path temporal = ruta_temporal_junto_a(primero);
+  std::string tomado;
+  escribir_por_temporal(primero, temporal, [&] {
+    plataforma::escribir_y_sincronizar(temporal, contenido, Permisos::normales);
+    for (int n = desde;; ++n) {
+      tomado = nombre(n);
+      if (plataforma::mover_si_libre(temporal, ruta(tomado))) return;
+    }
+  });
+  return tomado;
+}
+
+ArchivoNuevo::ArchivoNuevo(std::string_view ruta_utf8, std::string_view ruta_mostrada)
+    : ruta_(ruta(ruta_utf8)),
+      mostrada_(ruta_mostrada.empty() ? ruta_ : ruta(ruta_mostrada)),
+      manija_(plataforma::kSinManija) {
+  escribir_nombrando(mostrada_, [&] { manija_ = plataforma::crear_nuevo(ruta_); });
+}
+
+ArchivoNuevo::~ArchivoNuevo() {
+  if (manija_ != plataforma::kSinManija) plataforma::cerrar(manija_);
+}
+
+void ArchivoNuevo::escribir(std::string_view datos) {
+  escribir_nombrando(mostrada_, [&] { plataforma::escribir_en(manija_, datos, ruta_); });
+}
+
+void ArchivoNuevo::terminar() {
+  const plataforma::ManijaArchivo manija = manija_;
+  manija_ = plataforma::kSinManija;
+  escribir_nombrando(mostrada_, [&] { plataforma::sincronizar_y_cerrar(manija, ruta_); });
+}
+
+bool crear_archivo_si_no_existe(std::string_view ruta_utf8, std::string_view contenido, Permisos permisos) {
+  return plataforma::crear_exclusivo(ruta(ruta_utf8), contenido, permisos);
 }
 
 bool mover_sin_reemplazar(std::string_view origen, std::string_view destino) {
@@ -253,8 +323,8 @@ bool archivo_contiene(std::string_view ruta_utf8, std::string_view contenido) {
   });
 }
 
-void agregar_a_archivo(std::string_view ruta_utf8, std::string_view contenido) {
-  plataforma::agregar_con_bloqueo(ruta(ruta_utf8), contenido);
+void agregar_a_archivo(std::string_view ruta_utf8, std::string_view contenido, Permisos permisos) {
+  plataforma::agregar_con_bloqueo(ruta(ruta_utf8), contenido, permisos);
 }
 
 bool borrar_archivo(std::string_view ruta_utf8) {

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -69,9 +70,40 @@ enum class Permisos { normales, solo_propietario };
 void escribir_archivo_atomico(std::string_view ruta_utf8, std::string_view contenido,
                               Permisos permisos = Permisos::normales);
 
+// Writes the content under the first free name of a numbered series,
+// `nombre(desde)`, `nombre(desde + 1)` ..., atomically (temporary file and
+// flush, then a move that never replaces anything), so that two writers, in
+// this process or another, never get one name. Returns the name taken.
+std::string escribir_en_nombre_libre(const std::function<std::string(int)>& nombre, std::string_view contenido,
+                                     int desde = 1);
+
+// A new file written piece by piece as its content arrives (a document
+// streamed from the network): created only where nothing is, each piece
+// written at once, then flushed to disk and closed by terminar(), so that a
+// file moved to its name afterwards is whole even after a power cut. Every
+// failure is an ErrorArchivo with the system's reason, naming `ruta_mostrada`
+// when one is given (the file the lawyer knows, for its temporary twin).
+class ArchivoNuevo {
+ public:
+  explicit ArchivoNuevo(std::string_view ruta_utf8, std::string_view ruta_mostrada = "");
+  // Closes what terminar() did not (a write given up); the file stays.
+  ~ArchivoNuevo();
+  ArchivoNuevo(const ArchivoNuevo&) = delete;
+  ArchivoNuevo& operator=(const ArchivoNuevo&) = delete;
+
+  void escribir(std::string_view datos);
+  void terminar();
+
+ private:
+  std::filesystem::path ruta_;
+  std::filesystem::path mostrada_;
+  long long manija_;  // the platform's handle; negative once closed
+};
+
 // Creates the file with the content only when nothing exists at the path;
 // returns false (writing nothing) when something is already there.
-bool crear_archivo_si_no_existe(std::string_view ruta_utf8, std::string_view contenido);
+bool crear_archivo_si_no_existe(std::string_view ruta_utf8, std::string_view contenido,
+                                Permisos permisos = Permisos::normales);
 
 // Moves a finished temporary file to its final name without ever replacing
 // something already there; returns false (and leaves `origen` in place) when
@@ -88,7 +120,10 @@ bool archivo_contiene(std::string_view ruta_utf8, std::string_view contenido);
 
 // Appends the bytes in one write while holding an exclusive lock on the file,
 // so that appends of several threads or processes never interleave.
-void agregar_a_archivo(std::string_view ruta_utf8, std::string_view contenido);
+// An owner-only file is made so also when an earlier write left it readable
+// by others.
+void agregar_a_archivo(std::string_view ruta_utf8, std::string_view contenido,
+                       Permisos permisos = Permisos::normales);
 
 // The text with its line ends ("\n") as the platform writes them in text files.
 std::string con_fines_de_linea_locales(std::string_view texto);

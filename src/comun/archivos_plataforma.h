@@ -13,6 +13,23 @@ namespace comun::plataforma {
 
 // Every failure below throws ErrorArchivo.
 
+// ---- The steps that decide whether a write survives a power cut -------------
+//
+// Each is announced just before the system is asked for it, so that a test
+// can record their order, or make one fail as the system would by answering
+// a code. Nobody observes them outside the tests.
+
+enum class PasoDisco { escribir, sincronizar, renombrar, sincronizar_carpeta };
+using ObservadorDisco = std::error_code (*)(PasoDisco paso, const std::filesystem::path& ruta);
+
+// nullptr (the default) observes nothing; not to be changed while other
+// threads write.
+void observar_disco(ObservadorDisco observador);
+// The observer's answer for the step: a code makes the step fail with it.
+std::error_code anunciar(PasoDisco paso, const std::filesystem::path& ruta);
+
+// ---- Operations --------------------------------------------------------------
+
 // The whole content of a file.
 std::string leer_todo(const std::filesystem::path& archivo);
 
@@ -21,6 +38,16 @@ std::string leer_todo(const std::filesystem::path& archivo);
 void escribir_y_sincronizar(const std::filesystem::path& temporal, std::string_view contenido,
                             Permisos permisos);
 
+// A file created new for writing in pieces (ArchivoNuevo); the handle is opaque.
+using ManijaArchivo = long long;
+constexpr ManijaArchivo kSinManija = -1;
+ManijaArchivo crear_nuevo(const std::filesystem::path& archivo);
+void escribir_en(ManijaArchivo manija, std::string_view datos, const std::filesystem::path& archivo);
+// Flushes to disk and closes; the handle is closed even when this throws.
+void sincronizar_y_cerrar(ManijaArchivo manija, const std::filesystem::path& archivo);
+// Closes without flushing; a failure is ignored.
+void cerrar(ManijaArchivo manija) noexcept;
+
 // Renames over `destino`, replacing it atomically.
 void reemplazar(const std::filesystem::path& origen, const std::filesystem::path& destino);
 
@@ -28,10 +55,10 @@ void reemplazar(const std::filesystem::path& origen, const std::filesystem::path
 bool mover_si_libre(const std::filesystem::path& origen, const std::filesystem::path& destino);
 
 // Creates `destino` with the content only when nothing is there (one atomic create).
-bool crear_exclusivo(const std::filesystem::path& destino, std::string_view contenido);
+bool crear_exclusivo(const std::filesystem::path& destino, std::string_view contenido, Permisos permisos);
 
 // Appends in one write under an exclusive operating-system lock.
-void agregar_con_bloqueo(const std::filesystem::path& destino, std::string_view contenido);
+void agregar_con_bloqueo(const std::filesystem::path& destino, std::string_view contenido, Permisos permisos);
 
 // An exclusive operating-system lock on a lock file; the handle is opaque.
 using ManijaBloqueo = long long;

@@ -33,7 +33,18 @@ class Manija {
   HANDLE h_;
 };
 
+void fallar_si_anunciado(PasoDisco paso, OperacionArchivo operacion, const fs::path& p) {
+  if (const std::error_code codigo = anunciar(paso, p)) throw ErrorArchivo(operacion, p, codigo);
+}
+
+// MOVEFILE_WRITE_THROUGH returns once the move is on disk: the folder is
+// flushed by then, and that step is announced as done.
+void anunciar_carpeta_sincronizada(const fs::path& archivo) {
+  (void)anunciar(PasoDisco::sincronizar_carpeta, archivo.parent_path());
+}
+
 void escribir_todo(HANDLE h, std::string_view contenido, const fs::path& p) {
+  fallar_si_anunciado(PasoDisco::escribir, OperacionArchivo::escribir, p);
   const char* datos = contenido.data();
   std::size_t resta = contenido.size();
   while (resta > 0) {
@@ -55,6 +66,11 @@ void bloquear(HANDLE h, const fs::path& p) {
   if (!::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &ov)) {
     fallar(OperacionArchivo::bloquear, p);
   }
+}
+
+void sincronizar(HANDLE h, const fs::path& p) {
+  fallar_si_anunciado(PasoDisco::sincronizar, OperacionArchivo::escribir, p);
+  if (!::FlushFileBuffers(h)) fallar(OperacionArchivo::escribir, p);
 }
 
 }  // namespace
@@ -79,23 +95,48 @@ void escribir_y_sincronizar(const fs::path& temporal, std::string_view contenido
   Manija h(crear(temporal, GENERIC_WRITE, CREATE_NEW));
   if (h.get() == INVALID_HANDLE_VALUE) fallar(OperacionArchivo::escribir, temporal);
   escribir_todo(h.get(), contenido, temporal);
-  if (!::FlushFileBuffers(h.get())) fallar(OperacionArchivo::escribir, temporal);
+  sincronizar(h.get(), temporal);
 }
 
+ManijaArchivo crear_nuevo(const fs::path& archivo) {
+  HANDLE h = crear(archivo, GENERIC_WRITE, CREATE_NEW);
+  if (h == INVALID_HANDLE_VALUE) fallar(OperacionArchivo::escribir, archivo);
+  return reinterpret_cast<ManijaArchivo>(h);
+}
+
+void escribir_en(ManijaArchivo manija, std::string_view datos, const fs::path& archivo) {
+  escribir_todo(reinterpret_cast<HANDLE>(manija), datos, archivo);
+}
+
+void sincronizar_y_cerrar(ManijaArchivo manija, const fs::path& archivo) {
+  const Manija h(reinterpret_cast<HANDLE>(manija));
+  sincronizar(h.get(), archivo);
+}
+
+void cerrar(ManijaArchivo manija) noexcept { ::CloseHandle(reinterpret_cast<HANDLE>(manija)); }
+
 void reemplazar(const fs::path& origen, const fs::path& destino) {
+  fallar_si_anunciado(PasoDisco::renombrar, OperacionArchivo::escribir, destino);
   if (!::MoveFileExW(origen.c_str(), destino.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     fallar(OperacionArchivo::escribir, destino);
   }
+  anunciar_carpeta_sincronizada(destino);
 }
 
 bool mover_si_libre(const fs::path& origen, const fs::path& destino) {
-  if (::MoveFileExW(origen.c_str(), destino.c_str(), MOVEFILE_WRITE_THROUGH)) return true;
+  fallar_si_anunciado(PasoDisco::renombrar, OperacionArchivo::mover, destino);
+  if (::MoveFileExW(origen.c_str(), destino.c_str(), MOVEFILE_WRITE_THROUGH)) {
+    anunciar_carpeta_sincronizada(destino);
+    return true;
+  }
   const DWORD error = ::GetLastError();
   if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) return false;
   fallar(OperacionArchivo::mover, destino);
 }
 
-bool crear_exclusivo(const fs::path& destino, std::string_view contenido) {
+// Permissions: as for escribir_y_sincronizar, the folder's access list (the
+// user's profile) is the owner-only rule here.
+bool crear_exclusivo(const fs::path& destino, std::string_view contenido, Permisos) {
   Manija h(crear(destino, GENERIC_WRITE, CREATE_NEW));
   if (h.get() == INVALID_HANDLE_VALUE) {
     if (::GetLastError() == ERROR_FILE_EXISTS) return false;
@@ -105,7 +146,7 @@ bool crear_exclusivo(const fs::path& destino, std::string_view contenido) {
   return true;
 }
 
-void agregar_con_bloqueo(const fs::path& destino, std::string_view contenido) {
+void agregar_con_bloqueo(const fs::path& destino, std::string_view contenido, Permisos) {
   Manija h(crear(destino, FILE_APPEND_DATA, OPEN_ALWAYS));
   if (h.get() == INVALID_HANDLE_VALUE) fallar(OperacionArchivo::escribir, destino);
   bloquear(h.get(), destino);

@@ -29,7 +29,9 @@ void Bitacora::log_archivo(std::string_view mensaje) {
   std::lock_guard<std::mutex> bloqueo(m_archivo_);
   try {
     comun::crear_carpetas(comun::rutas().REPORTES_DIR);
-    comun::agregar_a_archivo(ruta_log_app(), comun::con_fines_de_linea_locales(registro));
+    // What the portal showed and the causes' data: the owner's alone.
+    comun::agregar_a_archivo(ruta_log_app(), comun::con_fines_de_linea_locales(registro),
+                             comun::Permisos::solo_propietario);
   } catch (...) {
     // A log file that cannot be written costs nothing but its record.
   }

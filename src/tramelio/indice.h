@@ -62,6 +62,13 @@ struct ManifiestoExpediente {
   std::vector<EntradaIndice> actuaciones;  // newest first
 };
 
+// Whether `archivo` can be a document's name in the index: one name of a file
+// inside the cause folder, as Quelvo writes them. A path (absolute, with a
+// separator, "." or ".."), a drive ("C:foo"), a network share, a Windows
+// device ("NUL", "con.pdf") or a control character is none: a manifest is
+// outside input, and such an entry leads out of the folder.
+bool es_nombre_en_la_carpeta(const std::string& archivo);
+
 // `tipo`, `causa`, `actualizado`, `actuaciones`; each entry `firma`, `fecha`,
 // `detalle`, `estado` and then only what its outcome has: `archivo`,
 // `tamano_bytes`, `sha256`, `guardado` (saved), `motivo` (pending, left out),
@@ -195,8 +202,11 @@ struct RevisionCarpeta {
   std::vector<std::string> faltantes;     // listed, not in the folder
   std::vector<std::string> cambiados;     // listed, other bytes than saved
   std::vector<std::string> desconocidos;  // in the folder, not listed
+  std::vector<std::string> invalidos;     // listed under a name that leads out of the folder: never opened
 
-  bool integra() const { return hay_manifiesto && faltantes.empty() && cambiados.empty() && desconocidos.empty(); }
+  bool integra() const {
+    return hay_manifiesto && faltantes.empty() && cambiados.empty() && desconocidos.empty() && invalidos.empty();
+  }
 };
 
 // Re-reads every file the manifest lists and looks for files it does not

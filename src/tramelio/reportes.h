@@ -138,11 +138,26 @@ std::string texto_reporte_json(const comun::Registro& valor);
 std::string texto_reporte_txt(const Reporte& reporte);
 
 // Write "reporte_seguimiento_{stamp}" / "reporte_cedulas_{stamp}" with ".json"
-// or ".txt" in the kind's report folder, the stamp taken at `ahora`; an
-// existing file of that name is replaced. Return the full path. The folders
-// are not created here: a missing one fails with the system's error.
+// or ".txt" in the kind's report folder, the stamp taken at `ahora`. Nothing
+// is ever replaced: a name taken by an earlier report of the same second gets
+// a number before its extension ("…_08-17-40_2.json", then "_3" …), the first
+// one free, and the name is created exclusively, so two processes writing at
+// once never share one. The text file starts from `numero`, the one its JSON
+// file took (orden_de_reporte), so that both files of a report end alike.
+// Return the full path. The folders are not created here: a missing one
+// fails with the system's error.
 std::string guardar_reporte_json(const Reporte& reporte, comun::Instante ahora = comun::Reloj::now());
-std::string guardar_reporte_txt(const Reporte& reporte, comun::Instante ahora = comun::Reloj::now());
+std::string guardar_reporte_txt(const Reporte& reporte, comun::Instante ahora = comun::Reloj::now(), int numero = 1);
+
+// Where a report file stands among those of its kind: the stamp of its name
+// and its number (1 for the first of its second). A name of another form has
+// an empty stamp and the number 1.
+struct OrdenReporte {
+  std::string marca;
+  int numero = 1;
+  auto operator<=>(const OrdenReporte&) const = default;
+};
+OrdenReporte orden_de_reporte(std::string_view ruta);
 
 void imprimir_resumen_reporte(const Reporte& reporte);
 
@@ -176,7 +191,8 @@ struct ReporteLeido {
 
 // The newest report for a desktop action ("Chequear cédulas" reads the
 // notices reports, any other action the cause-check reports), by modification
-// time. Nothing when the folder or a report is missing; nothing, after
+// time, and among equal times by the stamp of its name and then its number.
+// Nothing when the folder or a report is missing; nothing, after
 // logging "No pude leer el último reporte: {e}", when the newest one cannot be read.
 std::optional<ReporteLeido> obtener_ultimo_reporte(std::string_view nombre_accion,
                                                    const RegistroLinea& registrar = comun::imprimir);

@@ -1,4 +1,5 @@
 #include <chrono>
+#include <cstdint>
 #include <string>
 
 #include "comun/ajustes.h"
@@ -13,6 +14,9 @@ namespace {
 
 // The whole request, connecting included, gets 8 seconds.
 constexpr http::Milisegundos kTiempoFeed{8000};
+// A real feed is a few hundred bytes; a body that keeps coming would otherwise
+// fill memory until the deadline.
+constexpr std::uint64_t kTamanoMaximoFeed = 256 * 1024;
 constexpr int kPrimerEstadoDeError = 400;
 
 Registro leer_feed(const std::string& url) {
@@ -21,6 +25,7 @@ Registro leer_feed(const std::string& url) {
   s.tiempo_conexion = kTiempoFeed;
   s.tiempo_sin_datos = http::Milisegundos{0};
   s.tiempo_total = kTiempoFeed;
+  s.tamano_maximo = kTamanoMaximoFeed;
   const http::Respuesta r = http::obtener(s);
   if (r.status >= kPrimerEstadoDeError) {
     throw http::Error("El aviso de versiones respondió con el estado " + std::to_string(r.status));

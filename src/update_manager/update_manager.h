@@ -59,11 +59,11 @@ OrigenActualizacion origen_predeterminado();
 // only http:// and https:// addresses (never file:, javascript: or others).
 bool es_direccion_web(std::string_view url);
 
-// GETs the feed (8 seconds at most) and answers the update record
+// GETs the feed (8 seconds and 256 KiB at most) and answers the update record
 // (`distribution`, `current_version`, `latest_version`, `download_url`,
 // `changelog`, `mandatory`), or nothing when the feed offers no newer build
 // for this distribution, or none with a usable address. Throws on a network
-// failure, an error status or a body that is not JSON.
+// failure, an error status, a body past the size or one that is not JSON.
 std::optional<Registro> obtener_info_actualizacion();
 std::optional<Registro> obtener_info_actualizacion(const OrigenActualizacion& origen);
 

@@ -12,6 +12,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include "comun/archivos_plataforma.h"
 #include "comun/json.h"
 #include "soporte/perfil_temporal.h"
 
@@ -32,6 +34,43 @@ TEST(Archivos, EscrituraPrivadaQuedaSoloParaElDueno) {
   struct stat st {};
   ASSERT_EQ(::stat(archivo.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// Files that hold page texts or case data (the window's log, diagnostic
+// snapshots) are the owner's alone, whoever wrote them first and whatever
+// the umask.
+TEST(Archivos, LoQueEsSoloDelDuenoQuedaParaElDuenoPorCualquierCamino) {
+  const std::string carpeta = pruebas::carpeta_temporal_nueva("solo-dueno");
+  const struct {
+    const char* etiqueta;
+    const char* nombre;
+    bool ya_existia;  // first written readable by all
+    void (*escribir)(const std::string& ruta);
+  } casos[] = {
+      {"creado sólo si no existe", "foto.html", false,
+       [](const std::string& r) { comun::crear_archivo_si_no_existe(r, "<html>", comun::Permisos::solo_propietario); }},
+      {"agregado a uno nuevo", "log_nuevo.txt", false,
+       [](const std::string& r) { comun::agregar_a_archivo(r, "línea\n", comun::Permisos::solo_propietario); }},
+      {"agregado a uno de antes", "log_viejo.txt", true,
+       [](const std::string& r) { comun::agregar_a_archivo(r, "línea\n", comun::Permisos::solo_propietario); }},
+  };
+  const mode_t anterior = ::umask(0);
+  for (const auto& c : casos) {
+    const std::string ruta = comun::unir_ruta(carpeta, c.nombre);
+    if (c.ya_existia) comun::agregar_a_archivo(ruta, "de antes\n");
+    c.escribir(ruta);
+    struct stat st {};
+    ASSERT_EQ(::stat(ruta.c_str(), &st), 0) << c.etiqueta;
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << c.etiqueta;
+  }
+  ::umask(anterior);
+  // A device is no file of ours: its mode stays, even for root.
+  struct stat antes {};
+  ASSERT_EQ(::stat("/dev/full", &antes), 0);
+  EXPECT_THROW(comun::agregar_a_archivo("/dev/full", "x", comun::Permisos::solo_propietario), comun::ErrorArchivo);
+  struct stat despues {};
+  ASSERT_EQ(::stat("/dev/full", &despues), 0);
+  EXPECT_EQ(despues.st_mode, antes.st_mode);
 }
 
 TEST(Archivos, CrearSiNoExisteNoTocaLoQueHay) {
@@ -214,6 +253,79 @@ TEST(IdProceso, UnTemporalConUnIdImposibleNoSeToca) {
   for (const char* nombre : {".a.tmp-99999999999999999999-1", ".b.tmp-3000000000-1", ".c.tmp-0-1"}) {
     EXPECT_TRUE(comun::existe(comun::unir_ruta(carpeta, nombre))) << nombre;
   }
+}
+
+// ---- The order of a write's steps on the disk -------------------------------------
+
+using comun::plataforma::PasoDisco;
+
+struct PasoVisto {
+  PasoDisco paso;
+  std::string ruta;
+  bool operator==(const PasoVisto&) const = default;
+};
+
+void PrintTo(const PasoVisto& p, std::ostream* os) {
+  static const char* const kNombres[] = {"escribir", "sincronizar", "renombrar", "sincronizar_carpeta"};
+  *os << kNombres[static_cast<int>(p.paso)] << " " << p.ruta;
+}
+
+// Records every step the file layer takes while it lives.
+class PasosEnDisco {
+ public:
+  PasosEnDisco() {
+    vistos().clear();
+    comun::plataforma::observar_disco(&anotar);
+  }
+  ~PasosEnDisco() { comun::plataforma::observar_disco(nullptr); }
+  PasosEnDisco(const PasosEnDisco&) = delete;
+  PasosEnDisco& operator=(const PasosEnDisco&) = delete;
+  const std::vector<PasoVisto>& pasos() const { return vistos(); }
+
+ private:
+  static std::vector<PasoVisto>& vistos() {
+    static std::vector<PasoVisto> v;
+    return v;
+  }
+  static std::error_code anotar(PasoDisco paso, const std::filesystem::path& ruta) {
+    vistos().push_back({paso, comun::texto_de_ruta(ruta)});
+    return {};
+  }
+};
+
+// A state file replaced after a power cut holds the old content or the new,
+// never nothing: its bytes reach the disk before the name does, and the name
+// before the save returns.
+TEST(EscrituraEnDisco, ElContenidoLlegaAlDiscoAntesQueElNombre) {
+  const std::string carpeta = pruebas::carpeta_temporal_nueva("orden");
+  const std::string destino = comun::unir_ruta(carpeta, "lista_seguimiento.json");
+  comun::escribir_archivo_atomico(destino, "[]");  // an old content to replace
+  const struct {
+    const char* etiqueta;
+    std::function<void()> guardar;
+  } casos[] = {
+      {"escritura atómica", [&] { comun::escribir_archivo_atomico(destino, "[1]"); }},
+      {"sólo para el dueño", [&] { comun::escribir_archivo_atomico(destino, "[2]", comun::Permisos::solo_propietario); }},
+      {"un JSON", [&] { comun::guardar_json(destino, comun::Registro::array({3})); }},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.etiqueta);
+    std::vector<PasoVisto> pasos;
+    {
+      const PasosEnDisco registro;
+      c.guardar();
+      pasos = registro.pasos();
+    }
+    ASSERT_EQ(pasos.size(), 4u) << ::testing::PrintToString(pasos);
+    const std::string temporal = pasos[0].ruta;
+    EXPECT_EQ(comun::texto_de_ruta(comun::ruta(temporal).parent_path()), carpeta);
+    EXPECT_NE(temporal, destino);
+    EXPECT_EQ(pasos, (std::vector<PasoVisto>{{PasoDisco::escribir, temporal},
+                                             {PasoDisco::sincronizar, temporal},
+                                             {PasoDisco::renombrar, destino},
+                                             {PasoDisco::sincronizar_carpeta, carpeta}}));
+  }
+  EXPECT_EQ(comun::leer_archivo(destino), "[\n  3\n]");
 }
 
 // ---- Errors the lawyer reads ---------------------------------------------------

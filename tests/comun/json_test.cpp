@@ -1,6 +1,7 @@
 #include "comun/json.h"
 
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <optional>
 
@@ -153,6 +154,38 @@ TEST(Json, GuardarReemplazaEnteroYNoDejaTemporales) {
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(carpeta)) ++archivos;
   EXPECT_EQ(archivos, 1);
   EXPECT_THROW(comun::leer_json(comun::unir_ruta(carpeta, "no-existe.json")), std::exception);
+}
+
+// A text that is no UTF-8 (a folder's path in Latin-1) is written with
+// U+FFFD in place of each bad byte, by every writer: the save never throws
+// and nothing else of the record is lost.
+TEST(Json, UnTextoQueNoEsUtf8SeEscribeConElCaracterDeReemplazo) {
+  const std::string latin1 = "/home/ana/Pe\xF1" "a \xE9xito\xFF";
+  const std::string reemplazado = "/home/ana/Pe\uFFFD" "a \uFFFDxito\uFFFD";
+  const Registro r{{"carpeta_causa", latin1}, {"clave \xF1", Registro::array({latin1})}, {"numero", 7}};
+  const std::string archivo = comun::unir_ruta(pruebas::carpeta_temporal_nueva("json-latin1"), "estado.json");
+  const struct {
+    const char* etiqueta;
+    std::function<std::string()> escribir;
+  } casos[] = {
+      {"texto de archivo", [&] { return comun::a_texto_json(r); }},
+      {"texto en una línea", [&] { return comun::a_texto_json_linea(r); }},
+      {"texto legible", [&] { return comun::texto_legible(r); }},
+      {"archivo", [&] {
+         comun::guardar_json(archivo, r);
+         return comun::leer_archivo(archivo);
+       }},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.etiqueta);
+    std::string texto;
+    ASSERT_NO_THROW(texto = c.escribir());
+    const Registro leido = comun::desde_texto_json(texto);
+    EXPECT_EQ(leido["carpeta_causa"], reemplazado);
+    EXPECT_EQ(leido["clave \uFFFD"], Registro::array({reemplazado}));
+    EXPECT_EQ(leido["numero"], 7);
+  }
+  EXPECT_EQ(comun::texto_legible(Registro(latin1)), latin1);  // a text alone is shown as it is
 }
 
 // A broken state file is reported by its name and the place where its text

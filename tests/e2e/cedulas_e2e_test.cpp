@@ -358,6 +358,14 @@ TEST_F(Cedulas, UnaBandejaVaciaNoCambiaLaReferencia) {
   EXPECT_EQ(r["errores"].size(), 1u);
   EXPECT_EQ(registro()["ultima_cedula_id"], "20250105000151");
   EXPECT_TRUE(archivos().empty());
+  // The page's copy holds the lawyer's notices: the owner's alone.
+  int copias = 0;
+  for (const auto& f : fs::directory_iterator(carpeta_reportes())) {
+    if (!comun::empieza_con(f.path().filename().string(), "debug_notificaciones_")) continue;
+    ++copias;
+    EXPECT_EQ(fs::status(f.path()).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  }
+  EXPECT_GT(copias, 0);
 }
 
 // Every kind of viewer leaves the whole PDF; a row without a notice button

@@ -1,5 +1,7 @@
 // The window's log: the console queue, the log file and the status rules of
 // its own lines, from any thread; and the password, which never shows.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <QObject>
@@ -88,6 +90,14 @@ TEST_F(BitacoraVentana, UnMensajeDeVariasLineasLlevaLaHoraSoloEnLaPrimera) {
   EXPECT_TRUE(comun::termina_con(lineas[0], " | ERROR NO CONTROLADO"));
   EXPECT_TRUE(comun::termina_con(lineas[1], " | ErrorTramelio: uno"));
   EXPECT_EQ(lineas[2], "Causado por runtime_error: dos");
+}
+
+// It holds what the portal showed and the causes' data: the owner's alone.
+TEST_F(BitacoraVentana, ElArchivoSoloLoLeeElDueno) {
+  bitacora_->log("Expediente abierto correctamente");
+  struct stat st {};
+  ASSERT_EQ(::stat(interfaz_tramelio::ruta_log_app().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 TEST_F(BitacoraVentana, SinCarpetaDeReportesEscribibleLaLineaIgualLlegaALaConsola) {

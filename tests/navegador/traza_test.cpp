@@ -2,6 +2,8 @@
 // timed and labelled, with no password typed and no cookie value in it, and
 // a file that cannot be written never stopping anything.
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -127,6 +129,10 @@ TEST(Traza, NiContrasenasNiValoresDeCookiesLleganAlArchivo) {
       }
     }
   }
+  // Page texts and case data stay in it: the owner's alone, as the credentials.
+  struct stat st {};
+  ASSERT_EQ(::stat(ruta.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
   const auto lineas = lineas_de(ruta);
   ASSERT_EQ(lineas.size(), std::size(kCasos) + 1) << "una línea de encabezado y una por mensaje";
   for (std::size_t i = 0; i < std::size(kCasos); ++i) {
@@ -196,6 +202,8 @@ TEST(Traza, UnArchivoQueNoSePuedeEscribirSeAvisaUnaVez) {
       {"carpeta que no existe", "/no/existe/traza.txt", std::errc::no_such_file_or_directory},
       {"disco lleno", "/dev/full", std::errc::no_space_on_device},
   };
+  struct stat dispositivo {};
+  ASSERT_EQ(::stat("/dev/full", &dispositivo), 0);
   for (const auto& c : kArchivos) {
     SCOPED_TRACE(c.etiqueta);
     std::vector<std::pair<std::string, std::error_code>> avisos;
@@ -207,6 +215,10 @@ TEST(Traza, UnArchivoQueNoSePuedeEscribirSeAvisaUnaVez) {
     EXPECT_EQ(avisos[0].first, c.ruta);
     EXPECT_EQ(avisos[0].second, std::make_error_code(c.codigo)) << avisos[0].second.message();
   }
+  // A device keeps its mode: only a trace file is made the owner's.
+  struct stat despues {};
+  ASSERT_EQ(::stat("/dev/full", &despues), 0);
+  EXPECT_EQ(despues.st_mode, dispositivo.st_mode);
 }
 
 }  // namespace

@@ -137,4 +137,23 @@ Ejecucion ejecutar(const std::vector<std::string>& argumentos, const std::string
   return e;
 }
 
+bool en_dos_procesos(const std::function<void(const std::string& quien)>& trabajo) {
+  const pid_t hijo = ::fork();
+  if (hijo == 0) {
+    try {
+      trabajo("hijo");
+    } catch (...) {
+      ::_exit(1);
+    }
+    ::_exit(0);
+  }
+  try {
+    trabajo("padre");
+  } catch (...) {
+    esperar_hijo(hijo);
+    throw;
+  }
+  return esperar_hijo(hijo) == 0;
+}
+
 }  // namespace pruebas

@@ -36,4 +36,9 @@ struct OpcionesEjecucion {
 Ejecucion ejecutar(const std::vector<std::string>& argumentos, const std::string& entrada,
                    const OpcionesEjecucion& opciones = {});
 
+// Runs `trabajo("hijo")` in a copy of this test process and `trabajo("padre")`
+// here, at once, as two programs writing the same files would; returns once
+// both are done, whether the copy ended without an error.
+bool en_dos_procesos(const std::function<void(const std::string& quien)>& trabajo);
+
 }  // namespace pruebas

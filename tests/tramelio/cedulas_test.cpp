@@ -159,6 +159,14 @@ TEST(NombresDeCedula, FechaCausaPersonaYDelito) {
       {"ABCDEF 12/2024 y CCC 1234567/2024 - QUERELLADO: DIAZ S/ CALUMNIAS", "2025-01-01",
        "2025-01-01 - Sin Causa - Diaz - Calumnias.pdf"},
       {"CCC 5/2025 - IMPUTADO: *?* s/ :<>", "2025-01-01", "2025-01-01 - Ccc 5-2025 - SIN_NOMBRE - SIN_DELITO.pdf"},
+      // Control characters are dropped and line ends read as blanks: the
+      // rest of the caption still gives the person and the subject.
+      {"CCC 7/2025 - IMPUTADO: JUAN\nPEREZ s/ ROBO\r\nAGRAVADO", "2025-01-01",
+       "2025-01-01 - Ccc 7-2025 - Juan Perez - Robo Agravado.pdf"},
+      {"CCC 8/2025 - IMPUTADO: JUAN \x01PEREZ\x1b s/\nROBO\x0b AGRAVADO\x7f", "2025-01-01",
+       "2025-01-01 - Ccc 8-2025 - Juan Perez - Robo Agravado.pdf"},
+      {"CCC\n9/2025 - CAUSANTE:\x01 LOPEZ\n s/ SUCESION", "2025-01-01",
+       "2025-01-01 - Ccc 9-2025 - Lopez - Sucesion.pdf"},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.expediente);

@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -9,6 +10,7 @@
 
 #include "comun/ajustes.h"
 #include "comun/archivos.h"
+#include "comun/archivos_plataforma.h"
 #include "soporte/guion.h"
 #include "soporte/perfil_temporal.h"
 #include "soporte/servidor_http.h"
@@ -175,6 +177,29 @@ TEST_F(Documentos, UnaFallaDejaPendienteYNingunArchivoConNombreFinal) {
     EXPECT_NE(log.find("Texto fila: " + kFila + "\nLink descarga: " + url(c.id) + "\n\n"), std::string::npos) << log;
     EXPECT_EQ(archivos(), std::vector<std::string>{tramelio::kPendientesMultimedia});
   }
+}
+
+// Writing a document's temporary file fails as a full disk does.
+std::error_code disco_lleno_para_temporales(comun::plataforma::PasoDisco paso, const fs::path& ruta) {
+  const bool temporal = comun::texto_de_ruta(ruta.filename()).rfind('.', 0) == 0;
+  if (paso == comun::plataforma::PasoDisco::escribir && temporal) {
+    return std::make_error_code(std::errc::no_space_on_device);
+  }
+  return {};
+}
+
+TEST_F(Documentos, UnDiscoLlenoSeDiceConElDocumentoYSuCarpeta) {
+  pruebas::Guion guion({});
+  comun::plataforma::observar_disco(&disco_lleno_para_temporales);
+  const bool bajado = bajar("pdf");
+  comun::plataforma::observar_disco(nullptr);
+  EXPECT_FALSE(bajado);
+  const std::string falla =
+      "ErrorArchivo: No pude escribir " + comun::unir_ruta(carpeta_, kNombrePdf) + ": no hay espacio en el disco.";
+  EXPECT_EQ(guion.lineas().back(), "  ❌ Error real al descargar archivo paralelo: " + falla);
+  EXPECT_NE(pendientes().find("Motivo: Error al descargar en paralelo: " + falla + "\n"), std::string::npos)
+      << pendientes();
+  EXPECT_EQ(archivos(), std::vector<std::string>{tramelio::kPendientesMultimedia});
 }
 
 TEST_F(Documentos, NombreDelServidorSoloAportaUnaExtensionSimple) {

@@ -1,12 +1,14 @@
 // The cause folder's index: how the rows of a run merge into what earlier
 // runs left, how the page shows texts and links that come from the portal,
 // and what the check of a folder finds (and that it changes nothing).
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <map>
 #include <ostream>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -15,6 +17,7 @@
 #include "comun/cripto.h"
 #include "comun/json.h"
 #include "soporte/perfil_temporal.h"
+#include "soporte/proceso.h"
 #include "tramelio/acceso.h"
 #include "tramelio/indice.h"
 
@@ -277,6 +280,114 @@ TEST_P(Revision, NombraExactamenteLoQueCambioYNoTocaNada) {
 
 INSTANTIATE_TEST_SUITE_P(Indice, Revision, ::testing::ValuesIn(kRevisiones),
                          [](const ::testing::TestParamInfo<CasoRevision>& i) { return "caso" + std::to_string(i.index); });
+
+// A manifest is outside input: an entry whose document name leads out of the
+// cause folder is named as invalid and never read, even when the file it
+// points at holds exactly the bytes the entry claims.
+TEST(Indice, UnNombreQueSaleDeLaCarpetaEsInvalidoYNoSeLee) {
+  const std::string base = pruebas::carpeta_temporal_nueva("fuera");
+  const std::string carpeta = comun::unir_ruta(base, "Ccc_1_2025");
+  comun::crear_carpetas(carpeta);
+  const std::string ajeno = comun::unir_ruta(base, "ajeno.pdf");
+  escribir(base, "ajeno.pdf", "%PDF-1.4 de otro lado");
+  escribir(carpeta, "2025-03-05 Uno.pdf", "%PDF-1.4 uno.");
+  std::filesystem::create_symlink(comun::ruta(ajeno), comun::ruta(comun::unir_ruta(carpeta, "enlace afuera.pdf")));
+  std::filesystem::create_symlink(comun::ruta("2025-03-05 Uno.pdf"),
+                                  comun::ruta(comun::unir_ruta(carpeta, "enlace adentro.pdf")));
+  // Names that are a path elsewhere on some system; on this one a few are
+  // plain names, and a file of that name is made in the folder.
+  const struct {
+    const char* etiqueta;
+    std::string archivo;
+    bool en_la_carpeta;
+  } casos[] = {
+      {"ruta absoluta", ajeno, false},
+      {"sube una carpeta", "../ajeno.pdf", false},
+      {"la carpeta de arriba", "..", false},
+      {"la carpeta misma", ".", false},
+      {"una subcarpeta", "sub/x.pdf", false},
+      {"otra unidad, relativa", "C:ajeno.pdf", true},
+      {"otra unidad", "C:\\Windows\\win.ini", true},
+      {"un recurso de red", "\\\\servidor\\recurso\\a.pdf", true},
+      {"un dispositivo", "NUL", true},
+      {"un dispositivo con extensión", "con.pdf", true},
+      {"un carácter de control", "a\x01.pdf", true},
+      {"un enlace que sale de la carpeta", "enlace afuera.pdf", false},
+  };
+  std::vector<EntradaIndice> entradas;
+  std::vector<std::string> esperados;
+  for (const auto& c : casos) {
+    if (c.en_la_carpeta) escribir(carpeta, c.archivo, "%PDF-1.4 de otro lado");
+    tramelio::DesenlaceDocumento d{.guardado = true, .archivo = c.archivo};
+    d.sha256 = comun::sha256_hex_de_archivo(ajeno, &d.tamano);
+    entradas.push_back(tramelio::entrada_de_documento(std::string("05/03/2025\nDetalle:\n") + c.etiqueta, "", d, kHoy));
+    esperados.push_back(c.archivo);
+  }
+  for (const char* propio : {"2025-03-05 Uno.pdf", "enlace adentro.pdf"}) {
+    tramelio::DesenlaceDocumento d{.guardado = true, .archivo = propio};
+    d.sha256 = comun::sha256_hex_de_archivo(comun::unir_ruta(carpeta, "2025-03-05 Uno.pdf"), &d.tamano);
+    entradas.push_back(tramelio::entrada_de_documento(std::string("05/03/2025\nDetalle:\n") + propio, "", d, kHoy));
+  }
+  tramelio::anotar_en_indice(carpeta, "CCC 1/2025", entradas);
+
+  const tramelio::RevisionCarpeta r = tramelio::revisar_carpeta_causa(carpeta);
+  std::vector<std::string> invalidos = r.invalidos;
+  std::sort(invalidos.begin(), invalidos.end());
+  std::sort(esperados.begin(), esperados.end());
+  EXPECT_EQ(invalidos, esperados);
+  // Only the folder's own document was read, once through its name and once
+  // through the link that stays inside.
+  EXPECT_EQ(r.archivos_revisados, 2);
+  EXPECT_EQ(r.bytes_leidos, 2 * std::string("%PDF-1.4 uno.").size());
+  EXPECT_TRUE(r.faltantes.empty());
+  EXPECT_TRUE(r.cambiados.empty());
+  EXPECT_TRUE(r.desconocidos.empty());  // listed, if under a name that is no document's
+  EXPECT_FALSE(r.integra());
+  const std::vector<std::string> lineas = tramelio::lineas_de_revision(r);
+  EXPECT_NE(std::find(lineas.begin(), lineas.end(), "  Nombre inválido en el índice (no lo abrí): ../ajeno.pdf"),
+            lineas.end());
+  EXPECT_EQ(lineas.back(), "Revisá los documentos de arriba: la carpeta no coincide con su índice.");
+
+  // The same folder reached through a link of its own is still itself.
+  const std::string otra_via = comun::unir_ruta(base, "atajo");
+  std::filesystem::create_directory_symlink(comun::ruta(carpeta), comun::ruta(otra_via));
+  EXPECT_EQ(tramelio::revisar_carpeta_causa(otra_via).archivos_revisados, 2);
+}
+
+// A download and a check of one cause, in two programs, each with its own
+// threads, writing the folder's index at once: every row of each is there.
+TEST(Indice, EscritoresSimultaneosDeUnaCarpetaNoPierdenFilas) {
+  constexpr int kHilos = 2;
+  constexpr int kFilasPorHilo = 25;
+  const std::string carpeta = pruebas::carpeta_temporal_nueva("simultaneos");
+  const auto detalle = [](const std::string& quien, int hilo, int i) {
+    return quien + " hilo " + std::to_string(hilo) + " fila " + std::to_string(i);
+  };
+  const auto escribir = [&](const std::string& quien) {
+    std::vector<std::thread> hilos;
+    for (int h = 0; h < kHilos; ++h) {
+      hilos.emplace_back([&, h] {
+        for (int i = 0; i < kFilasPorHilo; ++i) {
+          tramelio::anotar_en_indice(carpeta, "CCC 1/2025",
+                                     {tramelio::entrada_de_fila("05/03/2025\nDetalle:\n" + detalle(quien, h, i),
+                                                                EstadoActuacion::sin_documento)});
+        }
+      });
+    }
+    for (std::thread& h : hilos) h.join();
+  };
+  ASSERT_TRUE(pruebas::en_dos_procesos(escribir));
+
+  std::set<std::string> esperados;
+  for (const char* quien : {"hijo", "padre"}) {
+    for (int h = 0; h < kHilos; ++h) {
+      for (int i = 0; i < kFilasPorHilo; ++i) esperados.insert(detalle(quien, h, i));
+    }
+  }
+  std::set<std::string> escritos;
+  for (const EntradaIndice& e : tramelio::leer_manifiesto(carpeta).actuaciones) escritos.insert(e.detalle);
+  EXPECT_EQ(escritos, esperados);
+}
 
 TEST(Indice, UnIndiceRotoSeNombraYNoSePisa) {
   const std::string carpeta = pruebas::carpeta_temporal_nueva("roto");

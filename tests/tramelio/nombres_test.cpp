@@ -2,6 +2,7 @@
 
 #include "comun/archivos.h"
 #include "comun/rutas.h"
+#include "comun/texto.h"
 #include "soporte/perfil_temporal.h"
 #include "tramelio/descarga.h"
 
@@ -65,6 +66,28 @@ TEST(Nombres, NombreDelDocumento) {
   EXPECT_EQ(tramelio::construir_nombre_archivo("01/01/2024\n" + std::string(79, 'a') + " b", "", ".pdf"),
             "2024-01-01 A" + std::string(78, 'a') + " .pdf");
   EXPECT_EQ(tramelio::construir_nombre_archivo("01/01/2024\n:::", "", ".pdf"), "2024-01-01 SIN_DETALLE.pdf");
+}
+
+// A control or separator character inside a description is dropped (or read
+// as a blank) and the rest of the description stays in the name.
+TEST(Nombres, UnCaracterDeControlNoCortaLaDescripcion) {
+  const struct {
+    const char* fila;
+    const char* nombre;
+  } casos[] = {
+      {"23/11/2025\nDetalle:\nC0 \x01\x02\x07\x08\x0e\x1b\x1f fin", "2025-11-23 C0 Fin.pdf"},
+      {"23/11/2025\nDetalle:\nC0 \x0b fin", "2025-11-23 C0 Fin.pdf"},
+      {"23/11/2025\nDetalle:\nC0 \x0c fin", "2025-11-23 C0 Fin.pdf"},
+      {"23/11/2025\nDetalle:\nC0\x1c\x1d\x1e fin", "2025-11-23 C0 Fin.pdf"},
+      {"23/11/2025\nDetalle:\nC0 \u0085fin", "2025-11-23 C0 Fin.pdf"},
+      {"23/11/2025\nDetalle:\nC0\u2028fin\u2029otra", "2025-11-23 C0 Fin Otra.pdf"},
+      {"23/11/2025\nC0 \x0b fin", "2025-11-23 C0 Fin.pdf"},
+      // A real line end still separates the date from the description.
+      {"23/11/2025\r\nDetalle:\r\nAUTOS A SENTENCIA", "2025-11-23 Autos A Sentencia.pdf"},
+  };
+  for (const auto& c : casos) {
+    EXPECT_EQ(tramelio::construir_nombre_archivo(c.fila, "", ".pdf"), c.nombre) << comun::texto_visible(c.fila);
+  }
 }
 
 TEST(Nombres, ExtensionPorTipo) {

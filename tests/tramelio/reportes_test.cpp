@@ -3,6 +3,7 @@
 #include <chrono>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "comun/rutas.h"
 #include "comun/texto.h"
 #include "soporte/guion.h"
+#include "soporte/proceso.h"
 #include "tramelio/acceso.h"
 
 namespace fs = std::filesystem;
@@ -276,20 +278,55 @@ TEST_F(Reportes, ResumenEnConsolaYSecuenciaDeCierre) {
                                 "Reporte TXT guardado en: " + rutas.txt, "Reporte JSON guardado en: " + rutas.json}));
 }
 
-TEST_F(Reportes, MismoSegundoReemplazaYSegundoDistintoSeparaLosNombres) {
+TEST_F(Reportes, MismoSegundoNumeraYSegundoDistintoSeparaLosNombres) {
   tramelio::Reporte r = tramelio::iniciar_reporte("cedulas_notificaciones", a_las("2026-03-02 08:17:00"));
-  tramelio::guardar_reporte_json(r, a_las("2026-03-02 08:17:40", 100ms));
+  const std::string primero = tramelio::guardar_reporte_json(r, a_las("2026-03-02 08:17:40", 100ms));
   r.errores.push_back("segunda corrida");
   const std::string json = tramelio::guardar_reporte_json(r, a_las("2026-03-02 08:17:40", 999ms));
+  EXPECT_TRUE(comun::termina_con(primero, "reporte_cedulas_2026-03-02_08-17-40.json"));
+  EXPECT_TRUE(comun::termina_con(json, "reporte_cedulas_2026-03-02_08-17-40_2.json"));
+  EXPECT_FALSE(comun::contiene(comun::leer_archivo(primero), "segunda corrida"));
   EXPECT_TRUE(comun::contiene(comun::leer_archivo(json), "segunda corrida"));
-  const std::string txt = tramelio::guardar_reporte_txt(r, a_las("2026-03-02 08:17:41", 1ms));
-  EXPECT_TRUE(comun::termina_con(txt, "reporte_cedulas_2026-03-02_08-17-41.txt"));
-  EXPECT_EQ(std::distance(fs::directory_iterator(comun::ruta(rutas_.REPORTES_CEDULAS_DIR)), fs::directory_iterator()), 2);
+  EXPECT_EQ(tramelio::orden_de_reporte(json), (tramelio::OrdenReporte{"2026-03-02_08-17-40", 2}));
+  // The text file takes its own stamp and its JSON file's number.
+  const std::string txt = tramelio::guardar_reporte_txt(r, a_las("2026-03-02 08:17:41", 1ms), 2);
+  EXPECT_TRUE(comun::termina_con(txt, "reporte_cedulas_2026-03-02_08-17-41_2.txt"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(comun::ruta(rutas_.REPORTES_CEDULAS_DIR)), fs::directory_iterator()), 3);
 
   const auto ultimo = tramelio::obtener_ultimo_reporte("Chequear cédulas");
   ASSERT_TRUE(ultimo);
   EXPECT_EQ(ultimo->ruta_json, json);
   EXPECT_FALSE(ultimo->ruta_txt);
+}
+
+// Two programs closing checks of one kind in one second (the console and the
+// desktop): every report keeps both its files, under one number.
+TEST_F(Reportes, DosProcesosEnElMismoSegundoNoSePisan) {
+  constexpr int kPorProceso = 15;
+  const auto escribir = [](const std::string& quien) {
+    for (int i = 0; i < kPorProceso; ++i) {
+      tramelio::Reporte r = tramelio::iniciar_reporte("seguimiento_causas", a_las("2026-03-02 08:00:00"));
+      r.errores.push_back(quien + " " + std::to_string(i));
+      const std::string json = tramelio::guardar_reporte_json(r, a_las("2026-03-02 08:17:40"));
+      tramelio::guardar_reporte_txt(r, a_las("2026-03-02 08:17:40"), tramelio::orden_de_reporte(json).numero);
+    }
+  };
+  ASSERT_TRUE(pruebas::en_dos_procesos(escribir));
+
+  std::set<std::string> corridas;
+  for (const auto& e : fs::directory_iterator(comun::ruta(rutas_.REPORTES_SEGUIMIENTO_DIR))) {
+    if (e.path().extension() != ".json") continue;
+    const Registro data = comun::leer_json(comun::texto_de_ruta(e.path()));
+    const std::string corrida = data["errores"][0];
+    corridas.insert(corrida);
+    fs::path txt = e.path();
+    txt.replace_extension(".txt");
+    EXPECT_TRUE(comun::contiene(comun::leer_archivo(comun::texto_de_ruta(txt)), "- " + corrida + "\r\n"))
+        << comun::texto_de_ruta(txt);
+  }
+  EXPECT_EQ(corridas.size(), 2u * kPorProceso);
+  EXPECT_EQ(std::distance(fs::directory_iterator(comun::ruta(rutas_.REPORTES_SEGUIMIENTO_DIR)), fs::directory_iterator()),
+            4 * kPorProceso);
 }
 
 TEST_F(Reportes, SinCarpetaEscribirFallaConElErrorDelSistema) {
@@ -321,6 +358,22 @@ TEST_F(Reportes, ElUltimoEsElDeModificacionMasRecienteNoElDeNombreMayor) {
                                                "reporte_seguimiento_2026-03-01_08-00-05.txt"));
   EXPECT_EQ(ultimo->data, tramelio::a_registro(vieja));
   EXPECT_EQ(ultimo->tipo, "seguimiento_causas");
+}
+
+// Files written within one tick of the file system's clock share their
+// modification time: then the stamp in the name tells, and then its number.
+TEST_F(Reportes, AIgualHoraDecideLaMarcaYDespuesElNumero) {
+  const tramelio::Reporte r = tramelio::iniciar_reporte("seguimiento_causas", a_las("2026-03-02 08:00:00"));
+  std::vector<std::string> rutas;
+  for (int i = 0; i < 10; ++i) rutas.push_back(tramelio::guardar_reporte_json(r, a_las("2026-03-02 08:00:05")));
+  const std::string anterior = tramelio::guardar_reporte_json(r, a_las("2026-03-02 08:00:04"));
+  for (const std::string& ruta : rutas) poner_hora(ruta, a_las("2026-03-02 08:00:05"));
+  poner_hora(anterior, a_las("2026-03-02 08:00:05"));
+  EXPECT_TRUE(comun::termina_con(rutas.back(), "reporte_seguimiento_2026-03-02_08-00-05_10.json"));
+
+  const auto ultimo = tramelio::obtener_ultimo_reporte("Chequear causas en seguimiento");
+  ASSERT_TRUE(ultimo);
+  EXPECT_EQ(ultimo->ruta_json, rutas.back());
 }
 
 TEST_F(Reportes, LaCarpetaSeEligePorElNombreDeLaAccion) {

@@ -1,5 +1,6 @@
 #include "update_manager/update_manager.h"
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <future>
@@ -91,6 +92,19 @@ class Feed : public ::testing::Test {
       res.status = status_;
       res.set_content(cuerpo_, "application/json");
     });
+    // A body that keeps coming, up to far more than any feed; counts what it sent.
+    servidor_.rutas().Get("/sin-fin", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_chunked_content_provider("application/json", [this](std::size_t desde, httplib::DataSink& sink) {
+        if (desde >= kSinFin) {
+          sink.done();
+          return true;
+        }
+        static const std::string trozo(64 * 1024, ' ');
+        if (!sink.write(trozo.data(), trozo.size())) return false;
+        enviados_sin_fin_ += trozo.size();
+        return true;
+      });
+    });
     servidor_.rutas().Get("/nunca", [this](const httplib::Request&, httplib::Response& res) {
       servidor_.esperar_fin(30000);
       res.set_content("{}", "application/json");
@@ -109,9 +123,18 @@ class Feed : public ::testing::Test {
     return {servidor_.url(ruta), carpeta, "1.3"};
   }
 
+  // One check as the window runs it: whether it handed an update over.
+  static bool hubo_actualizacion(const um::OrigenActualizacion& o) {
+    bool entregada = false;
+    um::ejecutar_chequeo_actualizacion([&](const Registro&) { entregada = true; }, o);
+    return entregada;
+  }
+
+  static constexpr std::size_t kSinFin = std::size_t{64} << 20;
   std::mutex m_;
   int status_ = 200;
   std::string cuerpo_;
+  std::atomic<std::size_t> enviados_sin_fin_{0};
   pruebas::ServidorHttp servidor_;
 };
 
@@ -189,6 +212,37 @@ TEST_F(Feed, EstadoDeErrorOCuerpoQueNoEsJsonSonFallasSilenciosas) {
     EXPECT_FALSE(entregada) << c.caso;
     EXPECT_TRUE(um::ya_chequeo_hoy()) << c.caso;  // a failed check still counts for today
   }
+}
+
+// A feed of the given size in bytes, padded with blanks after its JSON.
+std::string feed_de_tamano(std::size_t tamano) {
+  std::string feed = feed_portable(R"({"version": "1.4", "download_url": "https://quelvo.com.ar/Quelvo.exe"})");
+  feed.resize(tamano, ' ');
+  return feed;
+}
+
+TEST_F(Feed, UnFeedMasGrandeQueElTechoEsUnChequeoFallido) {
+  constexpr std::size_t kTecho = 256 * 1024;
+  const std::string carpeta = carpeta_con_marca(nullptr);
+  const struct {
+    const char* caso;
+    std::size_t tamano;
+    bool hay;
+  } casos[] = {{"justo en el techo", kTecho, true}, {"un byte más", kTecho + 1, false}};
+  for (const auto& c : casos) {
+    responder(200, feed_de_tamano(c.tamano));
+    comun::borrar_archivo(comun::rutas().UPDATE_STATE_FILE);
+    EXPECT_EQ(hubo_actualizacion(origen(carpeta)), c.hay) << c.caso;
+    EXPECT_TRUE(um::ya_chequeo_hoy()) << c.caso;
+  }
+}
+
+TEST_F(Feed, UnCuerpoSinFinSeCortaEnElTecho) {
+  EXPECT_FALSE(hubo_actualizacion(origen(carpeta_con_marca(nullptr), "/sin-fin")));
+  EXPECT_TRUE(um::ya_chequeo_hoy());
+  // The client hung up near the ceiling: what the server got out is the
+  // ceiling plus what the sockets buffer, far from the whole body.
+  EXPECT_LT(enviados_sin_fin_.load(), kSinFin / 4);
 }
 
 TEST_F(Feed, UnFeedQueNuncaRespondeSeAbandonaYElDiaQuedaRegistrado) {

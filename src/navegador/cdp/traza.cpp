@@ -1,5 +1,11 @@
 #include "navegador/cdp/traza.h"
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -191,13 +197,29 @@ void reemplazar_todas(std::string& texto, const std::string& buscado) {
   }
 }
 
+// Page texts and case data stay in the trace: the owner's alone, as the
+// remembered credentials, whatever the umask and whatever mode a trace of
+// the same name had.
 std::FILE* abrir(const std::string& ruta) {
   const std::filesystem::path p(std::u8string(ruta.begin(), ruta.end()));
 #ifdef _WIN32
   // Shared, so that the trace can be read while the program still writes it.
+  // The reports folder is in the user's profile, whose access list admits
+  // only the user.
   return _wfsopen(p.c_str(), L"wb", _SH_DENYNO);
 #else
-  return std::fopen(p.c_str(), "wb");
+  const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return nullptr;
+  // Only a file: a device (a trace sent to /dev/null) keeps its mode.
+  struct stat st {};
+  const bool propio = ::fstat(fd, &st) == 0 && (!S_ISREG(st.st_mode) || ::fchmod(fd, 0600) == 0);
+  std::FILE* archivo = propio ? ::fdopen(fd, "wb") : nullptr;
+  if (!archivo) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+  }
+  return archivo;
 #endif
 }
 

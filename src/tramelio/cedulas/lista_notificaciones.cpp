@@ -76,7 +76,8 @@ std::string guardar_html_diagnostico(Pagina& page, const std::string& prefijo) {
   const std::string deseada = comun::unir_ruta(carpeta, prefijo + comun::marca_archivo() + ".html");
   for (;;) {
     const std::string ruta = asegurar_nombre_unico(deseada);
-    if (comun::crear_archivo_si_no_existe(ruta, html)) return ruta;
+    // The lawyer's notices are in it: the owner's alone, as the log.
+    if (comun::crear_archivo_si_no_existe(ruta, html, comun::Permisos::solo_propietario)) return ruta;
   }
 }
 

@@ -50,7 +50,9 @@ std::string extraer_causa_corta_desde_expediente(const std::string& texto_expedi
 }
 
 std::string construir_nombre_cedula(const Cedula& cedula) {
-  const std::string caratula = comun::recortar(cedula.expediente);
+  // On one line: the labels' and the subject's patterns stop at a line end,
+  // and a control character is no part of a name.
+  const std::string caratula = comun::recortar(comun::colapsar_espacios(comun::quitar_controles(cedula.expediente)));
   return parte(cedula.fecha_iso, kLargoFecha, "SIN_FECHA") + " - " +
          parte(extraer_causa_corta_desde_expediente(caratula), kLargoCausa, "SIN_CAUSA") + " - " +
          parte(persona_de(caratula), kLargoPersona, "SIN_NOMBRE") + " - " +

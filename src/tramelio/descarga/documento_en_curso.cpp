@@ -17,13 +17,12 @@ constexpr std::size_t kTamBloque = 1024 * 1024;
 
 DocumentoEnCurso::DocumentoEnCurso(std::string ruta_final)
     : final_(std::move(ruta_final)), temporal_(comun::ruta_temporal_para(final_)) {
-  salida_.open(comun::ruta(temporal_), std::ios::binary | std::ios::trunc);
-  if (!salida_) throw std::runtime_error("No se pudo crear " + temporal_);
+  salida_.emplace(temporal_, final_);
   bloque_.reserve(kTamBloque);
 }
 
 DocumentoEnCurso::~DocumentoEnCurso() {
-  if (salida_.is_open()) salida_.close();
+  salida_.reset();
   std::error_code ec;
   if (!ubicado_) std::filesystem::remove(comun::ruta(temporal_), ec);
 }
@@ -41,15 +40,14 @@ void DocumentoEnCurso::agregar(std::string_view datos) {
 
 void DocumentoEnCurso::volcar() {
   if (bloque_.empty()) return;
-  salida_.write(bloque_.data(), static_cast<std::streamsize>(bloque_.size()));
-  if (!salida_) throw std::runtime_error("No se pudo escribir " + temporal_);
+  salida_->escribir(bloque_);
   bloque_.clear();
 }
 
 void DocumentoEnCurso::terminar() {
   volcar();
-  salida_.close();
-  if (salida_.fail()) throw std::runtime_error("No se pudo escribir " + temporal_);
+  salida_->terminar();
+  salida_.reset();
   if (recibidos_ == 0) throw RespuestaVacia();
   desenlace_.tamano = recibidos_;
   desenlace_.sha256 = comun::a_hexadecimal(sha_.terminar());

@@ -18,11 +18,12 @@
 #pragma once
 
 #include <cstdint>
-#include <fstream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "comun/archivos.h"
 #include "comun/cripto.h"
 #include "tramelio/descarga.h"
 
@@ -47,7 +48,8 @@ class DocumentoEnCurso {
 
   // Gives the complete document its name, or finds it already there, and
   // prints which ("  ✅ Guardado en: …" or "  ↷ Ya existía, no lo vuelvo a
-  // descargar: …"). Throws RespuestaVacia, or on a write failure.
+  // descargar: …"). Throws RespuestaVacia, or comun::ErrorArchivo naming the
+  // document (not its temporary file) on a write failure.
   void terminar();
 
   // After terminar: the name it is under, its size and digest.
@@ -59,7 +61,7 @@ class DocumentoEnCurso {
 
   std::string final_;
   std::string temporal_;
-  std::ofstream salida_;
+  std::optional<comun::ArchivoNuevo> salida_;  // until complete
   std::string bloque_;
   std::uint64_t recibidos_ = 0;
   comun::Sha256EnCurso sha_;

@@ -72,6 +72,18 @@ std::string nombre_generico(const std::map<std::string, std::string>& cabeceras,
   return "archivo_" + (indice ? std::to_string(*indice) : std::string("extra")) + extension_por_tipo(tipo_de(cabeceras));
 }
 
+// The row as a document's name reads it. The proceedings reader splits lines
+// wherever Python's splitlines does (VT, FF, U+001C-U+001E, NEL, U+2028,
+// U+2029), which its signature keeps for the stored watch lists; a name
+// taken that way would end at the first such character inside a
+// description. Here only a real line end separates the date from the
+// description: other control characters are dropped, the other separators
+// read as blanks.
+std::string fila_para_nombre(const std::string& texto_fila) {
+  static const comun::Expresion separadores(R"([\x{0b}\x{0c}\x{85}\x{2028}\x{2029}])");
+  return separadores.reemplazar(comun::quitar_controles(texto_fila), " ");
+}
+
 }  // namespace
 
 std::string limpiar_texto_nombre(const std::string& texto, std::size_t max_len) {
@@ -104,7 +116,7 @@ std::string obtener_o_crear_carpeta_causa(const Causa& causa) {
 
 std::string construir_nombre_archivo(const std::string& texto_fila, const std::string& /*href_descargar*/,
                                      const std::string& extension_real) {
-  const auto [fecha, detalle] = extraer_datos_fila(texto_fila);
+  const auto [fecha, detalle] = extraer_datos_fila(fila_para_nombre(texto_fila));
   std::string fecha_limpia = limpiar_texto_nombre(fecha, 10);
   std::string detalle_limpio = limpiar_texto_nombre(detalle, 80);
   if (fecha_limpia.empty()) fecha_limpia = "SIN_FECHA";

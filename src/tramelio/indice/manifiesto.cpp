@@ -9,6 +9,7 @@
 #include "comun/cripto.h"
 #include "comun/rutas.h"
 #include "comun/salida.h"
+#include "comun/texto.h"
 #include "comun/tiempo.h"
 #include "comun/url.h"
 #include "tramelio/acceso.h"
@@ -142,6 +143,18 @@ UltimoEscrito& ultimo_escrito() {
 
 }  // namespace
 
+bool es_nombre_en_la_carpeta(const std::string& archivo) {
+  if (archivo.empty() || archivo == "." || archivo == "..") return false;
+  // Every separator of either system, and the drive's colon: the document
+  // names Quelvo writes have none of them.
+  for (const char c : archivo) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == '/' || c == '\\' || c == ':') return false;
+  }
+  // Windows opens these names, with any extension, as devices wherever they are.
+  static const comun::Expresion dispositivo(R"(^(con|prn|aux|nul|com[0-9]|lpt[0-9])(\..*)?$)", true);
+  return !dispositivo.hay_coincidencia(archivo);
+}
+
 const char* nombre_de_estado(EstadoActuacion estado) {
   for (const NombreEstado& e : kEstados) {
     if (e.estado == estado) return e.nombre;
@@ -259,7 +272,9 @@ void anotar_en_indice(const std::string& carpeta, const std::string& causa, cons
   m.actualizado = comun::marca_registro();
   std::string texto = comun::a_texto_json(a_registro(m));
   comun::escribir_archivo_atomico(ruta, texto);
-  ultimo_escrito().recordar(ruta, std::move(texto), m);
+  // A text that was no UTF-8 was written with U+FFFD in its place, so the
+  // file no longer says what `m` holds; without one, it says exactly that.
+  if (!comun::contiene(texto, "\uFFFD")) ultimo_escrito().recordar(ruta, std::move(texto), m);
   // The page follows the manifest: a cut between the two leaves a page one
   // write behind, which the next write brings level.
   comun::escribir_archivo_atomico(comun::unir_ruta(carpeta, kIndiceExpedienteHtml), html_del_indice(m));

@@ -15,6 +15,8 @@
 #include "tramelio/acceso.h"
 #include "tramelio/indice.h"
 
+namespace fs = std::filesystem;
+
 namespace tramelio {
 namespace {
 
@@ -27,7 +29,7 @@ bool es_archivo_de_quelvo(const std::string& nombre) {
 std::set<std::string> documentos_de_la_carpeta(const std::string& carpeta) {
   std::set<std::string> nombres;
   std::error_code ec;
-  for (const auto& e : std::filesystem::directory_iterator(comun::ruta(carpeta), ec)) {
+  for (const auto& e : fs::directory_iterator(comun::ruta(carpeta), ec)) {
     std::error_code ec_tipo;
     if (!e.is_regular_file(ec_tipo)) continue;
     const std::string nombre = comun::texto_de_ruta(e.path().filename());
@@ -36,8 +38,26 @@ std::set<std::string> documentos_de_la_carpeta(const std::string& carpeta) {
   return nombres;
 }
 
+// A link in the folder is followed only when it stays in the folder: the
+// check reads what the folder holds, never what a link elsewhere shows.
+bool sale_de_la_carpeta(const std::string& carpeta, const std::string& ruta) {
+  const fs::path p = comun::ruta(ruta);
+  std::error_code ec;
+  if (!fs::is_symlink(fs::symlink_status(p, ec))) return false;
+  const fs::path destino = fs::weakly_canonical(p, ec);
+  if (ec) return true;
+  // The same folder however it is written (a link to it, a final separator,
+  // another case of its letters on Windows).
+  const bool en_la_carpeta = fs::equivalent(destino.parent_path(), comun::ruta(carpeta), ec);
+  return ec || !en_la_carpeta;
+}
+
 void revisar_documento(RevisionCarpeta& r, const std::string& carpeta, const EntradaIndice& e) {
   const std::string ruta = comun::unir_ruta(carpeta, e.archivo);
+  if (!es_nombre_en_la_carpeta(e.archivo) || sale_de_la_carpeta(carpeta, ruta)) {
+    r.invalidos.push_back(e.archivo);
+    return;
+  }
   ++r.archivos_revisados;
   std::uint64_t leidos = 0;
   std::string sha;
@@ -54,7 +74,7 @@ void revisar_documento(RevisionCarpeta& r, const std::string& carpeta, const Ent
 std::vector<std::string> carpetas_de_causas() {
   std::vector<std::string> carpetas;
   std::error_code ec;
-  for (const auto& e : std::filesystem::directory_iterator(comun::ruta(comun::rutas().SEGUIMIENTO_DIR), ec)) {
+  for (const auto& e : fs::directory_iterator(comun::ruta(comun::rutas().SEGUIMIENTO_DIR), ec)) {
     std::error_code ec_tipo;
     if (e.is_directory(ec_tipo)) carpetas.push_back(comun::texto_de_ruta(e.path()));
   }
@@ -117,6 +137,7 @@ std::vector<std::string> lineas_de_revision(const RevisionCarpeta& r) {
   listar(lineas, "Falta: ", r.faltantes);
   listar(lineas, "Cambió (no es el que se guardó): ", r.cambiados);
   listar(lineas, "No figura en el índice: ", r.desconocidos);
+  listar(lineas, "Nombre inválido en el índice (no lo abrí): ", r.invalidos);
   if (r.integra()) {
     lineas.push_back("La carpeta está completa: cada documento es exactamente el que se guardó.");
   } else if (r.hay_manifiesto) {

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "comun/archivos.h"
@@ -39,14 +40,17 @@ std::vector<fs::path> reportes_json(const fs::path& carpeta) {
   return archivos;
 }
 
+// Two reports of one second can share their modification time (the file
+// system's clock ticks coarser than a write): their names still tell which
+// came last.
 std::optional<fs::path> mas_reciente(const std::vector<fs::path>& archivos) {
   std::optional<fs::path> elegido;
-  fs::file_time_type hora_elegida{};
+  std::pair<fs::file_time_type, OrdenReporte> clave_elegida;
   for (const fs::path& a : archivos) {
-    const fs::file_time_type hora = fs::last_write_time(a);
-    if (!elegido || hora > hora_elegida) {
+    std::pair<fs::file_time_type, OrdenReporte> clave{fs::last_write_time(a), orden_de_reporte(comun::texto_de_ruta(a))};
+    if (!elegido || clave > clave_elegida) {
       elegido = a;
-      hora_elegida = hora;
+      clave_elegida = std::move(clave);
     }
   }
   return elegido;
