@@ -140,6 +140,25 @@ TEST_F(Preguntas, ArchivoEnvDelDirectorioDeTrabajo) {
   EXPECT_EQ(r.contrasena, "p # q");
 }
 
+// A .env gives the Lex login and nothing else: no setting of the program
+// (the portal's address the password goes to, the program run as Chrome).
+TEST_F(Preguntas, DelArchivoEnvSoloSeTomanElUsuarioYLaContrasena) {
+  const std::vector<const char*> ajenas = {"QUELVO_LEX_URL", "QUELVO_CHROME", "QUELVO_HEADLESS", "OTRA_VARIABLE_T"};
+  for (const char* v : ajenas) ::unsetenv(v);
+  comun::escribir_archivo_atomico(".env",
+                                  "LEX_USUARIO=del_env\nLEX_PASSWORD=clave\n"
+                                  "QUELVO_LEX_URL=http://127.0.0.1:9/robar-la-clave\nQUELVO_CHROME=/tmp/otro-programa\n"
+                                  "QUELVO_HEADLESS=1\nOTRA_VARIABLE_T=x\n");
+  pruebas::Guion guion({"s"});
+  const auto r = tramelio::pedir_credenciales();
+  EXPECT_EQ(r.usuario, "del_env");
+  EXPECT_EQ(r.contrasena, "clave");
+  for (const char* v : ajenas) EXPECT_FALSE(comun::variable_entorno_definida(v)) << v;
+  const comun::Ajustes ajustes = comun::leer_ajustes();
+  EXPECT_FALSE(comun::contiene(ajustes.lex_url, "robar-la-clave")) << ajustes.lex_url;
+  EXPECT_EQ(ajustes.chrome, "");
+}
+
 TEST_F(Preguntas, ElEscritorioNoOfreceLoDelArchivoEnv) {
   comun::escribir_archivo_atomico(".env", "LEX_USUARIO=u\nLEX_PASSWORD=p\n");
   const char* argv[] = {"quelvo", "--gui"};
@@ -228,6 +247,28 @@ TEST(ConsolaReal, LaContrasenaNoSeVeEnLaTerminal) {
       EXPECT_NE(e.salida.find("ana-usuaria"), std::string::npos) << e.salida;
     }
   }
+}
+
+// A .env in the folder the program starts from that names a program as
+// Chrome: the login comes from it, the program is never run.
+TEST(ConsolaReal, UnEnvNoEligeElProgramaQueCorreComoChrome) {
+  const std::string perfil = pruebas::carpeta_temporal_nueva("env-chrome");
+  const std::string marca = perfil + "/se-ejecuto";
+  const std::string falso = perfil + "/chrome-falso";
+  comun::escribir_archivo_atomico(falso, "#!/bin/sh\ntouch '" + marca + "'\n");
+  std::filesystem::permissions(falso, std::filesystem::perms::owner_all);
+  comun::escribir_archivo_atomico(perfil + "/.env",
+                                  "LEX_USUARIO=ana\nLEX_PASSWORD=clave\nQUELVO_CHROME=" + falso + "\n");
+  pruebas::OpcionesEjecucion o;
+  // No Chrome on the way: the task ends where the browser would start.
+  o.entorno = {{"HOME", perfil}, {"LOCALAPPDATA", perfil + "/Local"}, {"PATH", perfil + "/sin-programas"}};
+  o.sin_definir = {"QUELVO_CHROME", "DISPLAY"};
+  o.directorio = perfil;
+  const auto e = pruebas::ejecutar({QUELVO_PROGRAMA_CONSOLA}, "6\ns\n0\n", o);
+  EXPECT_EQ(e.codigo, 0) << e.salida;
+  EXPECT_NE(e.salida.find("Usando credenciales guardadas."), std::string::npos) << e.salida;
+  EXPECT_NE(e.salida.find("Error: No encontré Google Chrome en este equipo."), std::string::npos) << e.salida;
+  EXPECT_FALSE(comun::existe(marca)) << e.salida;
 }
 
 // Standard input that ends while a prompt waits (a script that ran short, a

@@ -27,7 +27,10 @@ Credenciales pedir_credenciales_tipeadas() {
 bool es_respuesta_si(const std::string& respuesta) { return comun::a_minusculas(comun::recortar(respuesta)) == "s"; }
 
 Credenciales pedir_credenciales() {
-  comun::cargar_archivo_entorno(".env");
+  // Only the Lex login comes from a .env: a file in whatever folder the
+  // program was started from must not choose the portal the password is sent
+  // to, nor the program that is run as Chrome.
+  comun::cargar_archivo_entorno(".env", {"LEX_USUARIO", "LEX_PASSWORD"});
   if (ejecutando_desde_interfaz()) return pedir_credenciales_tipeadas();
 
   const Credenciales guardadas = credenciales_del_entorno_o_cache();
