@@ -171,7 +171,7 @@ class AppTramelio : public QMainWindow {
   void poner_estado(const EstadoTarea& estado);
   // What the automation decided: its log lines, then its status.
   void mostrar(const std::vector<std::string>& lineas_log, const std::optional<automation_manager::EstadoVisible>& estado);
-  // The trimmed user and password, the password hidden from the log from now on.
+  // The trimmed user and the password as typed, the password hidden from the log from now on.
   tramelio::Credenciales leer_credenciales();
   void iniciar_chequeo_automatico(automation_manager::ChequeoAutomatico chequeo, const std::string& motivo);
   QGroupBox* crear_panel_automatizacion(QWidget* padre);

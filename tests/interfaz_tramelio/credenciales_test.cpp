@@ -44,17 +44,23 @@ TEST_F(Credenciales, SinArchivoLosCamposEmpiezanVaciosYSinRecordar) {
   EXPECT_FALSE(ventana->var_recordar_credenciales.valor());
 }
 
-TEST_F(Credenciales, ConLaCasillaAlEmpezarUnaTareaSeGuardanSinBlancosYVuelvenAlAbrir) {
+// The user without its blanks; the password as typed, blanks included, to
+// the engine and to the file.
+TEST_F(Credenciales, ConLaCasillaAlEmpezarUnaTareaSeGuardanYVuelvenAlAbrir) {
   abrir();
   completar_campos();
   ventana->var_usuario.poner("  demo ");
   ventana->var_contrasena.poner(" Clave-Secreta-1  ");
   ventana->var_recordar_credenciales.poner(true);
   empezar_una_tarea();
-  EXPECT_EQ(guardadas(), (comun::Registro{{"usuario", "demo"}, {"contrasena", "Clave-Secreta-1"}, {"recordar", true}}));
+  ASSERT_EQ(pedidos.size(), 1u);
+  EXPECT_EQ(pedidos[0].credenciales.usuario, "demo");
+  EXPECT_EQ(pedidos[0].credenciales.contrasena, " Clave-Secreta-1  ");
+  EXPECT_EQ(guardadas(),
+            (comun::Registro{{"usuario", "demo"}, {"contrasena", " Clave-Secreta-1  "}, {"recordar", true}}));
   reabrir();
   EXPECT_EQ(ventana->var_usuario.valor(), "demo");
-  EXPECT_EQ(ventana->var_contrasena.valor(), "Clave-Secreta-1");
+  EXPECT_EQ(ventana->var_contrasena.valor(), " Clave-Secreta-1  ");
   EXPECT_TRUE(ventana->var_recordar_credenciales.valor());
   EXPECT_NE(consola().find("Credenciales de interfaz cargadas.\n"), std::string::npos);
 }

@@ -43,8 +43,9 @@ TEST(Credenciales, LaClaveDerivadaEsLaDeLaReglaPublicada) {
   EXPECT_EQ(clave, python("sys.stdout.write(key.decode())"));
 }
 
+// The user is trimmed; the password is kept as it is, blanks around it included.
 TEST(Credenciales, ElArchivoGuardadoAbreEnUnaImplementacionEstandar) {
-  tramelio::guardar_credenciales_en_env("  ana  ", "pä ss ");
+  tramelio::guardar_credenciales_en_env("  ana  ", " pä ss ");
   const std::string archivo = comun::rutas().CREDENCIALES_GUI_FILE;
   struct stat st {};
   ASSERT_EQ(::stat(archivo.c_str(), &st), 0);
@@ -52,11 +53,11 @@ TEST(Credenciales, ElArchivoGuardadoAbreEnUnaImplementacionEstandar) {
   const std::string token = comun::leer_archivo(archivo);
   EXPECT_EQ(token.find('\n'), std::string::npos);
   EXPECT_EQ(python("sys.stdout.buffer.write(Fernet(key).decrypt(open('" + archivo + "','rb').read()))"),
-            R"({"usuario": "ana", "contrasena": "pä ss", "recordar": true})");
+            R"({"usuario": "ana", "contrasena": " pä ss ", "recordar": true})");
   const auto leidas = tramelio::cargar_credenciales_guardadas();
   ASSERT_TRUE(leidas);
   EXPECT_EQ(leidas->usuario, "ana");
-  EXPECT_EQ(leidas->contrasena, "pä ss");
+  EXPECT_EQ(leidas->contrasena, " pä ss ");
 }
 
 TEST(Credenciales, UnTokenEstandarAbreYUnoAjenoNo) {

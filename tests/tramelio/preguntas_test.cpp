@@ -62,8 +62,9 @@ struct CasoCredenciales {
 };
 
 const CasoCredenciales kCasos[] = {
+    // The user loses its blanks; the password keeps them.
     {"nada guardado: pregunta y ofrece guardar", nullptr, nullptr, false, false, {"  ana  ", "n"}, " pw ",
-     {"Usuario Lex: ", "*Contraseña Lex: ", kPreguntaGuardar}, tramelio::Credenciales{"ana", "pw"}, ""},
+     {"Usuario Lex: ", "*Contraseña Lex: ", kPreguntaGuardar}, tramelio::Credenciales{"ana", " pw "}, ""},
     {"entorno completo aceptado con S y blanco", " u ", " p ", false, false, {"S "}, "",
      {kPreguntaGuardadas}, tramelio::Credenciales{" u ", " p "}, ""},
     {"si no es s: pide nuevas", "u", "p", false, false, {"si", "nuevo", "n"}, "clave",
@@ -78,6 +79,8 @@ const CasoCredenciales kCasos[] = {
      {"Usuario Lex: ", "*Contraseña Lex: ", kPreguntaGuardar}, tramelio::Credenciales{"a", "b"}, ""},
     {"escritorio: nunca ofrece lo guardado", "u", "p", true, true, {"a"}, "b",
      {"Usuario Lex: ", "*Contraseña Lex: "}, tramelio::Credenciales{"a", "b"}, ""},
+    {"escritorio: la contraseña tal cual", nullptr, nullptr, false, true, {" a "}, "\tb c ",
+     {"Usuario Lex: ", "*Contraseña Lex: "}, tramelio::Credenciales{"a", "\tb c "}, ""},
     {"usuario vacío tras preguntar ambos", nullptr, nullptr, false, false, {"  "}, "",
      {"Usuario Lex: ", "*Contraseña Lex: "}, std::nullopt, "El usuario no puede estar vacío"},
     {"contraseña vacía", nullptr, nullptr, false, true, {"ana"}, "   ",

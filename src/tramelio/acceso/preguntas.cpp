@@ -13,12 +13,15 @@ Credenciales credenciales_del_entorno_o_cache() {
   return cargar_credenciales_guardadas().value_or(Credenciales{});
 }
 
+// The password is taken as typed (the prompt already took its line end off):
+// blanks around it are part of it, as they are in LEX_PASSWORD. One of
+// blanks only still counts as none.
 Credenciales pedir_credenciales_tipeadas() {
   Credenciales c;
   c.usuario = comun::recortar(comun::pedir_linea("Usuario Lex: "));
-  c.contrasena = comun::recortar(comun::pedir_linea_oculta("Contraseña Lex: "));
+  c.contrasena = comun::pedir_linea_oculta("Contraseña Lex: ");
   if (c.usuario.empty()) throw ErrorTramelio("El usuario no puede estar vacío");
-  if (c.contrasena.empty()) throw ErrorTramelio("La contraseña no puede estar vacía");
+  if (comun::recortar(c.contrasena).empty()) throw ErrorTramelio("La contraseña no puede estar vacía");
   return c;
 }
 
