@@ -124,15 +124,18 @@ TEST_F(Preguntas, UsarGuardadasLoAnuncia) {
   EXPECT_EQ(guion.lineas(), V{"Usando credenciales guardadas."});
 }
 
-TEST_F(Preguntas, GuardarLasTipeadasLasDejaEnElCache) {
+// "Guardar" answered yes marks the typed pair; nothing is stored before the
+// portal has accepted it (the login stores it).
+TEST_F(Preguntas, GuardarLasTipeadasQuedaParaCuandoElPortalLasAcepte) {
   pruebas::Guion guion({"ana", " S "}, "clave-secreta");
-  tramelio::pedir_credenciales();
-  const auto guardadas = tramelio::cargar_credenciales_guardadas();
-  ASSERT_TRUE(guardadas);
-  EXPECT_EQ(guardadas->usuario, "ana");
-  EXPECT_EQ(guardadas->contrasena, "clave-secreta");
-  EXPECT_EQ(guion.lineas().size(), 1u);  // the confirmation
-  EXPECT_EQ(guion.salida().find("clave-secreta"), std::string::npos);
+  const tramelio::Credenciales r = tramelio::pedir_credenciales();
+  EXPECT_TRUE(r.recordar);
+  EXPECT_FALSE(comun::existe(comun::rutas().CREDENCIALES_GUI_FILE));
+  EXPECT_TRUE(guion.lineas().empty()) << guion.salida();
+  for (const V& no_guardar : {V{"ana", "n"}, V{"ana", ""}}) {
+    pruebas::Guion otro(no_guardar, "clave-secreta");
+    EXPECT_FALSE(tramelio::pedir_credenciales().recordar);
+  }
 }
 
 TEST_F(Preguntas, ArchivoEnvDelDirectorioDeTrabajo) {

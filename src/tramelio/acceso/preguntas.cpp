@@ -44,10 +44,9 @@ Credenciales pedir_credenciales() {
     }
   }
   Credenciales tipeadas = pedir_credenciales_tipeadas();
-  if (es_respuesta_si(comun::pedir_linea("¿Querés guardar estas credenciales para la próxima? (s/n): "))) {
-    guardar_credenciales_en_env(tipeadas.usuario, tipeadas.contrasena);
-    comun::imprimir("Credenciales guardadas de forma cifrada para la próxima vez.");
-  }
+  // Stored by the login, once the portal has accepted them (ingresar_al_portal).
+  tipeadas.recordar =
+      es_respuesta_si(comun::pedir_linea("¿Querés guardar estas credenciales para la próxima? (s/n): "));
   return tipeadas;
 }
 
