@@ -1,4 +1,7 @@
 // Single sign-on, its callback, the start page and leaving.
+#include <chrono>
+#include <thread>
+
 #include "comun/texto.h"
 #include "portal_simulado/html.h"
 #include "portal_simulado/rutas.h"
@@ -48,6 +51,23 @@ std::string boton_login(BotonLogin boton) {
   return "<button type=\"submit\" id=\"kc-login\" name=\"login\" class=\"btn btn-primario\">INGRESAR</button>";
 }
 
+std::string aviso_error(AvisoLogin forma, const std::string& error) {
+  switch (forma) {
+    case AvisoLogin::aria_live:
+      return "<div class=\"campo\"><span id=\"input-error\" aria-live=\"polite\">" + escapar(error) + "</span></div>\n";
+    case AvisoLogin::clase:
+      return "<div class=\"form-feedback\"><strong>No pudimos iniciar tu sesión</strong><br><span "
+             "class=\"feedback-texto\">" +
+             escapar(error) + "</span></div>\n";
+    case AvisoLogin::ninguno:
+      return "";
+    case AvisoLogin::alerta:
+      break;
+  }
+  return "<div class=\"alert alert-error\" role=\"alert\"><span class=\"kc-feedback-text\">" + escapar(error) +
+         "</span></div>\n";
+}
+
 struct DatosLogin {
   std::string redirect_uri;
   std::string state;
@@ -65,7 +85,10 @@ std::string pagina_login(const Login& login, const DatosLogin& d, Sesiones& sesi
       "<div class=\"barra\"><span>PODER JUDICIAL DE LA NACIÓN</span><span>Autenticación única</span></div>\n"
       "<div class=\"contenido\"><div class=\"caja\" id=\"kc-content\" style=\"max-width:420px;margin:40px auto\">\n"
       "<h1 id=\"kc-page-title\">Iniciá sesión con tu cuenta</h1>\n";
-  if (!d.error.empty()) cuerpo += "<div class=\"error\" id=\"input-error\">" + escapar(d.error) + "</div>\n";
+  if (!login.aviso_previo.empty()) {
+    cuerpo += "<div class=\"alert alert-info\" role=\"alert\">" + escapar(login.aviso_previo) + "</div>\n";
+  }
+  if (!d.error.empty()) cuerpo += aviso_error(login.aviso, d.error);
   cuerpo += "<form id=\"kc-form-login\" method=\"post\" action=\"" + escapar(accion) + "\">\n";
   cuerpo += "<input type=\"hidden\" name=\"redirect_uri\" value=\"" + escapar(d.redirect_uri) + "\">\n";
   cuerpo += "<input type=\"hidden\" name=\"state\" value=\"" + escapar(d.state) + "\">\n";
@@ -94,9 +117,17 @@ void mostrar_login(Peticion& p) {
   p.html(pagina_login(login, d, p.estado.sesiones()));
 }
 
+// The portal's own sign-on page: the same form, back to the portal's callback.
+void mostrar_reingreso(Peticion& p) {
+  const Login login = p.estado.con_escenario([](const Escenario& e) { return e.login; });
+  DatosLogin d{p.estado.base() + kRutaCallback, "", "", ""};
+  p.html(pagina_login(login, d, p.estado.sesiones()));
+}
+
 void autenticar(Peticion& p) {
   const auto [login, credenciales] =
       p.estado.con_escenario([](const Escenario& e) { return std::make_pair(e.login, e.credenciales); });
+  if (login.demora_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(login.demora_ms));
   const std::string usuario = p.parametro("username");
   if (usuario != credenciales.usuario || p.parametro("password") != credenciales.contrasena) {
     DatosLogin d{p.parametro("redirect_uri"), p.parametro("state"), usuario, "Usuario o contraseña incorrectos."};
@@ -157,6 +188,7 @@ void salir(Peticion& p) {
 
 void registrar_acceso(Rutas& rutas) {
   rutas.get(kRutaLogin, mostrar_login);
+  rutas.get(kRutaReingreso, mostrar_reingreso);
   rutas.post(kRutaAutenticar, autenticar);
   rutas.get(kRutaCallback, callback);
   rutas.get("/", [](Peticion& p) { p.con_sesion() ? p.redirigir("/inicio") : p.al_login(); });

@@ -67,6 +67,14 @@ Login leer_login(Lector l) {
                       {"submit_sin_texto", BotonLogin::submit_sin_texto},
                       {"enlace_ingresar", BotonLogin::enlace_ingresar}});
   x.texto_extra = l.booleano("texto_extra", x.texto_extra);
+  x.aviso = l.opcion("aviso", x.aviso,
+                     {{"alerta", AvisoLogin::alerta},
+                      {"aria_live", AvisoLogin::aria_live},
+                      {"clase", AvisoLogin::clase},
+                      {"ninguno", AvisoLogin::ninguno}});
+  x.aviso_previo = l.texto("aviso_previo", x.aviso_previo);
+  x.reingreso_propio = l.booleano("reingreso_propio", x.reingreso_propio);
+  x.demora_ms = static_cast<int>(l.entero("demora_ms", x.demora_ms));
   l.terminar();
   return x;
 }

@@ -40,11 +40,26 @@ enum class BotonLogin {
   enlace_ingresar,   // <a href="#">INGRESAR</a> that submits the form
 };
 
+// How the sign-on page, shown again, tells a rejected login.
+enum class AvisoLogin {
+  alerta,     // <div class="alert alert-error" role="alert"> (Keycloak's)
+  aria_live,  // <span aria-live="polite">, no role and no class that names it
+  clase,      // a box whose class says "feedback", a title and the message inside it
+  ninguno,    // the form again, and nothing that says why
+};
+
 struct Login {
   CamposLogin campos = CamposLogin::etiquetas;
   BotonLogin boton = BotonLogin::ingresar;
   // A second visible text input without label or placeholder after the user field.
   bool texto_extra = false;
+  AvisoLogin aviso = AvisoLogin::alerta;
+  // A notice every sign-on page shows above the form, as an alert too; empty = none.
+  std::string aviso_previo;
+  // A visitor without a session is sent to the portal's own "/login" page
+  // instead of the single sign-on.
+  bool reingreso_propio = false;
+  int demora_ms = 0;  // the answer to the credentials comes this long after they are sent
 };
 
 struct Credenciales {

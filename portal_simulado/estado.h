@@ -27,6 +27,8 @@ namespace portal_simulado::detalle {
 inline constexpr const char* kRutaLogin = "/auth/realms/pjn/protocol/openid-connect/auth";
 inline constexpr const char* kRutaAutenticar = "/auth/realms/pjn/login-actions/authenticate";
 inline constexpr const char* kRutaCallback = "/auth/callback";
+// The portal's own sign-on page, where a scenario may send a visitor without a session.
+inline constexpr const char* kRutaReingreso = "/login";
 inline constexpr const char* kCliente = "pjn-portal";
 inline constexpr const char* kEstadoOidc = "8f1c2a7d4e9b0c3f6a5d2e1b7c9f0a4d";              // 32 hex digits
 inline constexpr const char* kDesafioPkce = "E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM";  // 43 base64url

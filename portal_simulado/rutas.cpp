@@ -58,7 +58,10 @@ void Peticion::html(const std::string& pagina, int status) {
 
 void Peticion::redirigir(const std::string& destino) { res.set_redirect(destino, 302); }
 
-void Peticion::al_login() { redirigir(estado.url_login()); }
+void Peticion::al_login() {
+  const bool propio = estado.con_escenario([](const Escenario& e) { return e.login.reingreso_propio; });
+  redirigir(propio ? estado.base() + kRutaReingreso : estado.url_login());
+}
 
 httplib::Server::Handler Rutas::envolver(Manejador manejador) {
   // The handler outlives this registration helper: it holds the state, never `this`.

@@ -1,5 +1,7 @@
 #include "comun/archivo_entorno.h"
 
+#include <algorithm>
+
 #include "comun/ajustes.h"
 #include "comun/archivos.h"
 
@@ -142,9 +144,10 @@ class Lector {
 
 ParesEntorno leer_pares_entorno(std::string_view contenido) { return Lector(contenido).leer(); }
 
-void cargar_archivo_entorno(std::string_view ruta_utf8) {
+void cargar_archivo_entorno(std::string_view ruta_utf8, const std::vector<std::string>& claves) {
   if (!existe(ruta_utf8)) return;
   for (const auto& [clave, valor] : leer_pares_entorno(leer_archivo(ruta_utf8))) {
+    if (std::find(claves.begin(), claves.end(), clave) == claves.end()) continue;
     if (!variable_entorno_definida(clave.c_str())) definir_variable_entorno(clave.c_str(), valor);
   }
 }

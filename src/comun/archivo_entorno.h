@@ -19,8 +19,9 @@ using ParesEntorno = std::vector<std::pair<std::string, std::string>>;
 
 ParesEntorno leer_pares_entorno(std::string_view contenido);
 
-// Loads the file into the process environment; variables that are already
-// set keep their values; a missing file is no error.
-void cargar_archivo_entorno(std::string_view ruta_utf8);
+// Loads the variables named in `claves` from the file into the process
+// environment; every other key of the file is ignored, variables that are
+// already set keep their values, and a missing file is no error.
+void cargar_archivo_entorno(std::string_view ruta_utf8, const std::vector<std::string>& claves);
 
 }  // namespace comun

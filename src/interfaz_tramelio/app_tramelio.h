@@ -98,6 +98,9 @@ class AppTramelio : public QMainWindow {
   // ---- Remembered credentials ----------------------------------------------
   void cargar_credenciales_guardadas();
   void guardar_credenciales_si_corresponde();
+  // A task's login was accepted with these credentials; `recordar`: the box
+  // was ticked when the task started.
+  void recordar_ingreso_aceptado(const tramelio::Credenciales& aceptadas, bool recordar);
 
   // ---- Interrupted download ------------------------------------------------
   void detectar_descarga_incompleta();
@@ -171,7 +174,7 @@ class AppTramelio : public QMainWindow {
   void poner_estado(const EstadoTarea& estado);
   // What the automation decided: its log lines, then its status.
   void mostrar(const std::vector<std::string>& lineas_log, const std::optional<automation_manager::EstadoVisible>& estado);
-  // The trimmed user and password, the password hidden from the log from now on.
+  // The trimmed user and the password as typed, the password hidden from the log from now on.
   tramelio::Credenciales leer_credenciales();
   void iniciar_chequeo_automatico(automation_manager::ChequeoAutomatico chequeo, const std::string& motivo);
   QGroupBox* crear_panel_automatizacion(QWidget* padre);
@@ -188,6 +191,9 @@ class AppTramelio : public QMainWindow {
   comun::Sumidero salida_anterior_;
   bool en_ejecucion_ = false;
   std::unique_ptr<HiloTarea> hilo_;
+  // The credentials the portal last accepted in a task, or the ones read
+  // back at the start: the only password the remembered file may hold.
+  std::optional<tramelio::Credenciales> credenciales_aceptadas_;
 };
 
 }  // namespace interfaz_tramelio

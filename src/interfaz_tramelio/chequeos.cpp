@@ -72,7 +72,7 @@ Tarea tarea_de_chequeo(const Chequeo& chequeo, const std::string& nombre, const 
 }  // namespace
 
 tramelio::Credenciales AppTramelio::leer_credenciales() {
-  tramelio::Credenciales credenciales{recortado(var_usuario), recortado(var_contrasena)};
+  tramelio::Credenciales credenciales{recortado(var_usuario), var_contrasena.valor().toStdString()};
   // Before anything the task does could show it.
   cola_logs_->ocultar(credenciales.contrasena);
   return credenciales;

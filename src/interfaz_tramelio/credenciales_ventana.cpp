@@ -1,5 +1,10 @@
 // The remembered credentials in the window: read once while it is built,
-// written or deleted at every task start and at the close, as the box says.
+// written or deleted at every task start and at the close, as the box says,
+// and written when the portal accepts a task's login.
+//
+// A password is remembered only once the portal has accepted it: until then
+// the file keeps the user and the ticked box, without the password. The pair
+// read back at the start counts as accepted.
 //
 // Threads: UI thread only, which is also where the system's secret store
 // that keeps their key may be reached (comun/almacen_secretos.h).
@@ -7,8 +12,18 @@
 #include "comun/json.h"
 #include "comun/rutas.h"
 #include "interfaz_tramelio/app_tramelio.h"
+#include "interfaz_tramelio/campos.h"
 
 namespace interfaz_tramelio {
+namespace {
+
+void escribir_credenciales(const std::string& usuario, const std::string& contrasena) {
+  comun::crear_carpetas(comun::rutas().DATA_DIR);
+  // The user trimmed, with `recordar` true, sealed and written whole, readable by its owner only.
+  tramelio::guardar_credenciales_en_env(usuario, contrasena);
+}
+
+}  // namespace
 
 void AppTramelio::cargar_credenciales_guardadas() {
   const comun::RutasQuelvo& rutas = comun::rutas();
@@ -24,6 +39,7 @@ void AppTramelio::cargar_credenciales_guardadas() {
     var_usuario.poner(QString::fromStdString(usuario));
     var_contrasena.poner(QString::fromStdString(contrasena));
     var_recordar_credenciales.poner(comun::booleano_de(datos, "recordar"));
+    if (!contrasena.empty()) credenciales_aceptadas_ = tramelio::Credenciales{usuario, contrasena};
     if (!usuario.empty()) log("Credenciales de interfaz cargadas.");
   } catch (const std::exception& e) {
     log(std::string("No pude cargar credenciales guardadas. Puede que el archivo anterior sea viejo o ilegible: ") +
@@ -32,15 +48,26 @@ void AppTramelio::cargar_credenciales_guardadas() {
 }
 
 void AppTramelio::guardar_credenciales_si_corresponde() {
-  const comun::RutasQuelvo& rutas = comun::rutas();
   try {
-    comun::crear_carpetas(rutas.DATA_DIR);
-    if (var_recordar_credenciales.valor()) {
-      // Trimmed, with `recordar` true, sealed and written whole, readable by its owner only.
-      tramelio::guardar_credenciales_en_env(var_usuario.valor().toStdString(), var_contrasena.valor().toStdString());
-    } else {
-      comun::borrar_archivo(rutas.CREDENCIALES_GUI_FILE);
+    if (!var_recordar_credenciales.valor()) {
+      comun::borrar_archivo(comun::rutas().CREDENCIALES_GUI_FILE);
+      return;
     }
+    const std::string usuario = recortado(var_usuario);
+    const std::string contrasena = var_contrasena.valor().toStdString();
+    const bool aceptadas = credenciales_aceptadas_ && credenciales_aceptadas_->usuario == usuario &&
+                           credenciales_aceptadas_->contrasena == contrasena;
+    escribir_credenciales(usuario, aceptadas ? contrasena : "");
+  } catch (const std::exception& e) {
+    log(std::string("No pude guardar credenciales de interfaz: ") + e.what());
+  }
+}
+
+void AppTramelio::recordar_ingreso_aceptado(const tramelio::Credenciales& aceptadas, bool recordar) {
+  credenciales_aceptadas_ = aceptadas;
+  if (!recordar) return;
+  try {
+    escribir_credenciales(aceptadas.usuario, aceptadas.contrasena);
   } catch (const std::exception& e) {
     log(std::string("No pude guardar credenciales de interfaz: ") + e.what());
   }

@@ -113,8 +113,14 @@ void AppTramelio::terminar_tarea() {
 }
 
 EnlaceTarea AppTramelio::enlace_tarea() {
-  return {cola_logs_, ui_,
-          std::make_shared<SelectorDeTarea>(cola_logs_, ui_, std::exchange(opcion_expediente_reanudacion, std::nullopt))};
+  auto ingreso_aceptado = [ui = ui_, recordar = var_recordar_credenciales.valor()](const tramelio::Credenciales& c) {
+    ui->entregar_a<AppTramelio>(
+        [c, recordar](AppTramelio& ventana) { ventana.recordar_ingreso_aceptado(c, recordar); });
+  };
+  return {
+      cola_logs_, ui_,
+      std::make_shared<SelectorDeTarea>(cola_logs_, ui_, std::exchange(opcion_expediente_reanudacion, std::nullopt)),
+      std::move(ingreso_aceptado)};
 }
 
 void AppTramelio::iniciar_anti_sueno_global() {

@@ -23,9 +23,11 @@ HiloTarea::~HiloTarea() {
 
 GanchosDeInterfaz::GanchosDeInterfaz(const EnlaceTarea& enlace)
     : gui_anterior_(tramelio::_tramelio_gui.exchange(true)),
-      selector_anterior_(std::exchange(tramelio::_tramelio_selector_resultados, selector_para_motor(enlace.selector))) {}
+      selector_anterior_(std::exchange(tramelio::_tramelio_selector_resultados, selector_para_motor(enlace.selector))),
+      ingreso_anterior_(std::exchange(tramelio::_tramelio_ingreso_aceptado, enlace.ingreso_aceptado)) {}
 
 GanchosDeInterfaz::~GanchosDeInterfaz() {
+  tramelio::_tramelio_ingreso_aceptado = std::move(ingreso_anterior_);
   tramelio::_tramelio_selector_resultados = std::move(selector_anterior_);
   tramelio::_tramelio_gui.store(gui_anterior_);
 }

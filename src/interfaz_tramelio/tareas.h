@@ -32,6 +32,8 @@ struct EnlaceTarea {
   std::shared_ptr<EntregaUi> ui;
   // The result chooser of this task, with the resume option it may answer with.
   std::shared_ptr<SelectorDeTarea> selector;
+  // Told, on the task's thread, of the login the portal accepted.
+  tramelio::AvisoIngreso ingreso_aceptado;
 };
 
 // A task: runs wholly on the worker, given its link to the window, and
@@ -55,9 +57,10 @@ class HiloTarea {
   std::thread hilo_;
 };
 
-// For its lifetime the engine runs under the desktop: `_tramelio_gui` is set
-// and the task's result chooser installed. Both get back the values they had
-// before, also when the engine failed.
+// For its lifetime the engine runs under the desktop: `_tramelio_gui` is set,
+// the task's result chooser installed and its login reported to the task's
+// link. All three get back the values they had before, also when the engine
+// failed.
 class GanchosDeInterfaz {
  public:
   explicit GanchosDeInterfaz(const EnlaceTarea& enlace);
@@ -68,6 +71,7 @@ class GanchosDeInterfaz {
  private:
   bool gui_anterior_;
   tramelio::SelectorResultados selector_anterior_;
+  tramelio::AvisoIngreso ingreso_anterior_;
 };
 
 // For its lifetime the engine's visible prompts are answered from the

@@ -66,6 +66,12 @@ extern std::atomic<bool> _tramelio_gui;
 using SelectorResultados = std::function<std::optional<int>(const comun::Registro& resultados)>;
 extern SelectorResultados _tramelio_selector_resultados;
 
+// Told of a login the portal accepted (its sign-on page left), with the
+// credentials it accepted, on the task's thread. Set by the desktop for the
+// duration of a task: it remembers only credentials that did log in.
+using AvisoIngreso = std::function<void(const Credenciales& aceptadas)>;
+extern AvisoIngreso _tramelio_ingreso_aceptado;
+
 // Remembers the process's command-line arguments (called by the programs' main).
 void registrar_argumentos(int argc, const char* const* argv);
 
@@ -119,7 +125,17 @@ struct SesionPortal {
 // Launch, new context, new page, "Abriendo sistema...", the sign-on page.
 SesionPortal abrir_portal(bool acepta_descargas = false);
 
-// The opening sequence up to "Login OK".
+// The portal did not take the login: its sign-on page showed a message of
+// its own (given in the error), or it did not answer within the network
+// deadline. Nothing was remembered.
+class IngresoNoAceptado : public ErrorTramelio {
+ public:
+  using ErrorTramelio::ErrorTramelio;
+};
+
+// The opening sequence up to "Login OK", printed once the sign-on page is
+// left; then the credentials are stored when the lawyer asked for it, and the
+// desktop is told. Throws IngresoNoAceptado.
 void ingresar_al_portal(SesionPortal& sesion, const Credenciales& credenciales);
 
 // The opening sequence up to "Login OK", then the case query in its new tab.
@@ -147,8 +163,17 @@ class CierreDiferido {
   int espera_ms_;
 };
 
+// Fills in the sign-on form, presses its button and waits for the portal's
+// answer: returns once the page has left the sign-on; throws
+// IngresoNoAceptado with the sign-on page's own message, as soon as one shows
+// that was not there before, or when neither comes within the network
+// deadline (whatever the pace scale).
 void completar_login(navegador::Pagina& page, const std::string& usuario, const std::string& contrasena);
 navegador::Pagina abrir_consultas_en_nueva_pestana(navegador::Pagina& page);
+
+// An address of the single sign-on (or of a sign-on page of the portal's own):
+// where a lost session lands, and what a login that was accepted leaves.
+bool es_direccion_de_ingreso(const std::string& url);
 
 // ---- Case search form ------------------------------------------------------
 

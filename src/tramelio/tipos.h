@@ -23,9 +23,13 @@ struct Causa {
   bool operator==(const Causa&) const = default;
 };
 
+// The user as typed without blanks around it; the password exactly as typed.
 struct Credenciales {
   std::string usuario;
   std::string contrasena;
+  // The lawyer asked for them to be remembered: they are, once the portal
+  // has accepted them.
+  bool recordar = false;
 };
 
 // One row of the proceedings table that carries a document.

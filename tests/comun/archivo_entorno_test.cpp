@@ -44,11 +44,21 @@ TEST(ArchivoEntorno, LasVariablesYaDefinidasGananYFaltarNoEsError) {
   comun::escribir_archivo_atomico(archivo, "QUELVO_T_YA=del_archivo\nQUELVO_T_NUEVA=nueva\nQUELVO_T_VACIA=x\n");
   comun::definir_variable_entorno("QUELVO_T_YA", "del_entorno");
   comun::definir_variable_entorno("QUELVO_T_VACIA", "");
-  comun::cargar_archivo_entorno(archivo);
+  comun::cargar_archivo_entorno(archivo, {"QUELVO_T_YA", "QUELVO_T_NUEVA", "QUELVO_T_VACIA"});
   EXPECT_EQ(comun::variable_entorno("QUELVO_T_YA"), "del_entorno");
   EXPECT_EQ(comun::variable_entorno("QUELVO_T_NUEVA"), "nueva");
   EXPECT_EQ(comun::variable_entorno("QUELVO_T_VACIA"), "");
-  EXPECT_NO_THROW(comun::cargar_archivo_entorno(comun::unir_ruta(carpeta, "no-esta.env")));
+  EXPECT_NO_THROW(comun::cargar_archivo_entorno(comun::unir_ruta(carpeta, "no-esta.env"), {"QUELVO_T_YA"}));
+}
+
+TEST(ArchivoEntorno, SoloCargaLasClavesPedidas) {
+  const std::string carpeta = pruebas::carpeta_temporal_nueva("env");
+  const std::string archivo = comun::unir_ruta(carpeta, ".env");
+  comun::escribir_archivo_atomico(archivo, "QUELVO_T_PEDIDA=si\nQUELVO_T_AJENA=no\nquelvo_t_pedida=otra\n");
+  comun::cargar_archivo_entorno(archivo, {"QUELVO_T_PEDIDA"});
+  EXPECT_EQ(comun::variable_entorno("QUELVO_T_PEDIDA"), "si");
+  EXPECT_FALSE(comun::variable_entorno_definida("QUELVO_T_AJENA"));
+  EXPECT_FALSE(comun::variable_entorno_definida("quelvo_t_pedida"));
 }
 
 }  // namespace

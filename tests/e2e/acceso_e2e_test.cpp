@@ -80,6 +80,11 @@ const CasoApertura kCasos[] = {
     {.nombre = "LoginSubmitSinTexto", .escenario = "login_submit_sin_texto", .lineas = kLogin, .opcion = 1},
     {.nombre = "LoginEtiquetasSinAcento", .escenario = "login_etiquetas_sin_acento", .lineas = kLogin, .opcion = 1},
     {.nombre = "LoginEnlaceIngresar", .escenario = "login_enlace_ingresar", .lineas = kLogin, .opcion = 1},
+    // A notice the sign-on page always shows is no answer to the login.
+    {.nombre = "LoginConAvisoPrevio", .escenario = "login_aviso_previo", .lineas = kLogin, .opcion = 1},
+    // The portal answers the login after 12 s, later than any browser wait at
+    // the tests' pace scale (10 s at the least): the answer is waited for.
+    {.nombre = "LoginLento", .escenario = "login_lento", .lineas = kLogin, .opcion = 1},
     {.nombre = "ConsultasConWindowOpen", .escenario = "inicio_window_open", .lineas = kLogin, .opcion = 1},
     // The case file arrives well after the reader's fixed pause: the opening waits for it.
     {.nombre = "ExpedienteLento", .escenario = "expediente_lento", .lineas = unir({kLogin, kLista, kFormulario, kUnico}),
@@ -90,8 +95,6 @@ const CasoApertura kCasos[] = {
     // The results arrive well after the pause that follows "Consultar": they are waited for.
     {.nombre = "ResultadosLentos", .escenario = "resultados_lentos", .lineas = unir({kLogin, kLista, kFormulario, kUnico}),
      .opcion = 1, .primera_firma = kFirmaPrincipal},
-    {.nombre = "ContrasenaIncorrecta", .escenario = "demo", .contrasena = "otra", .lineas = {"Login OK"},
-     .error = "*"},
     {.nombre = "VariosResultadosEnConsola", .escenario = "resultados_varios", .respuestas = {" 2 "},
      .lineas = {"Resultados encontrados:", "1) CCC 016351/2025", "2) CCC 016351/2025/1",
                 "Abrir expediente seleccionado (fila ", "Expediente abierto correctamente"},
@@ -196,6 +199,49 @@ TEST_P(Apertura, AbreElExpedienteCorrecto) {
 
 INSTANTIATE_TEST_SUITE_P(Portal, Apertura, ::testing::ValuesIn(kCasos),
                          [](const ::testing::TestParamInfo<CasoApertura>& i) { return std::string(i.param.nombre); });
+
+struct CasoRechazo {
+  const char* escenario;
+  const char* mensaje;  // the login's failure, whole
+};
+
+void PrintTo(const CasoRechazo& c, std::ostream* os) { *os << c.escenario; }
+
+const char* const kIncorrectos =
+    "El portal no aceptó el ingreso: Usuario o contraseña incorrectos. Revisá el usuario y la contraseña de Lex.";
+
+const CasoRechazo kRechazos[] = {
+    {"demo", kIncorrectos},                     // in a role=alert box
+    {"login_rechazo_aria_live", kIncorrectos},  // in a live region, no role, no class that names it
+    {"login_rechazo_clase", kIncorrectos},      // the line, not the box that also holds its title
+    {"login_aviso_previo", kIncorrectos},       // not the notice that was there before the login
+    // The form again and no word: only the network deadline ends the wait.
+    {"login_rechazo_mudo",
+     "El portal no respondió al ingreso en 30 segundos (seguía en la página de ingreso): no sé si aceptó el "
+     "usuario y la contraseña. Probá de nuevo en un rato."},
+};
+
+class IngresoRechazado : public ::testing::TestWithParam<CasoRechazo> {};
+
+// A wrong password ends the login with the sign-on page's own message, and
+// nothing that follows a login is printed first.
+TEST_P(IngresoRechazado, FallaConElMensajeDelPortalYSinLoginOk) {
+  e2e::usar_escenario(GetParam().escenario);
+  pruebas::Guion guion({});
+  tramelio::SesionPortal sesion = tramelio::abrir_portal();
+  std::string error;
+  try {
+    tramelio::ingresar_al_portal(sesion, {"demo", "otra"});
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+  sesion.navegador->cerrar();
+  EXPECT_EQ(error, GetParam().mensaje);
+  EXPECT_EQ(guion.lineas(), V{"Abriendo sistema..."});
+}
+
+INSTANTIATE_TEST_SUITE_P(Portal, IngresoRechazado, ::testing::ValuesIn(kRechazos),
+                         [](const ::testing::TestParamInfo<CasoRechazo>& i) { return std::string(i.param.escenario); });
 
 // The lawyer's Lex login travels in our environment (LEX_USUARIO and
 // LEX_PASSWORD, set by hand or loaded from .env); any process of the user can

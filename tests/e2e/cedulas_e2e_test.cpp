@@ -527,10 +527,13 @@ TEST_F(Cedulas, UnIngresoRechazadoEsUnErrorGeneralYElReporteSeEscribe) {
   e2e::usar_escenario("demo");
   const auto e = pruebas::ejecutar({QUELVO_PROGRAMA_CONSOLA}, "6\ndemo\nmal\nn\n0\n", opciones_);
   EXPECT_EQ(e.codigo, 0) << e.salida;
-  EXPECT_TRUE(en_orden(e, {"Login OK", "Error en opción 6: ", "Reporte JSON guardado en: "}));
+  const std::string rechazo = "El portal no aceptó el ingreso: Usuario o contraseña incorrectos. Revisá el usuario y "
+                              "la contraseña de Lex.";
+  EXPECT_TRUE(en_orden(e, {"Error en opción 6: " + rechazo, "Reporte JSON guardado en: "}));
+  EXPECT_EQ(e.salida.find("Login OK"), std::string::npos) << e.salida;
   const Registro r = reporte();
   EXPECT_EQ(r["resumen"]["errores"], 1);
-  EXPECT_EQ(r["errores"].size(), 1u);
+  EXPECT_EQ(r["errores"], Registro::array({rechazo}));
   EXPECT_EQ(registro()["ultima_cedula_id"], nullptr);
 }
 

@@ -515,6 +515,29 @@ TEST_P(SesionPerdida, FallaConSuMensajeYConservaElCheckpoint) {
 INSTANTIATE_TEST_SUITE_P(Portal, SesionPerdida, ::testing::ValuesIn(kSesiones),
                          [](const ::testing::TestParamInfo<CasoSesion>& i) { return std::string(i.param.nombre); });
 
+// The portal sends a lost session to a sign-on page of its own whose address
+// says only "login": the walk reports the lost session, and the documents
+// asked for after it are left pending, none kept as the sign-on page.
+TEST_F(Descarga, UnaSesionPerdidaHaciaUnaDireccionDeLoginSeInformaYNingunDocumentoEsLaPaginaDeIngreso) {
+  e2e::usar_escenario("sesion_perdida_reingreso_propio");
+  e2e::documentos_lentos();  // so that some are still to be asked for when the session goes
+  pruebas::Guion guion({});
+  try {
+    descargar();
+    ADD_FAILURE() << "la descarga debía fallar\n" << guion.salida();
+  } catch (const tramelio::ErrorTramelio& e) {
+    EXPECT_STREQ(e.what(), "La sesión de Lex se perdió durante la descarga del expediente.") << guion.salida();
+  }
+  tramelio::esperar_descargas_en_segundo_plano();
+  const std::string log = pendientes(carpeta_causa());
+  EXPECT_NE(log.find("el portal respondió con la página de ingreso en lugar del documento (" +
+                     e2e::portal().url_base() + "/login)"),
+            std::string::npos)
+      << log << guion.salida();
+  e2e::documentos_completos(carpeta_causa());
+  ASSERT_TRUE(checkpoint_guardado());
+}
+
 TEST_F(Descarga, RetomarTrasPerderLaSesionNoPierdeNingunDocumento) {
   e2e::usar_escenario("sesion_perdida_pagina_2");
   {

@@ -17,6 +17,8 @@
 
 namespace {
 
+using interfaz_tramelio::MetadatosDescarga;
+using interfaz_tramelio::PedidoDescarga;
 using interfaz_tramelio::RespondedorDeCajas;
 
 class Credenciales : public pruebas_ventana::VentanaConMotorFalso {
@@ -44,19 +46,65 @@ TEST_F(Credenciales, SinArchivoLosCamposEmpiezanVaciosYSinRecordar) {
   EXPECT_FALSE(ventana->var_recordar_credenciales.valor());
 }
 
-TEST_F(Credenciales, ConLaCasillaAlEmpezarUnaTareaSeGuardanSinBlancosYVuelvenAlAbrir) {
+// The user without its blanks; the password as typed, blanks included, to
+// the engine and to the file, once the portal has accepted it.
+TEST_F(Credenciales, ConLaCasillaSeGuardanTrasElIngresoYVuelvenAlAbrir) {
   abrir();
   completar_campos();
   ventana->var_usuario.poner("  demo ");
   ventana->var_contrasena.poner(" Clave-Secreta-1  ");
   ventana->var_recordar_credenciales.poner(true);
   empezar_una_tarea();
-  EXPECT_EQ(guardadas(), (comun::Registro{{"usuario", "demo"}, {"contrasena", "Clave-Secreta-1"}, {"recordar", true}}));
+  ASSERT_EQ(pedidos.size(), 1u);
+  EXPECT_EQ(pedidos[0].credenciales.usuario, "demo");
+  EXPECT_EQ(pedidos[0].credenciales.contrasena, " Clave-Secreta-1  ");
+  EXPECT_EQ(guardadas(),
+            (comun::Registro{{"usuario", "demo"}, {"contrasena", " Clave-Secreta-1  "}, {"recordar", true}}));
   reabrir();
   EXPECT_EQ(ventana->var_usuario.valor(), "demo");
-  EXPECT_EQ(ventana->var_contrasena.valor(), "Clave-Secreta-1");
+  EXPECT_EQ(ventana->var_contrasena.valor(), " Clave-Secreta-1  ");
   EXPECT_TRUE(ventana->var_recordar_credenciales.valor());
   EXPECT_NE(consola().find("Credenciales de interfaz cargadas.\n"), std::string::npos);
+}
+
+// A login the portal rejects leaves no password behind, at the task's start
+// nor at the close: the next start finds the user and the box ticked, and
+// the password is typed again.
+TEST_F(Credenciales, UnIngresoRechazadoNoGuardaLaContrasena) {
+  descarga = [](const PedidoDescarga&) -> MetadatosDescarga {
+    throw tramelio::IngresoNoAceptado("El portal no aceptó el ingreso: Usuario o contraseña incorrectos.");
+  };
+  abrir();
+  completar_campos();
+  ventana->var_contrasena.poner("incorrecta");
+  ventana->var_recordar_credenciales.poner(true);
+  {
+    RespondedorDeCajas cajas(QMessageBox::Ok);
+    ASSERT_TRUE(ventana->accion_descargar_expediente());
+    ASSERT_TRUE(esperar_fin_de_tarea());
+  }
+  const comun::Registro sin_contrasena{{"usuario", "demo"}, {"contrasena", ""}, {"recordar", true}};
+  EXPECT_EQ(guardadas(), sin_contrasena);
+  EXPECT_NE(ventana->var_detalle_tarea.valor().toStdString(), "Ingreso correcto. Abriendo módulo de consultas.");
+  cerrar();
+  EXPECT_EQ(guardadas(), sin_contrasena);
+  abrir();
+  EXPECT_EQ(ventana->var_usuario.valor(), "demo");
+  EXPECT_EQ(ventana->var_contrasena.valor(), "");
+  EXPECT_TRUE(ventana->var_recordar_credenciales.valor());
+}
+
+// Credentials the portal accepted and then changed in the fields: the new
+// password is not remembered until a login accepts it.
+TEST_F(Credenciales, UnaContrasenaCambiadaDespuesDelIngresoNoSeGuardaAlCerrar) {
+  abrir();
+  completar_campos();
+  ventana->var_recordar_credenciales.poner(true);
+  empezar_una_tarea();
+  EXPECT_EQ(guardadas()["contrasena"], "Clave-Secreta-1");
+  ventana->var_contrasena.poner("sin-probar");
+  cerrar();
+  EXPECT_EQ(guardadas(), (comun::Registro{{"usuario", "demo"}, {"contrasena", ""}, {"recordar", true}}));
 }
 
 TEST_F(Credenciales, DesmarcarLaCasillaBorraElArchivoRecienAlEmpezarOtraTarea) {

@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -132,6 +133,35 @@ TEST_F(VentanaReal, DescargarExpedienteSigueElEstadoHastaElFinYLlegaElResumen) {
   EXPECT_EQ(cajas_.vista("Proceso con error"), nullptr);
   EXPECT_EQ(e2e::documentos_completos(carpeta_causa()), 17u);
   EXPECT_FALSE(comun::existe(comun::rutas().CHECKPOINT_FILE));
+}
+
+// A wrong password with "Recordar credenciales" ticked: the status never
+// says the login went well, the task ends with the sign-on page's own
+// message, and no password is remembered.
+TEST_F(VentanaReal, UnaContrasenaIncorrectaNoDaIngresoCorrectoNiSeRecuerda) {
+  e2e::usar_escenario("demo");
+  AppTramelio& ventana = abrir();
+  ventana.var_contrasena.poner("incorrecta");
+  ventana.var_recordar_credenciales.poner(true);
+  std::vector<std::string> estados;
+  std::vector<std::string> detalles;
+  ventana.var_estado_tarea.observar([&](const QString& e) { estados.push_back(e.toStdString()); });
+  ventana.var_detalle_tarea.observar([&](const QString& d) { detalles.push_back(d.toStdString()); });
+  QTest::mouseClick(ventana.boton_descargar, Qt::LeftButton);
+  ASSERT_TRUE(ventana.en_ejecucion());
+  ASSERT_TRUE(esperar_que([&] { return !ventana.en_ejecucion(); }, kUnaDescarga)) << consola();
+
+  EXPECT_TRUE(e2e::contiene_en_orden(estados, {"Abriendo Lex", "Tarea finalizada"})) << comun::unir(estados, " | ");
+  EXPECT_EQ(std::count(estados.begin(), estados.end(), "Login realizado"), 0) << comun::unir(estados, " | ");
+  for (const std::string& d : detalles) EXPECT_FALSE(comun::empieza_con(d, "Ingreso correcto")) << d;
+  const interfaz_tramelio::CajaVista* error = cajas_.vista("Proceso con error");
+  ASSERT_NE(error, nullptr) << consola();
+  EXPECT_TRUE(error->texto.contains("El portal no aceptó el ingreso: Usuario o contraseña incorrectos."))
+      << error->texto.toStdString();
+  ventana.cerrar_app();
+  const comun::Registro guardadas =
+      tramelio::desencriptar_credenciales(comun::leer_archivo(comun::rutas().CREDENCIALES_GUI_FILE));
+  EXPECT_EQ(guardadas, (comun::Registro{{"usuario", "demo"}, {"contrasena", ""}, {"recordar", true}}));
 }
 
 // Two matching results (the search's third row is another cause): the chooser

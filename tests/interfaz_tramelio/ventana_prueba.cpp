@@ -34,6 +34,11 @@ tramelio::Credenciales preguntar_credenciales() {
   return c;
 }
 
+void ingresar(const tramelio::Credenciales& credenciales) {
+  comun::imprimir("Login OK");
+  if (tramelio::_tramelio_ingreso_aceptado) tramelio::_tramelio_ingreso_aceptado(credenciales);
+}
+
 comun::Registro resultados(int cuantos) {
   comun::Registro lista = comun::Registro::array();
   for (int i = 0; i < cuantos; ++i) {
@@ -47,7 +52,10 @@ void VentanaConMotorFalso::SetUp() {
   std::error_code ec;
   for (const std::string& carpeta : {r.DATA_DIR, r.USER_DOCUMENTS_ROOT}) std::filesystem::remove_all(comun::ruta(carpeta), ec);
   tramelio::asegurar_estructura();
-  descarga = [](const PedidoDescarga&) { return metadatos_de_ejemplo(); };
+  descarga = [](const PedidoDescarga& p) {
+    ingresar(p.credenciales);
+    return metadatos_de_ejemplo();
+  };
   chequeo_causas = [] { preguntar_credenciales(); };
   chequeo_una_causa = [](const tramelio::EntradaSeguimiento&) { preguntar_credenciales(); };
   chequeo_cedulas = [] { preguntar_credenciales(); };

@@ -33,6 +33,10 @@ MetadatosDescarga metadatos_de_ejemplo();
 // the user and the password.
 tramelio::Credenciales preguntar_credenciales();
 
+// What the engine does once the portal has accepted its login: prints
+// "Login OK" and tells the desktop.
+void ingresar(const tramelio::Credenciales& credenciales);
+
 // Results of a search as the engine hands them to the chooser.
 comun::Registro resultados(int cuantos);
 
@@ -51,7 +55,7 @@ class VentanaConMotorFalso : public ::testing::Test {
   std::string consola();
   bool esperar_fin_de_tarea();
 
-  // What the fake engine's download does; by default it returns metadatos_de_ejemplo().
+  // What the fake engine's download does; by default it logs in and returns metadatos_de_ejemplo().
   std::function<MetadatosDescarga(const PedidoDescarga&)> descarga;
   std::vector<PedidoDescarga> pedidos;  // what it was asked, in order
   // What its checks and its manual add do; by default they ask the user and

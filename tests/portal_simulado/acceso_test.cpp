@@ -64,6 +64,45 @@ TEST(Acceso, CredencialesIncorrectasMuestranElFormularioConError) {
   EXPECT_FALSE(contiene(v.get("/inicio").cuerpo, "Consultas")) << "sin sesión no hay página principal";
 }
 
+// How each scenario tells a rejected login; a notice shown before any attempt
+// stays the same afterwards.
+TEST(Acceso, FormasDeDecirQueElIngresoFueRechazado) {
+  struct Caso {
+    const char* escenario;
+    std::vector<std::string> presentes;
+    std::vector<std::string> ausentes;
+  };
+  const std::string kMensaje = "Usuario o contraseña incorrectos.";
+  const Caso casos[] = {
+      {"demo", {"<div class=\"alert alert-error\" role=\"alert\"><span class=\"kc-feedback-text\">" + kMensaje}, {}},
+      {"login_rechazo_aria_live", {"<span id=\"input-error\" aria-live=\"polite\">" + kMensaje}, {"role=", "alert"}},
+      {"login_rechazo_clase",
+       {"<div class=\"form-feedback\"><strong>No pudimos iniciar tu sesión</strong><br><span "
+        "class=\"feedback-texto\">" +
+        kMensaje},
+       {"role=", "aria-live"}},
+      {"login_rechazo_mudo", {}, {kMensaje, "role=", "aria-live", "feedback"}},
+      {"login_aviso_previo",
+       {"<div class=\"alert alert-info\" role=\"alert\">Por tareas de mantenimiento el sistema puede demorar en "
+        "responder.</div>",
+        kMensaje},
+       {}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.escenario);
+    PortalEnMarcha p(c.escenario);
+    Visitante v(p.portal);
+    const Respuesta r = v.ingresar("demo", "otra");
+    EXPECT_TRUE(contiene(r.url, "/auth/realms/pjn/login-actions/authenticate"));
+    EXPECT_TRUE(contiene(r.cuerpo, "id=\"kc-form-login\"")) << "el formulario otra vez";
+    for (const std::string& t : c.presentes) EXPECT_TRUE(contiene(r.cuerpo, t)) << t << "\n" << r.cuerpo;
+    for (const std::string& t : c.ausentes) EXPECT_FALSE(contiene(r.cuerpo, t)) << t << "\n" << r.cuerpo;
+  }
+  PortalEnMarcha previo("login_aviso_previo");
+  Visitante v(previo.portal);
+  EXPECT_TRUE(contiene(v.get(previo.portal.url_login()).cuerpo, "role=\"alert\">Por tareas de mantenimiento"));
+}
+
 TEST(Acceso, SinSesionTodaPaginaVuelveAlIngreso) {
   PortalEnMarcha p("demo");
   Visitante v(p.portal);
@@ -73,6 +112,24 @@ TEST(Acceso, SinSesionTodaPaginaVuelveAlIngreso) {
     EXPECT_EQ(r.status, 302) << ruta;
     EXPECT_EQ(r.cabecera("Location"), pruebas::decodificado(p.portal.url_login())) << ruta;
   }
+}
+
+// A portal that sends visitors without a session to a sign-on page of its
+// own, at "/login": the same form, which signs on as the other does.
+TEST(Acceso, SinSesionAlIngresoPropioDelPortal) {
+  PortalEnMarcha p("sesion_perdida_reingreso_propio");
+  Visitante v(p.portal);
+  for (const char* ruta : {"/inicio", "/scw/expediente.seam?id=principal",
+                           "/scw/viewer.seam?id=4810231&tipoDoc=actuacion&download=true"}) {
+    EXPECT_EQ(v.get(ruta, false).cabecera("Location"), p.portal.url_base() + "/login") << ruta;
+  }
+  const Respuesta ingreso = v.get("/login");
+  EXPECT_EQ(ingreso.status, 200);
+  EXPECT_TRUE(contiene(ingreso.cuerpo, "id=\"kc-form-login\""));
+  const Respuesta r =
+      v.post("/auth/realms/pjn/login-actions/authenticate",
+             {{"username", "demo"}, {"password", "demo"}, {"redirect_uri", p.portal.url_base() + "/auth/callback"}});
+  EXPECT_EQ(r.url, p.portal.url_base() + "/inicio");
 }
 
 TEST(Acceso, UnRedirectUriAjenoNoSeSigue) {

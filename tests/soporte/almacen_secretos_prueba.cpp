@@ -126,4 +126,17 @@ std::map<std::string, std::string> AlmacenSecretosDePrueba::entorno() const {
   return {{"DBUS_SESSION_BUS_ADDRESS", direccion_}};
 }
 
+int AlmacenSecretosDePrueba::secretos() const {
+  const Ejecucion e = ejecutar({kEnviar, "--bus=" + direccion_, "--print-reply", "--dest=org.freedesktop.secrets",
+                                "/org/freedesktop/secrets/aliases/default", "org.freedesktop.DBus.Properties.Get",
+                                "string:org.freedesktop.Secret.Collection", "string:Items"},
+                               "");
+  if (e.codigo != 0) throw std::runtime_error("el servicio de secretos no dijo qué guarda: " + e.salida);
+  int cuantos = 0;
+  for (std::size_t i = e.salida.find("object path"); i != std::string::npos; i = e.salida.find("object path", i + 1)) {
+    ++cuantos;
+  }
+  return cuantos;
+}
+
 }  // namespace pruebas

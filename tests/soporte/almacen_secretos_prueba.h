@@ -24,6 +24,9 @@ class AlmacenSecretosDePrueba {
   // The variables that lead a program to this store.
   std::map<std::string, std::string> entorno() const;
 
+  // How many secrets its default keyring holds.
+  int secretos() const;
+
  private:
   std::string carpeta_;
   std::string direccion_;

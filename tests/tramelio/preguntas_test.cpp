@@ -62,8 +62,9 @@ struct CasoCredenciales {
 };
 
 const CasoCredenciales kCasos[] = {
+    // The user loses its blanks; the password keeps them.
     {"nada guardado: pregunta y ofrece guardar", nullptr, nullptr, false, false, {"  ana  ", "n"}, " pw ",
-     {"Usuario Lex: ", "*Contraseña Lex: ", kPreguntaGuardar}, tramelio::Credenciales{"ana", "pw"}, ""},
+     {"Usuario Lex: ", "*Contraseña Lex: ", kPreguntaGuardar}, tramelio::Credenciales{"ana", " pw "}, ""},
     {"entorno completo aceptado con S y blanco", " u ", " p ", false, false, {"S "}, "",
      {kPreguntaGuardadas}, tramelio::Credenciales{" u ", " p "}, ""},
     {"si no es s: pide nuevas", "u", "p", false, false, {"si", "nuevo", "n"}, "clave",
@@ -78,6 +79,8 @@ const CasoCredenciales kCasos[] = {
      {"Usuario Lex: ", "*Contraseña Lex: ", kPreguntaGuardar}, tramelio::Credenciales{"a", "b"}, ""},
     {"escritorio: nunca ofrece lo guardado", "u", "p", true, true, {"a"}, "b",
      {"Usuario Lex: ", "*Contraseña Lex: "}, tramelio::Credenciales{"a", "b"}, ""},
+    {"escritorio: la contraseña tal cual", nullptr, nullptr, false, true, {" a "}, "\tb c ",
+     {"Usuario Lex: ", "*Contraseña Lex: "}, tramelio::Credenciales{"a", "\tb c "}, ""},
     {"usuario vacío tras preguntar ambos", nullptr, nullptr, false, false, {"  "}, "",
      {"Usuario Lex: ", "*Contraseña Lex: "}, std::nullopt, "El usuario no puede estar vacío"},
     {"contraseña vacía", nullptr, nullptr, false, true, {"ana"}, "   ",
@@ -121,15 +124,18 @@ TEST_F(Preguntas, UsarGuardadasLoAnuncia) {
   EXPECT_EQ(guion.lineas(), V{"Usando credenciales guardadas."});
 }
 
-TEST_F(Preguntas, GuardarLasTipeadasLasDejaEnElCache) {
+// "Guardar" answered yes marks the typed pair; nothing is stored before the
+// portal has accepted it (the login stores it).
+TEST_F(Preguntas, GuardarLasTipeadasQuedaParaCuandoElPortalLasAcepte) {
   pruebas::Guion guion({"ana", " S "}, "clave-secreta");
-  tramelio::pedir_credenciales();
-  const auto guardadas = tramelio::cargar_credenciales_guardadas();
-  ASSERT_TRUE(guardadas);
-  EXPECT_EQ(guardadas->usuario, "ana");
-  EXPECT_EQ(guardadas->contrasena, "clave-secreta");
-  EXPECT_EQ(guion.lineas().size(), 1u);  // the confirmation
-  EXPECT_EQ(guion.salida().find("clave-secreta"), std::string::npos);
+  const tramelio::Credenciales r = tramelio::pedir_credenciales();
+  EXPECT_TRUE(r.recordar);
+  EXPECT_FALSE(comun::existe(comun::rutas().CREDENCIALES_GUI_FILE));
+  EXPECT_TRUE(guion.lineas().empty()) << guion.salida();
+  for (const V& no_guardar : {V{"ana", "n"}, V{"ana", ""}}) {
+    pruebas::Guion otro(no_guardar, "clave-secreta");
+    EXPECT_FALSE(tramelio::pedir_credenciales().recordar);
+  }
 }
 
 TEST_F(Preguntas, ArchivoEnvDelDirectorioDeTrabajo) {
@@ -138,6 +144,25 @@ TEST_F(Preguntas, ArchivoEnvDelDirectorioDeTrabajo) {
   const auto r = tramelio::pedir_credenciales();
   EXPECT_EQ(r.usuario, "del_env");
   EXPECT_EQ(r.contrasena, "p # q");
+}
+
+// A .env gives the Lex login and nothing else: no setting of the program
+// (the portal's address the password goes to, the program run as Chrome).
+TEST_F(Preguntas, DelArchivoEnvSoloSeTomanElUsuarioYLaContrasena) {
+  const std::vector<const char*> ajenas = {"QUELVO_LEX_URL", "QUELVO_CHROME", "QUELVO_HEADLESS", "OTRA_VARIABLE_T"};
+  for (const char* v : ajenas) ::unsetenv(v);
+  comun::escribir_archivo_atomico(".env",
+                                  "LEX_USUARIO=del_env\nLEX_PASSWORD=clave\n"
+                                  "QUELVO_LEX_URL=http://127.0.0.1:9/robar-la-clave\nQUELVO_CHROME=/tmp/otro-programa\n"
+                                  "QUELVO_HEADLESS=1\nOTRA_VARIABLE_T=x\n");
+  pruebas::Guion guion({"s"});
+  const auto r = tramelio::pedir_credenciales();
+  EXPECT_EQ(r.usuario, "del_env");
+  EXPECT_EQ(r.contrasena, "clave");
+  for (const char* v : ajenas) EXPECT_FALSE(comun::variable_entorno_definida(v)) << v;
+  const comun::Ajustes ajustes = comun::leer_ajustes();
+  EXPECT_FALSE(comun::contiene(ajustes.lex_url, "robar-la-clave")) << ajustes.lex_url;
+  EXPECT_EQ(ajustes.chrome, "");
 }
 
 TEST_F(Preguntas, ElEscritorioNoOfreceLoDelArchivoEnv) {
@@ -228,6 +253,28 @@ TEST(ConsolaReal, LaContrasenaNoSeVeEnLaTerminal) {
       EXPECT_NE(e.salida.find("ana-usuaria"), std::string::npos) << e.salida;
     }
   }
+}
+
+// A .env in the folder the program starts from that names a program as
+// Chrome: the login comes from it, the program is never run.
+TEST(ConsolaReal, UnEnvNoEligeElProgramaQueCorreComoChrome) {
+  const std::string perfil = pruebas::carpeta_temporal_nueva("env-chrome");
+  const std::string marca = perfil + "/se-ejecuto";
+  const std::string falso = perfil + "/chrome-falso";
+  comun::escribir_archivo_atomico(falso, "#!/bin/sh\ntouch '" + marca + "'\n");
+  std::filesystem::permissions(falso, std::filesystem::perms::owner_all);
+  comun::escribir_archivo_atomico(perfil + "/.env",
+                                  "LEX_USUARIO=ana\nLEX_PASSWORD=clave\nQUELVO_CHROME=" + falso + "\n");
+  pruebas::OpcionesEjecucion o;
+  // No Chrome on the way: the task ends where the browser would start.
+  o.entorno = {{"HOME", perfil}, {"LOCALAPPDATA", perfil + "/Local"}, {"PATH", perfil + "/sin-programas"}};
+  o.sin_definir = {"QUELVO_CHROME", "DISPLAY"};
+  o.directorio = perfil;
+  const auto e = pruebas::ejecutar({QUELVO_PROGRAMA_CONSOLA}, "6\ns\n0\n", o);
+  EXPECT_EQ(e.codigo, 0) << e.salida;
+  EXPECT_NE(e.salida.find("Usando credenciales guardadas."), std::string::npos) << e.salida;
+  EXPECT_NE(e.salida.find("Error: No encontré Google Chrome en este equipo."), std::string::npos) << e.salida;
+  EXPECT_FALSE(comun::existe(marca)) << e.salida;
 }
 
 // Standard input that ends while a prompt waits (a script that ran short, a

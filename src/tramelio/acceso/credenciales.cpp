@@ -86,8 +86,8 @@ std::string encriptar_credenciales(const comun::Registro& data) {
 comun::Registro desencriptar_credenciales(const std::string& contenido) { return abrir_token(contenido).registro; }
 
 void guardar_credenciales_en_env(const std::string& usuario, const std::string& contrasena) {
-  escribir_cache(comun::Registro{
-      {"usuario", comun::recortar(usuario)}, {"contrasena", comun::recortar(contrasena)}, {"recordar", true}});
+  escribir_cache(
+      comun::Registro{{"usuario", comun::recortar(usuario)}, {"contrasena", contrasena}, {"recordar", true}});
 }
 
 std::optional<Credenciales> cargar_credenciales_guardadas() {

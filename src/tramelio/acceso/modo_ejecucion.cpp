@@ -8,6 +8,7 @@ namespace tramelio {
 
 std::atomic<bool> _tramelio_gui{false};
 SelectorResultados _tramelio_selector_resultados;
+AvisoIngreso _tramelio_ingreso_aceptado;
 
 namespace {
 

@@ -1,13 +1,17 @@
 // Launching Chrome, the sign-on and the case-query tab.
+#include <algorithm>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "comun/ajustes.h"
 #include "comun/archivos.h"
 #include "comun/rutas.h"
 #include "comun/salida.h"
+#include "comun/texto.h"
 #include "comun/tiempo.h"
 #include "tramelio/acceso.h"
 
@@ -20,6 +24,17 @@ using navegador::Pagina;
 
 // How long a login candidate may take to show before the next one is tried.
 constexpr int kEsperaCandidatoMs = 2000;
+
+// The portal's answer to the login is a page like any other: it is waited
+// for up to the network deadline, whatever the pace scale, and looked at this
+// often meanwhile.
+constexpr Milisegundos kEsperaRespuestaIngreso = navegador::kTiempoNavegacion;
+constexpr std::chrono::milliseconds kIntervaloRespuestaIngreso{200};
+
+// Where a sign-on page shows its own message: alerts, live regions, and
+// whatever its class calls an alert, an error or a feedback.
+constexpr const char* kAvisosIngreso =
+    "[role='alert'], [aria-live], [class*='alert' i], [class*='error' i], [class*='feedback' i]";
 
 using Candidato = std::function<Localizador()>;
 
@@ -55,6 +70,73 @@ std::string ruta_traza_navegador() {
   std::string ruta = base + ".txt";
   for (int n = 1; comun::existe(ruta); ++n) ruta = base + "_" + std::to_string(n) + ".txt";
   return ruta;
+}
+
+// The texts of the sign-on page's messages that show now, in page order.
+std::vector<std::string> avisos_visibles(Pagina& page) {
+  std::vector<std::string> textos;
+  for (const navegador::Lectura& l : page.localizar(kAvisosIngreso).leer_todos({.texto = true, .visible = true})) {
+    std::string texto = comun::normalizar_espacios(l.texto);
+    if (l.visible && !texto.empty()) textos.push_back(std::move(texto));
+  }
+  return textos;
+}
+
+bool entre(const std::vector<std::string>& textos, const std::string& texto) {
+  return std::find(textos.begin(), textos.end(), texto) != textos.end();
+}
+
+// The first message that was not there before the login was sent; of a box
+// and the line inside it, the line (the box's text also holds its title or
+// the field it frames).
+std::optional<std::string> aviso_nuevo(const std::vector<std::string>& ahora, const std::vector<std::string>& antes) {
+  std::vector<std::string> nuevos;
+  for (const std::string& t : ahora) {
+    if (!entre(antes, t)) nuevos.push_back(t);
+  }
+  for (const std::string& t : nuevos) {
+    const bool enmarca_otro = std::any_of(nuevos.begin(), nuevos.end(), [&](const std::string& otro) {
+      return otro.size() < t.size() && comun::contiene(t, otro);
+    });
+    if (!enmarca_otro) return t;
+  }
+  return std::nullopt;
+}
+
+std::string con_punto_final(std::string texto) {
+  if (!texto.empty() && std::string(".!?").find(texto.back()) == std::string::npos) texto += '.';
+  return texto;
+}
+
+// Waits for whichever comes first: the page leaves the sign-on (the login was
+// accepted), or a message of its own shows (it was not). A browser that went
+// away is said at once, as everywhere.
+void esperar_respuesta_al_ingreso(Pagina& page, const std::string& direccion_formulario,
+                                  const std::vector<std::string>& avisos_previos) {
+  const auto limite = std::chrono::steady_clock::now() + kEsperaRespuestaIngreso;
+  for (;;) {
+    try {
+      const std::string url = page.url();
+      if (url != direccion_formulario && !es_direccion_de_ingreso(url)) return;
+      if (const std::optional<std::string> aviso = aviso_nuevo(avisos_visibles(page), avisos_previos)) {
+        throw IngresoNoAceptado("El portal no aceptó el ingreso: " + con_punto_final(*aviso) +
+                                " Revisá el usuario y la contraseña de Lex.");
+      }
+    } catch (const navegador::NavegadorCerrado&) {
+      throw;
+    } catch (const navegador::PaginaCaida&) {
+      throw;
+    } catch (const navegador::Error&) {
+      // Between the sign-on page and the next one: look again.
+    }
+    if (std::chrono::steady_clock::now() >= limite) {
+      throw IngresoNoAceptado("El portal no respondió al ingreso en " +
+                              std::to_string(kEsperaRespuestaIngreso.count() / 1000) +
+                              " segundos (seguía en la página de ingreso): no sé si aceptó el usuario y la "
+                              "contraseña. Probá de nuevo en un rato.");
+    }
+    std::this_thread::sleep_for(kIntervaloRespuestaIngreso);
+  }
 }
 
 void avisar_traza_fallida(const std::string& ruta, const std::error_code& codigo) {
@@ -96,9 +178,24 @@ SesionPortal abrir_portal(bool acepta_descargas) {
   return sesion;
 }
 
+bool es_direccion_de_ingreso(const std::string& url) {
+  const std::string u = comun::a_minusculas(url);
+  return comun::contiene(u, "openid-connect") || comun::contiene(u, "auth/realms") || comun::contiene(u, "login");
+}
+
 void ingresar_al_portal(SesionPortal& sesion, const Credenciales& credenciales) {
-  completar_login(sesion.pagina, credenciales.usuario, credenciales.contrasena);
+  try {
+    completar_login(sesion.pagina, credenciales.usuario, credenciales.contrasena);
+  } catch (const IngresoNoAceptado& e) {
+    if (!credenciales.recordar) throw;
+    throw IngresoNoAceptado(std::string(e.what()) + " No guardé las credenciales.");
+  }
   comun::imprimir("Login OK");
+  if (credenciales.recordar) {
+    guardar_credenciales_en_env(credenciales.usuario, credenciales.contrasena);
+    comun::imprimir("Credenciales guardadas de forma cifrada para la próxima vez.");
+  }
+  if (_tramelio_ingreso_aceptado) _tramelio_ingreso_aceptado(credenciales);
 }
 
 Pagina ingresar_y_abrir_consultas(SesionPortal& sesion, const Credenciales& credenciales) {
@@ -139,14 +236,18 @@ void completar_login(Pagina& page, const std::string& usuario, const std::string
       [&] { return page.localizar("button").con_texto("INGRESAR").primero(); },
       [&] { return page.localizar("input[type='submit']").primero(); },
   };
+  const std::string direccion_formulario = page.url();
+  const std::vector<std::string> avisos_previos = avisos_visibles(page);
   for (const Candidato& c : botones) {
     try {
       Localizador boton = c();
       boton.esperar_visible(Milisegundos(comun::tiempo_limite_navegador_ms(kEsperaCandidatoMs)));
       boton.click({.forzado = false, .tiempo = tiempo_navegador()});
-      return;
     } catch (const navegador::Error&) {
+      continue;
     }
+    esperar_respuesta_al_ingreso(page, direccion_formulario, avisos_previos);
+    return;
   }
   throw ErrorTramelio("No encontré el botón INGRESAR");
 }

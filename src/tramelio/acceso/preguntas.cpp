@@ -13,12 +13,15 @@ Credenciales credenciales_del_entorno_o_cache() {
   return cargar_credenciales_guardadas().value_or(Credenciales{});
 }
 
+// The password is taken as typed (the prompt already took its line end off):
+// blanks around it are part of it, as they are in LEX_PASSWORD. One of
+// blanks only still counts as none.
 Credenciales pedir_credenciales_tipeadas() {
   Credenciales c;
   c.usuario = comun::recortar(comun::pedir_linea("Usuario Lex: "));
-  c.contrasena = comun::recortar(comun::pedir_linea_oculta("Contraseña Lex: "));
+  c.contrasena = comun::pedir_linea_oculta("Contraseña Lex: ");
   if (c.usuario.empty()) throw ErrorTramelio("El usuario no puede estar vacío");
-  if (c.contrasena.empty()) throw ErrorTramelio("La contraseña no puede estar vacía");
+  if (comun::recortar(c.contrasena).empty()) throw ErrorTramelio("La contraseña no puede estar vacía");
   return c;
 }
 
@@ -27,7 +30,10 @@ Credenciales pedir_credenciales_tipeadas() {
 bool es_respuesta_si(const std::string& respuesta) { return comun::a_minusculas(comun::recortar(respuesta)) == "s"; }
 
 Credenciales pedir_credenciales() {
-  comun::cargar_archivo_entorno(".env");
+  // Only the Lex login comes from a .env: a file in whatever folder the
+  // program was started from must not choose the portal the password is sent
+  // to, nor the program that is run as Chrome.
+  comun::cargar_archivo_entorno(".env", {"LEX_USUARIO", "LEX_PASSWORD"});
   if (ejecutando_desde_interfaz()) return pedir_credenciales_tipeadas();
 
   const Credenciales guardadas = credenciales_del_entorno_o_cache();
@@ -38,10 +44,9 @@ Credenciales pedir_credenciales() {
     }
   }
   Credenciales tipeadas = pedir_credenciales_tipeadas();
-  if (es_respuesta_si(comun::pedir_linea("¿Querés guardar estas credenciales para la próxima? (s/n): "))) {
-    guardar_credenciales_en_env(tipeadas.usuario, tipeadas.contrasena);
-    comun::imprimir("Credenciales guardadas de forma cifrada para la próxima vez.");
-  }
+  // Stored by the login, once the portal has accepted them (ingresar_al_portal).
+  tipeadas.recordar =
+      es_respuesta_si(comun::pedir_linea("¿Querés guardar estas credenciales para la próxima? (s/n): "));
   return tipeadas;
 }
 

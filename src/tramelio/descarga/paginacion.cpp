@@ -185,9 +185,7 @@ std::optional<Avance> probar_en_orden(navegador::Pagina& page, const std::vector
 }  // namespace
 
 bool url_indica_sesion_perdida(const std::string& url) {
-  const std::string u = comun::a_minusculas(url);
-  return comun::contiene(u, "openid-connect") || comun::contiene(u, "auth/realms") || comun::contiene(u, "login") ||
-         comun::contiene(u, "consultapublica");
+  return es_direccion_de_ingreso(url) || comun::contiene(comun::a_minusculas(url), "consultapublica");
 }
 
 void fallar_si_navegador_perdido(const navegador::Error& e) {
