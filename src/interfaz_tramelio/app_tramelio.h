@@ -188,6 +188,9 @@ class AppTramelio : public QMainWindow {
   comun::Sumidero salida_anterior_;
   bool en_ejecucion_ = false;
   std::unique_ptr<HiloTarea> hilo_;
+  // What the console last said of the automation's unreadable files: each
+  // is said once, and again only after it was mended and broke anew.
+  std::vector<std::string> automatizacion_ilegible_dicha_;
 };
 
 }  // namespace interfaz_tramelio
