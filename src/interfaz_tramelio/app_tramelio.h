@@ -188,6 +188,8 @@ class AppTramelio : public QMainWindow {
   comun::Sumidero salida_anterior_;
   bool en_ejecucion_ = false;
   std::unique_ptr<HiloTarea> hilo_;
+  // The remembered-credentials file did not open when the window was built.
+  bool credenciales_ilegibles_ = false;
   // What the console last said of the automation's unreadable files: each
   // is said once, and again only after it was mended and broke anew.
   std::vector<std::string> automatizacion_ilegible_dicha_;

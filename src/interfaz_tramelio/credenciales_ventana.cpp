@@ -25,9 +25,9 @@ void AppTramelio::cargar_credenciales_guardadas() {
     var_contrasena.poner(QString::fromStdString(contrasena));
     var_recordar_credenciales.poner(comun::booleano_de(datos, "recordar"));
     if (!usuario.empty()) log("Credenciales de interfaz cargadas.");
-  } catch (const std::exception& e) {
-    log(std::string("No pude cargar credenciales guardadas. Puede que el archivo anterior sea viejo o ilegible: ") +
-        e.what());
+  } catch (const std::exception&) {
+    credenciales_ilegibles_ = true;
+    log(tramelio::aviso_credenciales_ilegibles());
   }
 }
 
@@ -38,7 +38,10 @@ void AppTramelio::guardar_credenciales_si_corresponde() {
     if (var_recordar_credenciales.valor()) {
       // Trimmed, with `recordar` true, sealed and written whole, readable by its owner only.
       tramelio::guardar_credenciales_en_env(var_usuario.valor().toStdString(), var_contrasena.valor().toStdString());
-    } else {
+      credenciales_ilegibles_ = false;
+    } else if (!credenciales_ilegibles_) {
+      // A file that did not open was never the lawyer's remembered
+      // credentials to forget: it goes only when others take its place.
       comun::borrar_archivo(rutas.CREDENCIALES_GUI_FILE);
     }
   } catch (const std::exception& e) {
