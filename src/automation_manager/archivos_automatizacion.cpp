@@ -1,5 +1,10 @@
 #include "automation_manager/automation_manager.h"
 
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "automation_manager/internos.h"
 #include "comun/archivos.h"
 #include "comun/rutas.h"
 
@@ -7,6 +12,45 @@ namespace automation_manager {
 namespace {
 
 Registro dias_habiles() { return Registro::array({"lunes", "martes", "miercoles", "jueves", "viernes"}); }
+
+// One of the two files, and how the lawyer is told that it cannot be taken.
+struct ArchivoAutomatizacion {
+  const std::string& ruta;
+  const Registro& defecto;
+  const char* nombre;     // as it reads inside a sentence
+  const char* sin_forma;  // what is wrong with JSON of another shape
+  const char* que_sigue;  // what becomes of it meanwhile, and of the file
+};
+
+ArchivoAutomatizacion configuracion() {
+  return {comun::rutas().CONFIG_PATH, DEFAULT_CONFIG(), "la configuración de automatización",
+          "no contiene una configuración (un objeto JSON)",
+          "La dejé como estaba y, mientras tanto, la automatización queda desactivada. Se reemplaza cuando guardes "
+          "la ventana Automatización."};
+}
+
+ArchivoAutomatizacion estado() {
+  return {comun::rutas().STATE_PATH, DEFAULT_STATE(), "el estado de la automatización",
+          "no contiene un estado (un objeto JSON)",
+          "Lo dejé como estaba y, mientras tanto, no inicio chequeos automáticos. Se reemplaza cuando guardes la "
+          "ventana Automatización."};
+}
+
+struct Lectura {
+  Registro valor;                      // the file's object, or its defaults
+  std::optional<std::string> problema;  // why the defaults, for the lawyer
+};
+
+// A file that is there but cannot be taken reads as its defaults; what it
+// holds stays as it is, since it may be all the lawyer has of it.
+Lectura leer(const ArchivoAutomatizacion& archivo) {
+  ensure_automation_files();
+  Registro valor;
+  const std::optional<std::string> problema = comun::leer_objeto_json(archivo.ruta, valor, archivo.sin_forma);
+  if (!problema) return {std::move(valor), std::nullopt};
+  return {archivo.defecto, std::string("No pude leer ") + archivo.nombre + " (" + archivo.ruta + "): " + *problema +
+                               ". " + archivo.que_sigue};
+}
 
 }  // namespace
 
@@ -64,15 +108,34 @@ void save_json(const std::string& path, const Registro& data) {
   comun::guardar_json(path, data);
 }
 
-Registro load_config() {
-  ensure_automation_files();
-  return load_json(comun::rutas().CONFIG_PATH, DEFAULT_CONFIG());
+Registro load_config() { return leer(configuracion()).valor; }
+Registro load_state() { return leer(estado()).valor; }
+
+std::vector<std::string> archivos_ilegibles_automatizacion() {
+  std::vector<std::string> avisos;
+  try {
+    for (const ArchivoAutomatizacion& archivo : {configuracion(), estado()}) {
+      if (std::optional<std::string> problema = leer(archivo).problema) avisos.push_back(std::move(*problema));
+    }
+  } catch (const std::exception&) {
+    // No data folder to read them from: every load says so, and this is no file that is there.
+  }
+  return avisos;
 }
 
-Registro load_state() {
-  ensure_automation_files();
-  return load_json(comun::rutas().STATE_PATH, DEFAULT_STATE());
+void reemplazar_estado_ilegible() {
+  if (leer(estado()).problema) save_state(DEFAULT_STATE());
 }
+
+namespace detalle {
+
+Registro estado_para_anotar() {
+  Lectura state = leer(estado());
+  if (state.problema) throw ErrorAutomatizacion(*state.problema);
+  return std::move(state.valor);
+}
+
+}  // namespace detalle
 
 void save_config(const Registro& config) { save_json(comun::rutas().CONFIG_PATH, config); }
 void save_state(const Registro& state) { save_json(comun::rutas().STATE_PATH, state); }

@@ -55,10 +55,20 @@ Registro load_json(const std::string& path, const Registro& defecto);
 // Creates the data folder if needed and replaces the file atomically.
 void save_json(const std::string& path, const Registro& data);
 
+// A file that is there but cannot be read, is not JSON or holds no object
+// reads as its defaults (for the settings: automation off) and stays as it is.
 Registro load_config();
 Registro load_state();
 void save_config(const Registro& config);
 void save_state(const Registro& state);
+
+// Each of the two files that is there but cannot be taken, named as the
+// lawyer is told: which file, what is wrong, what becomes of it. Empty when
+// both read. Never throws.
+std::vector<std::string> archivos_ilegibles_automatizacion();
+// Replaces a state file that cannot be taken by DEFAULT_STATE (the
+// automation window's save, once the lawyer agreed); one that reads stays.
+void reemplazar_estado_ilegible();
 
 // The settings' `modo_informativo`; its absence counts as true (due checks
 // are announced, not started).
@@ -102,6 +112,8 @@ Decision corresponde_chequear_cedulas(Instante ahora = comun::Reloj::now());
 Decision corresponde_chequear_causas(Instante ahora = comun::Reloj::now());
 
 // Record that an automatic check starts now (the other state keys are kept).
+// Throw ErrorAutomatizacion, writing nothing, when the state file is there
+// but cannot be taken.
 void registrar_chequeo_cedulas(Instante ahora = comun::Reloj::now());
 void registrar_chequeo_causas(Instante ahora = comun::Reloj::now());
 
@@ -199,7 +211,8 @@ class DatoInvalido : public ErrorAutomatizacion {
 // split at commas, trimmed, lower-cased and without empty pieces, the times
 // trimmed as typed, and the two stored-only keys carried over from the
 // settings the window opened with (true when absent); any other key of those
-// is dropped. Throws DatoInvalido when "Cada (minutos)" is no whole number.
+// is dropped. Throws DatoInvalido when "Cada (minutos)" is no whole number
+// from 0 to 1440.
 Registro configuracion_desde_formulario(const FormularioAutomatizacion& formulario, const Registro& anterior);
 
 }  // namespace automation_manager

@@ -1,6 +1,7 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "automation_manager/automation_manager.h"
@@ -36,6 +37,26 @@ Registro estado_como_objeto(Registro state) {
   return state.is_object() ? state : Registro::object();
 }
 
+namespace {
+
+constexpr std::int64_t kCadaMinutosPorDefecto = 30;
+
+}  // namespace
+
+// A number beyond a day (18446744073709551615 would read as -1 as a signed
+// one) or below 0 is nothing the window writes: it reads as absent instead
+// of as a pause that never ends, or as none at all.
+Registro cada_minutos_de(const Registro& cedulas) {
+  const Registro valor = valor_o(cedulas, "cada_minutos", kCadaMinutosPorDefecto);
+  std::optional<double> numero;
+  if (valor.is_number()) numero = std::trunc(valor.get<double>());
+  if (valor.is_string()) {
+    if (const auto n = leer_numero_entero(valor.get<std::string>())) numero = static_cast<double>(*n);
+  }
+  if (numero && (*numero < 0 || *numero > static_cast<double>(kCadaMinutosMaximo))) return kCadaMinutosPorDefecto;
+  return valor;
+}
+
 }  // namespace detalle
 
 namespace {
@@ -43,13 +64,17 @@ namespace {
 using detalle::seccion;
 using detalle::valor_o;
 
-constexpr std::int64_t kCadaMinutosPorDefecto = 30;
 constexpr double kSegundosPorMinuto = 60.0;
+// A last start later than this ahead of the clock, or before 2000, is no
+// start this program recorded: read as one it would stall the notices check
+// for years, or wrap into the past.
+constexpr auto kAdelantoAdmitido = std::chrono::hours(24);
+constexpr const char* kPrimeraFechaAdmitida = "2000-01-01 00:00:00";
 
 // `cada_minutos` as a whole number: a fraction is cut off, text holding a
 // whole number is accepted, anything else is an error.
 std::int64_t leer_cada_minutos(const Registro& cedulas) {
-  const Registro valor = valor_o(cedulas, "cada_minutos", kCadaMinutosPorDefecto);
+  const Registro valor = detalle::cada_minutos_de(cedulas);
   if (valor.is_number_integer()) return valor.get<std::int64_t>();
   if (valor.is_number_float()) {
     const double cortado = std::trunc(valor.get<double>());
@@ -62,15 +87,19 @@ std::int64_t leer_cada_minutos(const Registro& cedulas) {
   throw ErrorAutomatizacion("El valor de 'cada_minutos' no es un número entero: " + comun::texto_legible(valor));
 }
 
-std::optional<Instante> ultimo_inicio(const char* clave) {
+std::optional<Instante> ultimo_inicio(const char* clave, Instante ahora) {
   const Registro state = detalle::estado_como_objeto(load_state());
-  return parse_datetime_iso(valor_o(state, clave, nullptr));
+  const std::optional<Instante> ultimo = parse_datetime_iso(valor_o(state, clave, nullptr));
+  if (!ultimo || *ultimo > ahora + kAdelantoAdmitido || *ultimo < *comun::leer_marca_local(kPrimeraFechaAdmitida)) {
+    return std::nullopt;
+  }
+  return ultimo;
 }
 
 std::string entero_cortado(double x) { return std::to_string(static_cast<std::int64_t>(std::trunc(x))); }
 
 void registrar(const char* clave, Instante ahora) {
-  Registro state = detalle::estado_como_objeto(load_state());
+  Registro state = detalle::estado_para_anotar();
   if (state.empty()) state = DEFAULT_STATE();
   state[clave] = comun::marca_iso(ahora);
   save_state(state);
@@ -103,7 +132,7 @@ Decision corresponde_chequear_cedulas(Instante ahora) {
     return {false, "Estamos fuera del horario configurado para cédulas."};
   }
   const std::int64_t cada = leer_cada_minutos(cedulas);
-  const auto ultimo = ultimo_inicio("ultimo_chequeo_cedulas");
+  const auto ultimo = ultimo_inicio("ultimo_chequeo_cedulas", ahora);
   if (!ultimo) return {true, "Nunca se hizo un chequeo automático de cédulas."};
   const double transcurridos = std::chrono::duration<double>(ahora - *ultimo).count() / kSegundosPorMinuto;
   if (transcurridos >= static_cast<double>(cada)) {
@@ -123,7 +152,7 @@ Decision corresponde_chequear_causas(Instante ahora) {
   if (detalle::hora_del_dia(ahora) < *hora) {
     return {false, "Todavía no llegó la hora configurada para causas: " + hora_diaria.get<std::string>() + "."};
   }
-  const auto ultimo = ultimo_inicio("ultimo_chequeo_causas");
+  const auto ultimo = ultimo_inicio("ultimo_chequeo_causas", ahora);
   if (ultimo && comun::fecha_local(*ultimo) == comun::fecha_local(ahora)) {
     return {false, "El chequeo general de causas ya se hizo hoy."};
   }

@@ -31,7 +31,7 @@ std::string obtener_estado_automatizacion_para_mostrar(Instante ahora) {
       "",
       "Cédulas:",
       "- Activo: " + legible(cedulas, "activo", false),
-      "- Cada minutos: " + legible(cedulas, "cada_minutos", 30),
+      "- Cada minutos: " + comun::texto_legible(detalle::cada_minutos_de(cedulas)),
       "- Horario: " + legible(cedulas, "hora_inicio", "07:30") + " a " + legible(cedulas, "hora_fin", "13:30"),
       "- Último chequeo: " + legible(state, "ultimo_chequeo_cedulas", nullptr),
       "",

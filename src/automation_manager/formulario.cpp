@@ -64,7 +64,7 @@ TextosPanel leer_textos_panel() {
                                                                                   : "Automatización: desactivada";
   t.modo = leer_modo_informativo(config) ? "Modo: informativo" : "Modo: real";
   t.cedulas = comun::es_verdadero(valor_o(cedulas, "activo", false))
-                  ? "Cédulas: cada " + legible(cedulas, "cada_minutos", 30) + " min, " +
+                  ? "Cédulas: cada " + comun::texto_legible(detalle::cada_minutos_de(cedulas)) + " min, " +
                         legible(cedulas, "hora_inicio", "07:30") + " a " + legible(cedulas, "hora_fin", "13:30")
                   : "Cédulas: desactivadas";
   t.causas = comun::es_verdadero(valor_o(causas, "activo", false))
@@ -93,7 +93,7 @@ FormularioAutomatizacion formulario_automatizacion(const Registro& config, const
   f.automatizacion_activa = comun::es_verdadero(valor_o(config, "automatizacion_activa", false));
   f.modo_informativo = leer_modo_informativo(config);
   f.cedulas_activo = comun::es_verdadero(valor_o(cedulas, "activo", false));
-  f.cada_minutos = legible(cedulas, "cada_minutos", 30);
+  f.cada_minutos = comun::texto_legible(detalle::cada_minutos_de(cedulas));
   f.hora_inicio = legible(cedulas, "hora_inicio", "07:30");
   f.hora_fin = legible(cedulas, "hora_fin", "13:30");
   f.dias_cedulas = dias_como_texto(cedulas);
@@ -108,6 +108,10 @@ FormularioAutomatizacion formulario_automatizacion(const Registro& config, const
 Registro configuracion_desde_formulario(const FormularioAutomatizacion& f, const Registro& anterior) {
   const std::optional<std::int64_t> cada = leer_numero_entero(f.cada_minutos);
   if (!cada) throw DatoInvalido("El valor 'Cada (minutos)' debe ser un número entero.");
+  if (*cada < 0 || *cada > detalle::kCadaMinutosMaximo) {
+    throw DatoInvalido("El valor 'Cada (minutos)' debe estar entre 0 y " + std::to_string(detalle::kCadaMinutosMaximo) +
+                       " (un día).");
+  }
   const Registro previo = anterior.is_object() ? anterior : Registro::object();
   Registro config = Registro::object();
   config["automatizacion_activa"] = f.automatizacion_activa;

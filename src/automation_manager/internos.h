@@ -27,4 +27,16 @@ std::vector<std::string> partir(const std::string& texto, char separador);
 // The state as an object: a state file of another shape reads as empty.
 Registro estado_como_objeto(Registro state);
 
+// The state a start is recorded in; throws ErrorAutomatizacion, naming the
+// file, when the state file is there but cannot be taken: it is not written
+// over behind the lawyer's back.
+Registro estado_para_anotar();
+
+// The longest `cada_minutos`: a day; a longer pause is no working-hours schedule.
+inline constexpr std::int64_t kCadaMinutosMaximo = 24 * 60;
+
+// `cada_minutos` as stored, or its default when absent or a number (or a
+// text holding one) outside 0 to a day.
+Registro cada_minutos_de(const Registro& cedulas);
+
 }  // namespace automation_manager::detalle

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <charconv>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -131,7 +132,13 @@ void crear_carpetas(std::string_view ruta_utf8) {
   if (ec) throw ErrorArchivo(OperacionArchivo::crear_carpeta, p, ec);
 }
 
-std::string leer_archivo(std::string_view ruta_utf8) { return plataforma::leer_todo(ruta(ruta_utf8)); }
+std::string leer_archivo(std::string_view ruta_utf8) {
+  return plataforma::leer_todo(ruta(ruta_utf8), std::numeric_limits<std::size_t>::max());
+}
+
+std::string leer_principio_de_archivo(std::string_view ruta_utf8, std::size_t maximo) {
+  return plataforma::leer_todo(ruta(ruta_utf8), maximo);
+}
 
 namespace {
 

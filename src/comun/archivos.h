@@ -14,6 +14,7 @@
 // detail.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -63,6 +64,9 @@ bool existe(std::string_view ruta_utf8);
 void crear_carpetas(std::string_view ruta_utf8);
 
 std::string leer_archivo(std::string_view ruta_utf8);
+// The file's bytes, read no further than the first piece past `maximo`: a
+// text longer than `maximo` tells a larger file without holding all of it.
+std::string leer_principio_de_archivo(std::string_view ruta_utf8, std::size_t maximo);
 
 enum class Permisos { normales, solo_propietario };
 

@@ -2,6 +2,7 @@
 // platform (archivos_posix.cpp, archivos_windows.cpp), nothing else.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -30,8 +31,8 @@ std::error_code anunciar(PasoDisco paso, const std::filesystem::path& ruta);
 
 // ---- Operations --------------------------------------------------------------
 
-// The whole content of a file.
-std::string leer_todo(const std::filesystem::path& archivo);
+// The content of a file, or of its start once more than `maximo` bytes are read.
+std::string leer_todo(const std::filesystem::path& archivo, std::size_t maximo);
 
 // Writes `contenido` to `temporal` (created new, with the given permissions)
 // and flushes it to disk.

@@ -74,7 +74,7 @@ void sincronizar(int fd, const fs::path& p) {
 
 }  // namespace
 
-std::string leer_todo(const fs::path& archivo) {
+std::string leer_todo(const fs::path& archivo, std::size_t maximo) {
   Descriptor fd(::open(archivo.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) fallar(OperacionArchivo::leer, archivo);
   std::string contenido;
@@ -87,6 +87,7 @@ std::string leer_todo(const fs::path& archivo) {
     }
     if (n == 0) return contenido;
     contenido.append(trozo, static_cast<std::size_t>(n));
+    if (contenido.size() > maximo) return contenido;
   }
 }
 

@@ -75,7 +75,7 @@ void sincronizar(HANDLE h, const fs::path& p) {
 
 }  // namespace
 
-std::string leer_todo(const fs::path& archivo) {
+std::string leer_todo(const fs::path& archivo, std::size_t maximo) {
   Manija h(crear(archivo, GENERIC_READ, OPEN_EXISTING));
   if (h.get() == INVALID_HANDLE_VALUE) fallar(OperacionArchivo::leer, archivo);
   std::string contenido;
@@ -85,6 +85,7 @@ std::string leer_todo(const fs::path& archivo) {
     if (!::ReadFile(h.get(), trozo, sizeof trozo, &leidos, nullptr)) fallar(OperacionArchivo::leer, archivo);
     if (leidos == 0) return contenido;
     contenido.append(trozo, leidos);
+    if (contenido.size() > maximo) return contenido;
   }
 }
 

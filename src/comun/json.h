@@ -5,6 +5,7 @@
 // below, never by throwing.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -30,17 +31,24 @@ std::string a_texto_json_linea(const Registro& valor);
 // booleans as "True" and "False"; lists and maps as one-line JSON.
 std::string texto_legible(const Registro& valor);
 
-// Parses JSON text; throws nlohmann::json::parse_error on invalid text.
-Registro desde_texto_json(std::string_view texto);
+// How deep lists and maps may nest in JSON that Quelvo reads, and how large a
+// stored file may be. What Quelvo writes stays far below both; text beyond
+// them would take the program down (a nesting its stack, a size its memory)
+// instead of being named as broken.
+inline constexpr int kProfundidadMaximaJson = 64;
+inline constexpr std::size_t kTamanoMaximoArchivoJson = 64 * 1024 * 1024;
 
-// A file whose text is not JSON. The message names the file and where its
-// text breaks, and never repeats the file's bytes (the parser's own message
+// Text that Quelvo does not take as JSON: not JSON at all, empty, nested
+// deeper than kProfundidadMaximaJson, holding a number too large for a double,
+// or (a file) larger than kTamanoMaximoArchivoJson. The message names the file
+// and what is wrong, and never repeats its bytes (the parser's own message
 // does, and it is English).
 class JsonInvalido : public std::runtime_error {
  public:
+  // `ruta` empty: text that came from no file (an answer of the network).
   JsonInvalido(const std::string& ruta, const std::string& detalle);
   const std::string& ruta() const { return ruta_; }
-  // "no es JSON válido (línea 3, columna 14)" or "está vacío".
+  // "no es JSON válido (línea 3, columna 14)", "está vacío" …
   const std::string& detalle() const { return detalle_; }
 
  private:
@@ -48,11 +56,23 @@ class JsonInvalido : public std::runtime_error {
   std::string detalle_;
 };
 
+// Parses JSON text within the depth limit; throws JsonInvalido.
+Registro desde_texto_json(std::string_view texto);
+
 // Reads and parses a whole file; throws ErrorArchivo when it cannot be read
-// and JsonInvalido when its text is not JSON.
+// and JsonInvalido when its text is not JSON Quelvo takes.
 Registro leer_json(std::string_view ruta_utf8);
+// The bytes of that file, read no further than past the size limit (a larger
+// file is told by its text's size without holding all of it).
+std::string leer_texto_json(std::string_view ruta_utf8);
 // Parses the text of that file, already read; throws JsonInvalido as leer_json does.
 Registro json_del_archivo(std::string_view ruta_utf8, std::string_view texto);
+
+// A stored file that should hold an object, for a reader that names what is
+// wrong with it: nothing, and the object in `objeto`, when it holds one;
+// otherwise why not, as a sentence goes on after the path ("está vacío",
+// "no existe", `sin_forma` for JSON of another shape).
+std::optional<std::string> leer_objeto_json(std::string_view ruta_utf8, Registro& objeto, std::string_view sin_forma);
 
 // Writes the state-file text whole and atomically.
 void guardar_json(std::string_view ruta_utf8, const Registro& valor);

@@ -61,6 +61,10 @@ std::optional<Instante> leer_marca_local(std::string_view texto) {
   tm.tm_isdst = -1;
   const std::time_t tt = std::mktime(&tm);
   if (tt == static_cast<std::time_t>(-1)) return std::nullopt;
+  // The clock counts finer than seconds: a year far enough ahead (9999)
+  // would overflow it and wrap into the past.
+  constexpr auto kSegundosDelReloj = std::chrono::duration_cast<std::chrono::seconds>(Reloj::duration::max()).count();
+  if (tt >= kSegundosDelReloj || tt <= -kSegundosDelReloj) return std::nullopt;
   return Reloj::from_time_t(tt);
 }
 

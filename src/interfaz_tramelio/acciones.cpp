@@ -48,9 +48,11 @@ bool AppTramelio::validar_datos_causa() {
 
 void AppTramelio::actualizar_lista_seguimiento() {
   std::vector<EntradaSeguimiento> lista;
+  std::vector<tramelio::EntradaIlegible> ilegibles;
   try {
     tramelio::normalizar_lista_seguimiento();
     lista = tramelio::cargar_lista_seguimiento();
+    ilegibles = tramelio::entradas_ilegibles_lista_seguimiento();
   } catch (const std::exception& e) {
     QMessageBox::critical(this, "Error", QString("No pude cargar la lista de seguimiento:\n%1").arg(e.what()));
     return;
@@ -60,6 +62,7 @@ void AppTramelio::actualizar_lista_seguimiento() {
     auto* fila = new QTreeWidgetItem(tree, {q(sin_referencia(entrada.causa)), q(entrada.causa.referencia)});
     fila->setData(0, Qt::UserRole, QString::number(entrada.posicion.value_or(0)));
   }
+  for (const tramelio::EntradaIlegible& e : ilegibles) log(tramelio::aviso_entrada_ilegible(e));
   log("Lista de seguimiento actualizada.");
 }
 
@@ -74,8 +77,11 @@ std::optional<EntradaSeguimiento> AppTramelio::obtener_causa_seleccionada() {
     QMessageBox::critical(this, "Error", QString("No pude cargar la lista de seguimiento:\n%1").arg(e.what()));
     return std::nullopt;
   }
-  if (posicion >= lista.size()) return std::nullopt;
-  return lista[posicion];
+  // The row keeps the entry's place in the file, which entries that are no causes take too.
+  for (const EntradaSeguimiento& entrada : lista) {
+    if (entrada.posicion == posicion) return entrada;
+  }
+  return std::nullopt;
 }
 
 bool AppTramelio::accion_descargar_expediente() {

@@ -10,6 +10,7 @@
 namespace interfaz_tramelio {
 
 void AppTramelio::chequear_actualizacion() {
+  if (const std::optional<std::string> aviso = update_manager::memoria_de_chequeo_ilegible()) log(*aviso);
   update_manager::OrigenActualizacion origen = update_manager::origen_predeterminado();
   if (!agenda_.version_url.empty()) origen.version_url = agenda_.version_url;
   // The record reaches the window on its UI thread, and only while it exists.

@@ -194,6 +194,11 @@ class AppTramelio : public QMainWindow {
   // The credentials the portal last accepted in a task, or the ones read
   // back at the start: the only password the remembered file may hold.
   std::optional<tramelio::Credenciales> credenciales_aceptadas_;
+  // The remembered-credentials file did not open when the window was built.
+  bool credenciales_ilegibles_ = false;
+  // What the console last said of the automation's unreadable files: each
+  // is said once, and again only after it was mended and broke anew.
+  std::vector<std::string> automatizacion_ilegible_dicha_;
 };
 
 }  // namespace interfaz_tramelio

@@ -5,6 +5,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "automation_manager/automation_manager.h"
 #include "interfaz_tramelio/app_tramelio.h"
 #include "interfaz_tramelio/campos.h"
@@ -34,6 +36,14 @@ void AppTramelio::mostrar(const std::vector<std::string>& lineas_log,
 }
 
 void AppTramelio::actualizar_panel_automatizacion() {
+  std::vector<std::string> ilegibles = automation_manager::archivos_ilegibles_automatizacion();
+  for (const std::string& aviso : ilegibles) {
+    if (std::find(automatizacion_ilegible_dicha_.begin(), automatizacion_ilegible_dicha_.end(), aviso) ==
+        automatizacion_ilegible_dicha_.end()) {
+      log(aviso);
+    }
+  }
+  automatizacion_ilegible_dicha_ = std::move(ilegibles);
   const automation_manager::TextosPanel t = automation_manager::textos_panel_automatizacion();
   var_auto_estado.poner(q(t.estado));
   var_auto_modo.poner(q(t.modo));

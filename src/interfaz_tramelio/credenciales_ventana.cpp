@@ -41,16 +41,18 @@ void AppTramelio::cargar_credenciales_guardadas() {
     var_recordar_credenciales.poner(comun::booleano_de(datos, "recordar"));
     if (!contrasena.empty()) credenciales_aceptadas_ = tramelio::Credenciales{usuario, contrasena};
     if (!usuario.empty()) log("Credenciales de interfaz cargadas.");
-  } catch (const std::exception& e) {
-    log(std::string("No pude cargar credenciales guardadas. Puede que el archivo anterior sea viejo o ilegible: ") +
-        e.what());
+  } catch (const std::exception&) {
+    credenciales_ilegibles_ = true;
+    log(tramelio::aviso_credenciales_ilegibles());
   }
 }
 
 void AppTramelio::guardar_credenciales_si_corresponde() {
   try {
     if (!var_recordar_credenciales.valor()) {
-      comun::borrar_archivo(comun::rutas().CREDENCIALES_GUI_FILE);
+      // A file that did not open was never the lawyer's remembered
+      // credentials to forget: it goes only when others take its place.
+      if (!credenciales_ilegibles_) comun::borrar_archivo(comun::rutas().CREDENCIALES_GUI_FILE);
       return;
     }
     const std::string usuario = recortado(var_usuario);
@@ -58,6 +60,7 @@ void AppTramelio::guardar_credenciales_si_corresponde() {
     const bool aceptadas = credenciales_aceptadas_ && credenciales_aceptadas_->usuario == usuario &&
                            credenciales_aceptadas_->contrasena == contrasena;
     escribir_credenciales(usuario, aceptadas ? contrasena : "");
+    credenciales_ilegibles_ = false;
   } catch (const std::exception& e) {
     log(std::string("No pude guardar credenciales de interfaz: ") + e.what());
   }
@@ -68,6 +71,7 @@ void AppTramelio::recordar_ingreso_aceptado(const tramelio::Credenciales& acepta
   if (!recordar) return;
   try {
     escribir_credenciales(aceptadas.usuario, aceptadas.contrasena);
+    credenciales_ilegibles_ = false;
   } catch (const std::exception& e) {
     log(std::string("No pude guardar credenciales de interfaz: ") + e.what());
   }

@@ -91,6 +91,17 @@ QLabel* rotulo_estado(QGroupBox* caja, const QString& texto, int fila) {
   return l;
 }
 
+// A file the window's save replaces without having been able to read it is
+// the lawyer's to give up: asked first, over the automation window.
+bool acepta_reemplazar_ilegibles(QDialog& ventana) {
+  const std::vector<std::string> ilegibles = am::archivos_ilegibles_automatizacion();
+  if (ilegibles.empty()) return true;
+  std::string texto;
+  for (const std::string& aviso : ilegibles) texto += aviso + "\n\n";
+  texto += "Si guardás, reemplazo lo que no pude leer por lo de esta ventana. ¿Querés guardar?";
+  return QMessageBox::question(&ventana, "Confirmar", q(texto)) == QMessageBox::Yes;
+}
+
 }  // namespace
 
 void AppTramelio::abrir_ventana_automatizacion() {
@@ -155,7 +166,10 @@ void AppTramelio::abrir_ventana_automatizacion() {
 void AppTramelio::guardar_configuracion(QDialog& ventana, const am::FormularioAutomatizacion& formulario,
                                         const comun::Registro& anterior) {
   try {
-    am::save_config(am::configuracion_desde_formulario(formulario, anterior));
+    const comun::Registro config = am::configuracion_desde_formulario(formulario, anterior);
+    if (!acepta_reemplazar_ilegibles(ventana)) return;
+    am::save_config(config);
+    am::reemplazar_estado_ilegible();
   } catch (const am::DatoInvalido& e) {
     QMessageBox::critical(&ventana, "Dato inválido", e.what());
     return;

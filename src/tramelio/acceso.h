@@ -103,9 +103,13 @@ std::string encriptar_credenciales(const comun::Registro& data);
 comun::Registro desencriptar_credenciales(const std::string& contenido);
 
 // The cache's pair when the file exists, opens and holds a non-empty user and
-// password; nothing otherwise. A file that opened only with the derived key
-// is sealed again under the stored one, when there is a store.
+// password; nothing otherwise (a file that is there but does not open is
+// named with aviso_credenciales_ilegibles). A file that opened only with the
+// derived key is sealed again under the stored one, when there is a store.
 std::optional<Credenciales> cargar_credenciales_guardadas();
+// The line that names a cache that is there but does not open: it stays as
+// it is until credentials are remembered again.
+std::string aviso_credenciales_ilegibles();
 
 // ---- Browser launch and portal login -------------------------------------
 

@@ -53,8 +53,27 @@ struct EntradaSeguimiento {
 comun::Registro a_registro(const EntradaSeguimiento& entrada);
 EntradaSeguimiento entrada_desde_registro(const comun::Registro& registro);
 
-// Every entry of the file, in its order, each with its position.
+// Why a stored entry is no cause Quelvo can work on: not an object, or its
+// jurisdiction, number or year missing, not text or blank ("es un número, no
+// una causa", "le falta el año"). Nothing when it is a cause.
+std::optional<std::string> por_que_no_es_causa(const comun::Registro& registro);
+
+// An entry of the file that is no cause: its place in the file, from 1, and
+// why. Every operation passes over it (it is not listed, checked, numbered,
+// compared or completed, and gets no folder) and keeps it as it is, where it
+// is, whenever it writes the list.
+struct EntradaIlegible {
+  std::size_t posicion = 0;
+  std::string motivo;
+};
+
+// Every cause of the file, in its order, each with its position in the file;
+// the entries that are no causes are left out.
 std::vector<EntradaSeguimiento> cargar_lista_seguimiento();
+// Those entries, in the file's order.
+std::vector<EntradaIlegible> entradas_ilegibles_lista_seguimiento();
+// The line that names one to the lawyer: which entry, why, and what became of it.
+std::string aviso_entrada_ilegible(const EntradaIlegible& entrada);
 void guardar_lista_seguimiento(const std::vector<EntradaSeguimiento>& lista);
 void normalizar_lista_seguimiento();
 
@@ -124,6 +143,8 @@ AltaManual agregar_causa_manual_con_resolucion();
 // ---- Console menu ------------------------------------------------------------
 
 void mostrar_menu();
+// Prints the line of every entry of the list that is no cause.
+void imprimir_entradas_ilegibles();
 void ver_lista_seguimiento();
 void quitar_causa_lista_seguimiento();
 

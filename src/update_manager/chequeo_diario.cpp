@@ -16,6 +16,16 @@ void registrar_chequeo_en(const std::string& archivo, const std::string& carpeta
   comun::guardar_json(archivo, r);
 }
 
+std::optional<std::string> memoria_ilegible_en(const std::string& archivo) {
+  if (!comun::existe(archivo)) return std::nullopt;
+  Registro memoria;
+  const std::optional<std::string> problema =
+      comun::leer_objeto_json(archivo, memoria, "no contiene una fecha (un objeto JSON)");
+  if (!problema) return std::nullopt;
+  return "No pude leer la fecha del último chequeo de actualizaciones (" + archivo + "): " + *problema +
+         ". La dejé como estaba y, mientras tanto, busco actualizaciones cada vez que se abre Quelvo.";
+}
+
 }  // namespace detalle
 
 bool ya_chequeo_hoy(comun::Instante ahora) {
@@ -28,6 +38,10 @@ bool ya_chequeo_hoy(comun::Instante ahora) {
 
 void registrar_chequeo_hoy(comun::Instante ahora) {
   detalle::registrar_chequeo_en(comun::rutas().UPDATE_STATE_FILE, comun::rutas().DATA_DIR, ahora);
+}
+
+std::optional<std::string> memoria_de_chequeo_ilegible() {
+  return detalle::memoria_ilegible_en(comun::rutas().UPDATE_STATE_FILE);
 }
 
 }  // namespace update_manager

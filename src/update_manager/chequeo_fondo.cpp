@@ -16,6 +16,7 @@ struct Chequeo {
 };
 
 // Every failure is silent: a failed check waits for tomorrow like a good one.
+// A memory file that cannot be taken is the lawyer's, and stays as it is.
 void ejecutar(const Chequeo& c) {
   std::optional<Registro> actualizacion;
   try {
@@ -23,7 +24,9 @@ void ejecutar(const Chequeo& c) {
   } catch (...) {
   }
   try {
-    detalle::registrar_chequeo_en(c.archivo_estado, c.carpeta_datos, comun::Reloj::now());
+    if (!detalle::memoria_ilegible_en(c.archivo_estado)) {
+      detalle::registrar_chequeo_en(c.archivo_estado, c.carpeta_datos, comun::Reloj::now());
+    }
   } catch (...) {
   }
   if (!actualizacion) return;

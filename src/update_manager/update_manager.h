@@ -74,13 +74,18 @@ std::optional<Registro> obtener_info_actualizacion(const OrigenActualizacion& or
 bool ya_chequeo_hoy(comun::Instante ahora = comun::Reloj::now());
 // Stores today's date and time (`fecha`, `hora`), replacing the file atomically.
 void registrar_chequeo_hoy(comun::Instante ahora = comun::Reloj::now());
+// The line that names a memory file that is there but cannot be taken (not
+// JSON, or no object), which the check leaves as it is and then makes at
+// every start; nothing when the file reads or is missing.
+std::optional<std::string> memoria_de_chequeo_ilegible();
 
 // ---- The background check ------------------------------------------------
 
 using EntregarActualizacion = std::function<void(const Registro& actualizacion)>;
 
-// The check itself: asks the feed, stores today's date whatever the result,
-// and hands a record, if one came back, to `entregar`. Never throws.
+// The check itself: asks the feed, stores today's date whatever the result
+// (unless the memory file cannot be taken: it is not written over), and
+// hands a record, if one came back, to `entregar`. Never throws.
 void ejecutar_chequeo_actualizacion(const EntregarActualizacion& entregar, const OrigenActualizacion& origen);
 
 // Does nothing (false) when today's check was already made; otherwise runs

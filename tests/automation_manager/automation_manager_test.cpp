@@ -3,6 +3,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -73,8 +74,30 @@ TEST_F(Automatizacion, ReglasDeCedulasEnSusBordes) {
        "Todavía no corresponde chequear cédulas. Faltan aproximadamente 90 minutos."},
       {"cada 0 minutos", R"({"cedulas": {"cada_minutos": 0}})", "2026-03-02T10:00:00", a_las("2026-03-02 10:00:00"),
        true, "Ya pasaron 0 minutos desde el último chequeo de cédulas."},
-      {"cada negativo", R"({"cedulas": {"cada_minutos": -5}})", "2026-03-02T10:00:00", a_las("2026-03-02 10:00:00"),
-       true, "Ya pasaron 0 minutos desde el último chequeo de cédulas."},
+      {"cada negativo cuenta como ausente", R"({"cedulas": {"cada_minutos": -5}})", "2026-03-02T10:00:00",
+       a_las("2026-03-02 10:00:00"), false,
+       "Todavía no corresponde chequear cédulas. Faltan aproximadamente 30 minutos."},
+      {"cada de un día justo", R"({"cedulas": {"cada_minutos": 1440}})", "2026-03-01T10:00:00",
+       a_las("2026-03-02 10:00:00"), true, "Ya pasaron 1440 minutos desde el último chequeo de cédulas."},
+      {"cada de más de un día cuenta como ausente", R"({"cedulas": {"cada_minutos": 1441}})", "2026-03-02T10:00:00",
+       a_las("2026-03-02 10:00:00"), false,
+       "Todavía no corresponde chequear cédulas. Faltan aproximadamente 30 minutos."},
+      {"cada 2^64-1 no se lee como -1", R"({"cedulas": {"cada_minutos": 18446744073709551615}})",
+       "2026-03-02T10:00:00", a_las("2026-03-02 10:00:00"), false,
+       "Todavía no corresponde chequear cédulas. Faltan aproximadamente 30 minutos."},
+      {"cada enorme como texto cuenta como ausente", R"({"cedulas": {"cada_minutos": " 5000 "}})",
+       "2026-03-02T10:00:00", a_las("2026-03-02 10:10:00"), false,
+       "Todavía no corresponde chequear cédulas. Faltan aproximadamente 20 minutos."},
+      {"inicio un día adelante, justo", "{}", "2026-03-03T10:00:00", a_las("2026-03-02 10:00:00"), false,
+       "Todavía no corresponde chequear cédulas. Faltan aproximadamente 1470 minutos."},
+      {"inicio más de un día adelante cuenta como nunca", "{}", "2026-03-03T10:00:01", a_las("2026-03-02 10:00:00"),
+       true, "Nunca se hizo un chequeo automático de cédulas."},
+      {"inicio en el año 2300 no traba el chequeo", "{}", "2300-01-01T00:00:00", a_las("2026-03-02 10:00:00"), true,
+       "Nunca se hizo un chequeo automático de cédulas."},
+      {"inicio en el año 9999 no da la vuelta al pasado", "{}", "9999-12-31T23:59:59", a_las("2026-03-02 10:00:00"),
+       true, "Nunca se hizo un chequeo automático de cédulas."},
+      {"inicio antes de 2000 cuenta como nunca", "{}", "1999-12-31T23:59:59", a_las("2026-03-02 10:00:00"), true,
+       "Nunca se hizo un chequeo automático de cédulas."},
       {"cada como texto", R"({"cedulas": {"cada_minutos": " 45 "}})", "2026-03-02T10:00:00",
        a_las("2026-03-02 10:44:00"), false, "Todavía no corresponde chequear cédulas. Faltan aproximadamente 1 minutos."},
       {"cada con fracción se corta", R"({"cedulas": {"cada_minutos": 29.9}})", "2026-03-02T10:00:00",
@@ -121,10 +144,6 @@ TEST_F(Automatizacion, ReglasDeCausasEnSusBordes) {
 
 TEST_F(Automatizacion, AjustesDeOtraFormaHacenFallarLaDecision) {
   const comun::Instante lunes = a_las("2026-03-02 10:00:00");
-  comun::escribir_archivo_atomico(r_.CONFIG_PATH, "[true]");
-  EXPECT_THROW(am::corresponde_chequear_cedulas(lunes), am::ErrorAutomatizacion);
-  EXPECT_THROW(am::corresponde_chequear_causas(lunes), am::ErrorAutomatizacion);
-
   preparar(R"({"cedulas": "todas"})");
   EXPECT_THROW(am::corresponde_chequear_cedulas(lunes), am::ErrorAutomatizacion);
   EXPECT_TRUE(am::corresponde_chequear_causas(lunes).corresponde);
@@ -216,14 +235,75 @@ TEST_F(Automatizacion, RegistrarUnInicioGuardaLaHoraIsoYConservaLoDemas) {
   EXPECT_TRUE(am::corresponde_chequear_causas(a_las("2026-03-03 08:00:00")).corresponde);
 }
 
+// A state of another shape does not keep automation failing: its starts read
+// as never made, and the window's save, once agreed, puts a fresh state in
+// its place; until then no start is recorded over it.
 TEST_F(Automatizacion, EstadoDeOtraFormaNoTrabaLaAutomatizacion) {
   preparar("{}");
   comun::escribir_archivo_atomico(r_.STATE_PATH, "[]");
   EXPECT_EQ(am::corresponde_chequear_cedulas(a_las("2026-03-02 10:00:00")).motivo,
             "Nunca se hizo un chequeo automático de cédulas.");
+  EXPECT_THROW(am::registrar_chequeo_cedulas(a_las("2026-03-02 10:00:00")), am::ErrorAutomatizacion);
+  EXPECT_EQ(comun::leer_archivo(r_.STATE_PATH), "[]");
+  am::reemplazar_estado_ilegible();
   am::registrar_chequeo_cedulas(a_las("2026-03-02 10:00:00"));
   EXPECT_EQ(am::load_state()["ultimo_chequeo_cedulas"], "2026-03-02T10:00:00");
   EXPECT_FALSE(am::corresponde_chequear_cedulas(a_las("2026-03-02 10:10:00")).corresponde);
+}
+
+// A settings or state file that is there but cannot be taken (broken,
+// empty, nested without end, a number beyond a double, another shape, bytes
+// that are no text) reads as its defaults, is named with what became of it,
+// and keeps every byte: nothing but the window's agreed save writes over it.
+TEST_F(Automatizacion, UnArchivoIlegibleSeNombraSeLeeComoSusValoresPorDefectoYNoSeToca) {
+  const struct {
+    const char* etiqueta;
+    std::string contenido;
+    const char* detalle;
+  } kContenidos[] = {
+      {"vacío", "", "está vacío"},
+      {"cortado", R"({"automatizacion_activa": tru)", "no es JSON válido (línea 1, columna 30)"},
+      {"número que no cabe", R"({"automatizacion_activa": 1e400})",
+       "tiene un número demasiado grande (línea 1, columna 27)"},
+      {"cien mil listas anidadas", std::string(100000, '[') + std::string(100000, ']'),
+       "tiene listas u objetos anidados a más de 64 niveles"},
+      {"lista de números", "[1,2,3]", nullptr},
+      {"bytes que no son texto", "\xff\xff\xff", "no es JSON válido (línea 1, columna 1)"},
+  };
+  const comun::Instante lunes = a_las("2026-03-02 10:00:00");
+  for (const auto& c : kContenidos) {
+    SCOPED_TRACE(c.etiqueta);
+    preparar("{}");
+    comun::escribir_archivo_atomico(r_.CONFIG_PATH, c.contenido);
+    EXPECT_EQ(am::load_config(), am::DEFAULT_CONFIG());
+    EXPECT_EQ(am::corresponde_chequear_cedulas(lunes).motivo, "La automatización general está desactivada.");
+    EXPECT_EQ(am::textos_panel_automatizacion().estado, "Automatización: desactivada");
+    const std::string detalle = c.detalle ? c.detalle : "no contiene una configuración (un objeto JSON)";
+    EXPECT_EQ(am::archivos_ilegibles_automatizacion(),
+              std::vector<std::string>{"No pude leer la configuración de automatización (" + r_.CONFIG_PATH +
+                                       "): " + detalle +
+                                       ". La dejé como estaba y, mientras tanto, la automatización queda desactivada. "
+                                       "Se reemplaza cuando guardes la ventana Automatización."});
+    EXPECT_EQ(comun::leer_archivo(r_.CONFIG_PATH), c.contenido);
+
+    preparar("{}");
+    comun::escribir_archivo_atomico(r_.STATE_PATH, c.contenido);
+    EXPECT_EQ(am::load_state(), am::DEFAULT_STATE());
+    EXPECT_EQ(am::corresponde_chequear_cedulas(lunes).motivo, "Nunca se hizo un chequeo automático de cédulas.");
+    const std::string detalle_estado = c.detalle ? c.detalle : "no contiene un estado (un objeto JSON)";
+    const std::string aviso = "No pude leer el estado de la automatización (" + r_.STATE_PATH + "): " +
+                              detalle_estado +
+                              ". Lo dejé como estaba y, mientras tanto, no inicio chequeos automáticos. Se reemplaza "
+                              "cuando guardes la ventana Automatización.";
+    EXPECT_EQ(am::archivos_ilegibles_automatizacion(), std::vector<std::string>{aviso});
+    try {
+      am::registrar_chequeo_cedulas(lunes);
+      ADD_FAILURE() << "anotó el inicio sobre el estado ilegible";
+    } catch (const am::ErrorAutomatizacion& e) {
+      EXPECT_EQ(e.what(), aviso);
+    }
+    EXPECT_EQ(comun::leer_archivo(r_.STATE_PATH), c.contenido);
+  }
 }
 
 TEST(LecturaDeValores, HorasDelDia) {

@@ -362,16 +362,35 @@ TEST(FormularioAutomatizacion, AbreConLosValoresGuardadosOSusValoresPorDefecto) 
   EXPECT_EQ(f.dias_causas, "lunes, martes, miercoles, jueves, viernes");
   EXPECT_EQ(f.ultimo_causas, "2026-03-02T08:00:03");
   EXPECT_THROW(am::formulario_automatizacion({{"causas", "no"}}, Registro::object()), am::ErrorAutomatizacion);
+  // A pause the rules take as absent opens as the default they use, so that saving mends it.
+  for (const Registro& cada : {Registro(18446744073709551615ULL), Registro(-5), Registro("5000")}) {
+    EXPECT_EQ(am::formulario_automatizacion({{"cedulas", {{"cada_minutos", cada}}}}, Registro::object()).cada_minutos,
+              "30")
+        << cada.dump();
+  }
 }
 
 struct CasoCada {
   const char* texto;
   std::optional<std::int64_t> guardado;  // nothing: the "Dato inválido" message
+  const char* mensaje = "El valor 'Cada (minutos)' debe ser un número entero.";
 };
 
+// A whole number outside 0 to a day is refused as well: the rules would not take it.
 TEST(FormularioAutomatizacion, CadaMinutosDebeSerUnEnteroConSignoYBlancosPermitidos) {
-  const CasoCada casos[] = {{"45", 45}, {" +15 ", 15}, {"-5", -5}, {"0", 0},    {"media hora", {}},
-                            {"", {}},   {"1.5", {}},   {"+", {}},  {"3 0", {}}, {"99999999999999999999", {}}};
+  const char* const kFueraDeRango = "El valor 'Cada (minutos)' debe estar entre 0 y 1440 (un día).";
+  const CasoCada casos[] = {{"45", 45},
+                            {" +15 ", 15},
+                            {"0", 0},
+                            {"1440", 1440},
+                            {"-5", {}, kFueraDeRango},
+                            {"1441", {}, kFueraDeRango},
+                            {"media hora", {}},
+                            {"", {}},
+                            {"1.5", {}},
+                            {"+", {}},
+                            {"3 0", {}},
+                            {"99999999999999999999", {}}};
   am::FormularioAutomatizacion f = am::formulario_automatizacion(am::DEFAULT_CONFIG(), am::DEFAULT_STATE());
   for (const CasoCada& c : casos) {
     SCOPED_TRACE(c.texto);
@@ -384,7 +403,7 @@ TEST(FormularioAutomatizacion, CadaMinutosDebeSerUnEnteroConSignoYBlancosPermiti
       am::configuracion_desde_formulario(f, am::DEFAULT_CONFIG());
       ADD_FAILURE() << "aceptó " << c.texto;
     } catch (const am::DatoInvalido& e) {
-      EXPECT_STREQ(e.what(), "El valor 'Cada (minutos)' debe ser un número entero.");
+      EXPECT_STREQ(e.what(), c.mensaje);
     }
   }
 }

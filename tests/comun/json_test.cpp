@@ -204,6 +204,19 @@ TEST(Json, UnArchivoQueNoEsJsonSeNombraSinRepetirSuContenido) {
       {"acentos antes del error", "[\"Peña\", x]", "no es JSON válido (línea 1, columna 10)"},
       {"vacío", "", "está vacío"},
       {"sólo blancos", "  \n ", "está vacío"},
+      {"bytes que no son texto", "\xff\xfe\xff", "no es JSON válido (línea 1, columna 1)"},
+      {"un número que no cabe en un double", "1e400", "tiene un número demasiado grande (línea 1, columna 1)"},
+      {"un número negativo que no cabe, adentro", "[\n  {\"n\": -1e400}]",
+       "tiene un número demasiado grande (línea 2, columna 9)"},
+      {"cien mil listas anidadas", std::string(100000, '[') + std::string(100000, ']'),
+       "tiene listas u objetos anidados a más de 64 niveles"},
+      {"cien mil listas sin cerrar", std::string(100000, '['), "tiene listas u objetos anidados a más de 64 niveles"},
+      {"objetos anidados de a uno", [] {
+         std::string t;
+         for (int i = 0; i < 65; ++i) t += "{\"a\":";
+         return t + "1" + std::string(65, '}');
+       }(),
+       "tiene listas u objetos anidados a más de 64 niveles"},
   };
   for (const auto& c : kCasos) {
     const std::string ruta = comun::unir_ruta(carpeta, std::string(c.etiqueta) + ".json");
@@ -217,6 +230,37 @@ TEST(Json, UnArchivoQueNoEsJsonSeNombraSinRepetirSuContenido) {
       EXPECT_EQ(std::string(e.what()).find("secreto"), std::string::npos);
     }
   }
+}
+
+// The limits leave room for everything Quelvo writes: 64 levels read, and
+// so does a file of exactly the largest size.
+TEST(Json, LosLimitesDejanLeerLoQueLlegaJustoHastaEllos) {
+  EXPECT_NO_THROW(comun::desde_texto_json(std::string(64, '[') + std::string(64, ']')));
+  EXPECT_THROW(comun::desde_texto_json(std::string(65, '[') + std::string(65, ']')), comun::JsonInvalido);
+  // A text from no file says so instead of naming one.
+  try {
+    comun::desde_texto_json("1e400");
+    ADD_FAILURE() << "debía fallar";
+  } catch (const comun::JsonInvalido& e) {
+    EXPECT_EQ(std::string(e.what()), "El texto recibido tiene un número demasiado grande (línea 1, columna 1).");
+  }
+
+  const std::string carpeta = pruebas::carpeta_temporal_nueva("json-grande");
+  const std::string justo = comun::unir_ruta(carpeta, "justo.json");
+  const std::string pasado = comun::unir_ruta(carpeta, "pasado.json");
+  // A list of blanks: "[" at the start and "]" at the end of the size given.
+  const auto lista_de = [](std::size_t tamano) { return "[" + std::string(tamano - 2, ' ') + "]"; };
+  comun::escribir_archivo_atomico(justo, lista_de(comun::kTamanoMaximoArchivoJson));
+  comun::escribir_archivo_atomico(pasado, lista_de(comun::kTamanoMaximoArchivoJson + 1));
+  EXPECT_EQ(comun::leer_json(justo), Registro::array());
+  try {
+    comun::leer_json(pasado);
+    ADD_FAILURE() << "debía fallar";
+  } catch (const comun::JsonInvalido& e) {
+    EXPECT_EQ(e.detalle(), "pesa más de 64 MiB, mucho más de lo que Quelvo guarda ahí");
+  }
+  // What is read of the larger file stops not far past the limit.
+  EXPECT_LT(comun::leer_texto_json(pasado).size(), comun::kTamanoMaximoArchivoJson + 1024 * 1024);
 }
 
 }  // namespace

@@ -33,6 +33,9 @@ TEST(Tiempo, LecturaDeMarcasLocales) {
   EXPECT_EQ(comun::leer_marca_local("2025-03-05T13:30:00.123456"), t);
   EXPECT_FALSE(comun::leer_marca_local("ayer"));
   EXPECT_FALSE(comun::leer_marca_local("2025-03-05T13:30:00zz"));
+  // A year the clock cannot hold is no time, rather than one wrapped into the past.
+  EXPECT_FALSE(comun::leer_marca_local("9999-12-31T23:59:59"));
+  EXPECT_EQ(comun::leer_marca_local("2200-01-01 00:00:00"), instante_local(2200, 1, 1, 0, 0, 0));
 }
 
 }  // namespace

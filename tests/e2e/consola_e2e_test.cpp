@@ -163,4 +163,34 @@ TEST_F(Consola, ConLaListaRotaLaDescargaSigueYLaListaNoSeToca) {
   EXPECT_EQ(comun::leer_archivo(lista), rota);
 }
 
+// A watch list nested a hundred thousand deep and a registry holding a
+// number beyond a double once took the program down or printed the JSON
+// library's English: both are named in Spanish, the whole download still
+// runs, the notices check refuses with the registry's name, and neither file
+// loses a byte.
+TEST_F(Consola, ConLaListaYElRegistroIlegiblesLaDescargaSigueYNingunoSeToca) {
+  e2e::usar_escenario("demo");
+  const std::string lista = datos("lista_seguimiento.json");
+  const std::string registro = datos("cedulas_descargadas.json");
+  const std::string anidada = std::string(100000, '[') + std::string(100000, ']');
+  const std::string enorme = R"({"ultima_cedula_id": 1e400, "cedulas": {}})";
+  comun::crear_carpetas(perfil_ + "/Local/Quelvo/data");
+  comun::escribir_archivo_atomico(lista, anidada);
+  comun::escribir_archivo_atomico(registro, enorme);
+  const auto e = correr(respuestas_descarga("n\n6\ndemo\ndemo\nn\n"));
+  ASSERT_EQ(e.codigo, 0) << e.salida;
+  const std::string aviso_lista = "No pude leer la lista de seguimiento (" + lista +
+                                  "): tiene listas u objetos anidados a más de 64 niveles. La dejé como estaba.";
+  EXPECT_LT(e.salida.find(aviso_lista), e.salida.find("1. Descargar expediente")) << e.salida;
+  EXPECT_NE(e.salida.find("Recorrido terminado."), std::string::npos) << e.salida;
+  EXPECT_EQ(e2e::documentos_completos(carpeta("Ccc_16351_2025")), 17u);
+  EXPECT_NE(e.salida.find("Error: No pude leer el registro de cédulas descargadas (" + registro +
+                          "): tiene un número demasiado grande (línea 1, columna 22). Lo dejé como estaba."),
+            std::string::npos)
+      << e.salida;
+  EXPECT_EQ(e.salida.find("json.exception"), std::string::npos) << e.salida;
+  EXPECT_EQ(comun::leer_archivo(lista), anidada);
+  EXPECT_EQ(comun::leer_archivo(registro), enorme);
+}
+
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "comun/archivos.h"
 #include "comun/json.h"
+#include "comun/rutas.h"
 #include "entorno_qt.h"
 #include "soporte/servidor_http.h"
 #include "tramelio/descarga.h"
@@ -44,6 +45,15 @@ using pruebas_ventana::esperar_que;
 comun::Registro actualizacion(const std::string& url, bool obligatoria) {
   return {{"distribution", "portable"}, {"current_version", "1.3"}, {"latest_version", "1.4"},
           {"download_url", url},        {"changelog", ""},          {"mandatory", obligatoria}};
+}
+
+// A feed, started, that offers version 99.0 of the portable build.
+void ofrecer_version_nueva(pruebas::ServidorHttp& feed) {
+  feed.rutas().Get("/version.json", [](const httplib::Request&, httplib::Response& r) {
+    r.set_content(R"({"latest": {"portable": {"version": "99.0", "download_url": "https://quelvo.com.ar/q.exe"}}})",
+                  "application/json");
+  });
+  feed.iniciar();
 }
 
 class Actualizacion : public pruebas_ventana::VentanaConMotorFalso {
@@ -123,17 +133,34 @@ TEST_F(Actualizacion, UnaObligatoriaRechazadaDuranteUnaTareaCierraPorElCierreDeS
 
 TEST_F(Actualizacion, LaVentanaChequeaSuAvisoDeVersionesYPregunta) {
   pruebas::ServidorHttp feed;
-  feed.rutas().Get("/version.json", [](const httplib::Request&, httplib::Response& r) {
-    r.set_content(R"({"latest": {"portable": {"version": "99.0", "download_url": "https://quelvo.com.ar/q.exe"}}})",
-                  "application/json");
-  });
-  feed.iniciar();
+  ofrecer_version_nueva(feed);
   agenda.chequeo_actualizacion = std::chrono::milliseconds(0);
   agenda.version_url = feed.url("/version.json");
   RespondedorDeCajas cajas(QMessageBox::No);
   abrir();
   ASSERT_TRUE(esperar_que([&] { return cajas.vista("Actualización disponible") != nullptr; }));
   EXPECT_TRUE(cajas.vista("Actualización disponible")->texto.contains("Nueva versión: 99.0"));
+}
+
+// The memory of the last check cannot be read: the window names it, checks
+// all the same, and leaves the file as it was.
+TEST_F(Actualizacion, ConLaMemoriaIlegibleLaVentanaLaNombraChequeaYNoLaToca) {
+  pruebas::ServidorHttp feed;
+  ofrecer_version_nueva(feed);
+  const std::string& memoria = comun::rutas().UPDATE_STATE_FILE;
+  comun::escribir_archivo_atomico(memoria, R"({"fecha": 1e400})");
+  agenda.chequeo_actualizacion = std::chrono::milliseconds(0);
+  agenda.version_url = feed.url("/version.json");
+  RespondedorDeCajas cajas(QMessageBox::No);
+  abrir();
+  // The question comes after the check has passed the memory by.
+  ASSERT_TRUE(esperar_que([&] { return cajas.vista("Actualización disponible") != nullptr; }));
+  EXPECT_NE(consola().find("No pude leer la fecha del último chequeo de actualizaciones (" + memoria +
+                           "): tiene un número demasiado grande (línea 1, columna 11). La dejé como estaba y, mientras "
+                           "tanto, busco actualizaciones cada vez que se abre Quelvo.\n"),
+            std::string::npos)
+      << consola();
+  EXPECT_EQ(comun::leer_archivo(memoria), R"({"fecha": 1e400})");
 }
 
 }  // namespace

@@ -234,6 +234,42 @@ TEST_F(VentanaDeAjustes, GuardarEscribeLosAjustesActualizaElPanelLoDiceYCierra) 
   EXPECT_TRUE(esperar_que([] { return ventana_visible("Automatización") == nullptr; }));
 }
 
+// Files that cannot be read open the window with the defaults, and its save
+// replaces them only once the lawyer said yes to the question that names them.
+TEST_F(VentanaDeAjustes, ConArchivosIlegiblesAbreYGuardarPreguntaAntesDeReemplazarlos) {
+  const comun::RutasQuelvo& r = comun::rutas();
+  comun::escribir_archivo_atomico(r.CONFIG_PATH, R"({"cedulas": {"cada_minutos": 1e400}})");
+  comun::escribir_archivo_atomico(r.STATE_PATH, "[1,2,3]");
+  abrir();
+  QDialog* d = abrir_ajustes();
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(entrada_junto_a(d, "Cada (minutos)")->text(), "30");
+  RespondedorDeCajas cajas(QMessageBox::No);
+  boton_de(d, "Guardar")->click();
+  ASSERT_EQ(cajas.titulos(), std::vector<std::string>{"Confirmar"});
+  const QString pregunta = cajas.vistas()[0].texto;
+  for (const std::string& aviso : am::archivos_ilegibles_automatizacion()) {
+    EXPECT_TRUE(pregunta.contains(QString::fromStdString(aviso))) << pregunta.toStdString();
+  }
+  EXPECT_TRUE(pregunta.endsWith("Si guardás, reemplazo lo que no pude leer por lo de esta ventana. ¿Querés guardar?"));
+  EXPECT_EQ(comun::leer_archivo(r.CONFIG_PATH), R"({"cedulas": {"cada_minutos": 1e400}})");
+  EXPECT_EQ(comun::leer_archivo(r.STATE_PATH), "[1,2,3]");
+  EXPECT_EQ(ventana_visible("Automatización"), d);
+
+  cajas.responder_con(QMessageBox::Yes);
+  boton_de(d, "Guardar")->click();
+  EXPECT_EQ(cajas.titulos(), (std::vector<std::string>{"Confirmar", "Confirmar", "Guardado"}));
+  EXPECT_TRUE(am::archivos_ilegibles_automatizacion().empty());
+  EXPECT_EQ(am::load_config()["cedulas"]["cada_minutos"], 30);
+  EXPECT_EQ(am::load_state(), am::DEFAULT_STATE());
+  // The console named each file once, when the window opened.
+  const std::string texto = consola();
+  const std::string config = "No pude leer la configuración de automatización (" + r.CONFIG_PATH + ")";
+  const std::size_t primera = texto.find(config);
+  EXPECT_NE(primera, std::string::npos) << texto;
+  EXPECT_EQ(texto.find(config, primera + 1), std::string::npos) << texto;
+}
+
 TEST_F(VentanaDeAjustes, AjustesIlegiblesLoDicenYNoAbrenNada) {
   ajustes(R"({"cedulas": 5})");
   abrir();

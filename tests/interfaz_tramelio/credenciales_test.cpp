@@ -132,16 +132,34 @@ TEST_F(Credenciales, AlCerrarSeGuardaLoQueHayaAunqueEsteVacioYNoSeAnunciaAlVolve
   EXPECT_FALSE(comun::existe(archivo()));
 }
 
+// The file was never the lawyer's remembered credentials to forget: a task
+// started and the close with the box clear leave it; only credentials
+// remembered anew take its place.
 TEST_F(Credenciales, UnArchivoQueNoAbreLoDiceDejaLosCamposVaciosYNoSeToca) {
   comun::escribir_archivo_atomico(archivo(), "gAAAAABno-es-un-token-de-esta-cuenta");
   abrir();
-  EXPECT_NE(consola().find("No pude cargar credenciales guardadas. Puede que el archivo anterior sea viejo o "
-                           "ilegible: "),
+  EXPECT_NE(consola().find("No pude abrir las credenciales guardadas (" + archivo() +
+                           "): el archivo está dañado o se guardó con una clave que este equipo no tiene. Las dejé "
+                           "como estaban; se reemplazan la próxima vez que guardes tus credenciales.\n"),
             std::string::npos)
       << consola();
   EXPECT_EQ(ventana->var_usuario.valor(), "");
   EXPECT_FALSE(ventana->var_recordar_credenciales.valor());
   EXPECT_EQ(comun::leer_archivo(archivo()), "gAAAAABno-es-un-token-de-esta-cuenta");
+  completar_campos();
+  empezar_una_tarea();
+  cerrar();
+  EXPECT_EQ(comun::leer_archivo(archivo()), "gAAAAABno-es-un-token-de-esta-cuenta");
+
+  abrir();
+  completar_campos();
+  ventana->var_recordar_credenciales.poner(true);
+  empezar_una_tarea();
+  EXPECT_EQ(comun::texto_de(guardadas(), "usuario"), "demo");
+  // Once replaced, the file is the lawyer's again: clearing the box forgets it.
+  ventana->var_recordar_credenciales.poner(false);
+  cerrar();
+  EXPECT_FALSE(comun::existe(archivo()));
 }
 
 // With a secret store the key lives there: the file does not open with the

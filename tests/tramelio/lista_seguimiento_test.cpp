@@ -3,6 +3,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <set>
+#include <utility>
 #include <string>
 #include <thread>
 #include <vector>
@@ -217,6 +219,11 @@ TEST_F(ListaSeguimiento, UnaListaIlegibleSeNombraYNuncaSeSobrescribe) {
       {"no es JSON", "[{\"numero\": \"16351\", clave-del-archivo}]", "no es JSON válido (línea 1, columna 22)"},
       {"no es una lista", R"({"jurisdiccion": "CCC"})", "no contiene una lista de causas"},
       {"vacío", "", "está vacío"},
+      {"cien mil listas anidadas", std::string(100000, '[') + std::string(100000, ']'),
+       "tiene listas u objetos anidados a más de 64 niveles"},
+      {"un número que no cabe en un double", R"([{"resultado_opcion": 1e400}])",
+       "tiene un número demasiado grande (línea 1, columna 23)"},
+      {"bytes que no son texto", "\xff\xff\xff\xff", "no es JSON válido (línea 1, columna 1)"},
   };
   const struct {
     const char* etiqueta;
@@ -245,6 +252,137 @@ TEST_F(ListaSeguimiento, UnaListaIlegibleSeNombraYNuncaSeSobrescribe) {
       EXPECT_EQ(leer(), a.contenido);
     }
   }
+}
+
+// Entries that are no causes (a hand edit, another program's file): named by
+// their place and why, passed over by every operation, never given a folder,
+// and written back as they were, where they were, when a save happens.
+TEST_F(ListaSeguimiento, LasEntradasQueNoSonCausasSeNombranSeSalteanYSeConservan) {
+  const std::string ruta = comun::rutas().LISTA_SEGUIMIENTO_FILE;
+  std::filesystem::remove_all(comun::ruta(comun::rutas().SEGUIMIENTO_DIR));
+  escribir(R"([1, {"jurisdiccion": "CCC", "numero": "1", "anio": "2025"}, "CCC 2/2025", null, [1, 2], true,
+              {"numero": "3", "anio": "2025"}, {"jurisdiccion": 5, "numero": "4", "anio": "2025"},
+              {"jurisdiccion": "CIV", "numero": "  ", "anio": "2025"}, {"jurisdiccion": "CIV", "numero": "6"},
+              {"jurisdiccion": "CIV", "numero": "7", "anio": "2024"}])");
+  const std::vector<std::pair<std::size_t, std::string>> kIlegibles = {
+      {1, "es un número, no una causa"},
+      {3, "es un texto, no una causa"},
+      {4, "es un valor vacío (null), no una causa"},
+      {5, "es una lista, no una causa"},
+      {6, "es un valor verdadero o falso, no una causa"},
+      {7, "le falta la jurisdicción"},
+      {8, "la jurisdicción no es un texto"},
+      {9, "el número está vacío"},
+      {10, "le falta el año"},
+  };
+  const Registro original = guardada();
+  // The junk of the file, by position, as it must stay.
+  const auto basura_de = [&](const Registro& lista, std::size_t desde) {
+    std::vector<Registro> basura;
+    for (std::size_t i = desde; i < lista.size(); ++i) {
+      if (tramelio::por_que_no_es_causa(lista[i])) basura.push_back(lista[i]);
+    }
+    return basura;
+  };
+  const std::vector<Registro> basura = basura_de(original, 0);
+  ASSERT_EQ(basura.size(), kIlegibles.size());
+
+  std::vector<std::pair<std::size_t, std::string>> ilegibles;
+  for (const tramelio::EntradaIlegible& e : tramelio::entradas_ilegibles_lista_seguimiento()) {
+    ilegibles.emplace_back(e.posicion, e.motivo);
+  }
+  EXPECT_EQ(ilegibles, kIlegibles);
+  EXPECT_EQ(tramelio::aviso_entrada_ilegible({8, "la jurisdicción no es un texto"}),
+            "No pude leer la entrada 8 de la lista de seguimiento (" + ruta +
+                "): la jurisdicción no es un texto. La dejé como estaba y la salteo; corregila o quitala a mano.");
+
+  const std::vector<tramelio::EntradaSeguimiento> causas = tramelio::cargar_lista_seguimiento();
+  ASSERT_EQ(causas.size(), 2u);
+  EXPECT_EQ(causas[0].causa.numero, "1");
+  EXPECT_EQ(causas[0].posicion, 1u);
+  EXPECT_EQ(causas[1].causa.numero, "7");
+  EXPECT_EQ(causas[1].posicion, 10u);
+
+  // Normalising completes the two causes only; the junk keeps its values and places.
+  tramelio::normalizar_lista_seguimiento();
+  Registro lista = guardada();
+  ASSERT_EQ(lista.size(), original.size());
+  for (std::size_t i = 0; i < lista.size(); ++i) {
+    if (i == 1 || i == 10) continue;
+    EXPECT_EQ(lista[i], original[i]) << i;
+  }
+  std::set<std::string> carpetas;
+  for (const auto& c : std::filesystem::directory_iterator(comun::ruta(comun::rutas().SEGUIMIENTO_DIR))) {
+    carpetas.insert(c.path().filename().string());
+  }
+  EXPECT_EQ(carpetas, (std::set<std::string>{"Ccc_1_2025", "Civ_7_2024"}));
+
+  // Nothing left to complete: nothing is written.
+  const std::string antes = leer();
+  tramelio::normalizar_lista_seguimiento();
+  EXPECT_EQ(leer(), antes);
+
+  // An add compares with the causes only and keeps the junk; an update and a
+  // removal find their entry among the causes, never in the junk.
+  pruebas::Guion silencio({});
+  EXPECT_TRUE(tramelio::agregar_causa_lista_seguimiento({.causa = {"CIV", "6", "2025"}, .carpeta_causa = "/x"}));
+  tramelio::EntradaSeguimiento siete = tramelio::cargar_lista_seguimiento()[1];
+  siete.ultimo_chequeo = "ahora";
+  EXPECT_TRUE(tramelio::actualizar_causa_en_lista(siete));
+  EXPECT_TRUE(tramelio::quitar_causa_de_lista(tramelio::cargar_lista_seguimiento()[0]));
+  lista = guardada();
+  EXPECT_EQ(basura_de(lista, 0), basura);
+  EXPECT_EQ(lista[0], original[0]);
+  ASSERT_EQ(lista.size(), original.size());
+  EXPECT_EQ(lista[9]["ultimo_chequeo"], "ahora");
+  EXPECT_EQ(lista[10]["numero"], "6");
+}
+
+// The console's screens number the causes among themselves and name the junk;
+// an option number never reaches an entry that is no cause.
+TEST_F(ListaSeguimiento, LaConsolaListaYQuitaSoloCausas) {
+  const std::string ruta = comun::rutas().LISTA_SEGUIMIENTO_FILE;
+  escribir(R"([1, {"jurisdiccion": "CCC", "numero": "1", "anio": "2025", "carpeta_causa": "/x"},
+              {"jurisdiccion": "", "numero": "", "anio": ""}])");
+  const std::string aviso_1 = "No pude leer la entrada 1 de la lista de seguimiento (" + ruta +
+                              "): es un número, no una causa. La dejé como estaba y la salteo; corregila o quitala a "
+                              "mano.";
+  const std::string aviso_3 = "No pude leer la entrada 3 de la lista de seguimiento (" + ruta +
+                              "): la jurisdicción está vacía. La dejé como estaba y la salteo; corregila o quitala a "
+                              "mano.";
+  {
+    pruebas::Guion guion({});
+    tramelio::ver_lista_seguimiento();
+    EXPECT_EQ(guion.lineas(), (std::vector<std::string>{"", "=== LISTA DE SEGUIMIENTO ===",
+                                                        "1. CCC 1/2025 | alta: manual | seguimiento: sin inicializar | "
+                                                        "expediente: definido | ACTIVA",
+                                                        aviso_1, aviso_3}));
+  }
+  const std::string antes = leer();
+  {
+    pruebas::Guion guion({"2"});
+    tramelio::quitar_causa_lista_seguimiento();
+    EXPECT_EQ(guion.lineas().back(), "Opción inválida.");
+  }
+  EXPECT_EQ(leer(), antes);
+  {
+    pruebas::Guion guion({"1", "s"});
+    tramelio::quitar_causa_lista_seguimiento();
+    EXPECT_EQ(guion.lineas().back(), "Causa quitada de la lista de seguimiento.");
+  }
+  EXPECT_EQ(guardada(), comun::desde_texto_json(R"([1, {"jurisdiccion": "", "numero": "", "anio": ""}])"));
+  {
+    pruebas::Guion guion({});
+    tramelio::ver_lista_seguimiento();
+    tramelio::chequear_causas_lista_seguimiento();
+    const std::string sin_causas = "No pude leer la entrada 2 de la lista de seguimiento (" + ruta +
+                                   "): la jurisdicción está vacía. La dejé como estaba y la salteo; corregila o "
+                                   "quitala a mano.";
+    EXPECT_EQ(guion.lineas(),
+              (std::vector<std::string>{"", "No hay causas en la lista de seguimiento.", aviso_1, sin_causas, "",
+                                        "No hay causas activas en la lista de seguimiento.", aviso_1, sin_causas}));
+  }
+  EXPECT_FALSE(comun::existe(comun::unir_ruta(comun::rutas().SEGUIMIENTO_DIR, "SIN_TEXTO_SIN_TEXTO_SIN_TEXTO")));
 }
 
 // Two processes, each with two threads, add causes at once: none is lost.

@@ -12,6 +12,7 @@
 
 #include "comun/archivos.h"
 #include "comun/rutas.h"
+#include "soporte/contenidos_rotos.h"
 #include "soporte/perfil_temporal.h"
 #include "soporte/servidor_http.h"
 
@@ -202,6 +203,8 @@ TEST_F(Feed, EstadoDeErrorOCuerpoQueNoEsJsonSonFallasSilenciosas) {
       {"estado 404", 404, feed_portable(R"({"version": "1.4", "download_url": "https://x/q.exe"})")},
       {"estado 500", 500, "{}"},
       {"no es JSON", 200, "<html>mantenimiento</html>"},
+      {"cien mil listas anidadas", 200, std::string(100000, '[') + std::string(100000, ']')},
+      {"un número que no cabe en un double", 200, feed_portable(R"({"version": 1e400})")},
   };
   for (const auto& c : casos) {
     responder(c.status, c.cuerpo);
@@ -243,6 +246,29 @@ TEST_F(Feed, UnCuerpoSinFinSeCortaEnElTecho) {
   // The client hung up near the ceiling: what the server got out is the
   // ceiling plus what the sockets buffer, far from the whole body.
   EXPECT_LT(enviados_sin_fin_.load(), kSinFin / 4);
+}
+
+// A memory that cannot be taken is named and never written over: the check
+// runs, and counts as not made today, until it is mended or moved.
+TEST_F(Feed, UnaMemoriaIlegibleSeNombraYElChequeoNoLaPisa) {
+  const std::string& archivo = comun::rutas().UPDATE_STATE_FILE;
+  comun::crear_carpetas(comun::rutas().DATA_DIR);
+  responder(200, feed_portable(R"({"version": "1.4", "download_url": "https://quelvo.com.ar/Quelvo.exe"})"));
+  for (const pruebas::ContenidoRoto& c : pruebas::contenidos_rotos()) {
+    SCOPED_TRACE(c.etiqueta);
+    comun::escribir_archivo_atomico(archivo, c.bytes);
+    EXPECT_EQ(um::memoria_de_chequeo_ilegible(),
+              "No pude leer la fecha del último chequeo de actualizaciones (" + archivo + "): " +
+                  (c.problema ? c.problema : "no contiene una fecha (un objeto JSON)") +
+                  ". La dejé como estaba y, mientras tanto, busco actualizaciones cada vez que se abre Quelvo.");
+    EXPECT_FALSE(um::ya_chequeo_hoy());
+    bool entregada = false;
+    um::ejecutar_chequeo_actualizacion([&](const Registro&) { entregada = true; }, origen(carpeta_con_marca(nullptr)));
+    EXPECT_TRUE(entregada);
+    EXPECT_EQ(comun::leer_archivo(archivo), c.bytes);
+  }
+  comun::borrar_archivo(archivo);
+  EXPECT_FALSE(um::memoria_de_chequeo_ilegible());
 }
 
 TEST_F(Feed, UnFeedQueNuncaRespondeSeAbandonaYElDiaQuedaRegistrado) {

@@ -45,7 +45,7 @@ comun::Registro leer_archivo_estado(ArchivoEstado archivo) {
 
 std::string leer_texto_archivo_estado(ArchivoEstado archivo) {
   try {
-    return comun::leer_archivo(*descripcion(archivo).ruta);
+    return comun::leer_texto_json(*descripcion(archivo).ruta);
   } catch (const comun::ErrorArchivo& e) {
     rechazar_archivo_estado(archivo, e.causa());
   }

@@ -90,6 +90,12 @@ void guardar_credenciales_en_env(const std::string& usuario, const std::string& 
       comun::Registro{{"usuario", comun::recortar(usuario)}, {"contrasena", contrasena}, {"recordar", true}});
 }
 
+std::string aviso_credenciales_ilegibles() {
+  return "No pude abrir las credenciales guardadas (" + comun::rutas().CREDENCIALES_GUI_FILE +
+         "): el archivo está dañado o se guardó con una clave que este equipo no tiene. Las dejé como estaban; se "
+         "reemplazan la próxima vez que guardes tus credenciales.";
+}
+
 std::optional<Credenciales> cargar_credenciales_guardadas() {
   const std::string& archivo = comun::rutas().CREDENCIALES_GUI_FILE;
   TokenAbierto abierto;
@@ -98,6 +104,7 @@ std::optional<Credenciales> cargar_credenciales_guardadas() {
     abierto = abrir_token(comun::leer_archivo(archivo));
   } catch (const std::exception&) {
     // A foreign, damaged or unreadable cache counts as no stored credentials.
+    comun::imprimir(aviso_credenciales_ilegibles());
     return std::nullopt;
   }
   Credenciales c{comun::texto_de(abierto.registro, "usuario"), comun::texto_de(abierto.registro, "contrasena")};

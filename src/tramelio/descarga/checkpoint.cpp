@@ -49,7 +49,9 @@ void guardar_checkpoint(const Checkpoint& data) {
 std::optional<Checkpoint> cargar_checkpoint() {
   try {
     if (!comun::existe(comun::rutas().CHECKPOINT_FILE)) return std::nullopt;
-    return checkpoint_desde_registro(leer_archivo_estado(ArchivoEstado::checkpoint));
+    const Registro registro = leer_archivo_estado(ArchivoEstado::checkpoint);
+    if (!registro.is_object()) rechazar_archivo_estado(ArchivoEstado::checkpoint, "no contiene un punto de control");
+    return checkpoint_desde_registro(registro);
   } catch (const std::exception& e) {
     comun::imprimir(std::string("Error leyendo checkpoint: ") + e.what());
     return std::nullopt;

@@ -248,7 +248,7 @@ ManifiestoExpediente leer_manifiesto(const std::string& carpeta) {
   if (!comun::existe(ruta)) return {.causa = nombre_de_carpeta(carpeta)};
   Registro registro;
   try {
-    const std::string texto = comun::leer_archivo(ruta);
+    const std::string texto = comun::leer_texto_json(ruta);
     if (std::optional<ManifiestoExpediente> m = ultimo_escrito().si_es(ruta, texto)) return std::move(*m);
     registro = comun::json_del_archivo(ruta, texto);
   } catch (const comun::JsonInvalido& e) {

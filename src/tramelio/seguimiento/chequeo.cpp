@@ -239,9 +239,11 @@ void chequear_causas_lista_seguimiento() {
   }
   if (activas.empty()) {
     comun::imprimir("\nNo hay causas activas en la lista de seguimiento.");
+    imprimir_entradas_ilegibles();
     return;
   }
   comun::imprimir("\n=== CHEQUEAR CAUSAS EN LISTA DE SEGUIMIENTO ===");
+  imprimir_entradas_ilegibles();
   chequear(std::move(activas),
            {[](std::size_t idx, std::size_t total, const Causa& c) {
               // A char in front, not "[": GCC 12 at -O3 takes a one-letter literal before a temporary

@@ -60,26 +60,34 @@ std::optional<std::size_t> entrada_elegida(const std::vector<EntradaSeguimiento>
 
 }  // namespace
 
+void imprimir_entradas_ilegibles() {
+  for (const EntradaIlegible& e : entradas_ilegibles_lista_seguimiento()) comun::imprimir(aviso_entrada_ilegible(e));
+}
+
+// The causes are numbered among themselves: an entry that is no cause has no number to be chosen by.
 void ver_lista_seguimiento() {
   const std::vector<EntradaSeguimiento> lista = cargar_lista_seguimiento();
   if (lista.empty()) {
     comun::imprimir("\nNo hay causas en la lista de seguimiento.");
-    return;
+  } else {
+    comun::imprimir("\n=== LISTA DE SEGUIMIENTO ===");
+    for (std::size_t i = 0; i < lista.size(); ++i) comun::imprimir(linea_de_listado(i + 1, lista[i]));
   }
-  comun::imprimir("\n=== LISTA DE SEGUIMIENTO ===");
-  for (std::size_t i = 0; i < lista.size(); ++i) comun::imprimir(linea_de_listado(i + 1, lista[i]));
+  imprimir_entradas_ilegibles();
 }
 
 void quitar_causa_lista_seguimiento() {
   const std::vector<EntradaSeguimiento> lista = cargar_lista_seguimiento();
   if (lista.empty()) {
     comun::imprimir("\nNo hay causas en la lista de seguimiento.");
+    imprimir_entradas_ilegibles();
     return;
   }
   comun::imprimir("\n=== QUITAR CAUSA DE LA LISTA DE SEGUIMIENTO ===");
   for (std::size_t i = 0; i < lista.size(); ++i) {
     comun::imprimir(std::to_string(i + 1) + ". " + causa_con_referencia(lista[i]) + " | " + estado(lista[i]));
   }
+  imprimir_entradas_ilegibles();
   const std::string respuesta = comun::recortar(
       comun::pedir_linea("\nIngresá el número de opción o la causa (ej. CCC 16351/2025), o ENTER para cancelar: "));
   if (respuesta.empty()) {

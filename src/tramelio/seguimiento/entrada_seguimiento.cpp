@@ -2,6 +2,7 @@
 // versions and with the lawyer's own edits, so a record is read whatever it
 // holds, and written back changing only what changed.
 #include "comun/json.h"
+#include "comun/texto.h"
 #include "tramelio/causa_registro.h"
 #include "tramelio/seguimiento.h"
 
@@ -31,7 +32,38 @@ Registro registro_completo(const EntradaSeguimiento& e) {
                   {"seguimiento_inicializado", e.seguimiento_inicializado}};
 }
 
+// What a cause cannot do without, as a sentence names it.
+struct CampoDeCausa {
+  const char* clave;
+  const char* nombre;
+  const char* vacio;
+};
+
+constexpr CampoDeCausa kCamposDeCausa[] = {
+    {"jurisdiccion", "la jurisdicción", "vacía"}, {"numero", "el número", "vacío"}, {"anio", "el año", "vacío"}};
+
+const char* clase_de_valor(const Registro& valor) {
+  if (valor.is_array()) return "una lista";
+  if (valor.is_string()) return "un texto";
+  if (valor.is_number()) return "un número";
+  if (valor.is_boolean()) return "un valor verdadero o falso";
+  return "un valor vacío (null)";
+}
+
 }  // namespace
+
+std::optional<std::string> por_que_no_es_causa(const Registro& registro) {
+  if (!registro.is_object()) return std::string("es ") + clase_de_valor(registro) + ", no una causa";
+  for (const CampoDeCausa& c : kCamposDeCausa) {
+    const auto valor = registro.find(c.clave);
+    if (valor == registro.end()) return std::string("le falta ") + c.nombre;
+    if (!valor->is_string()) return std::string(c.nombre) + " no es un texto";
+    if (comun::recortar(valor->get_ref<const std::string&>()).empty()) {
+      return std::string(c.nombre) + " está " + c.vacio;
+    }
+  }
+  return std::nullopt;
+}
 
 EntradaSeguimiento entrada_desde_registro(const Registro& registro) {
   EntradaSeguimiento e;

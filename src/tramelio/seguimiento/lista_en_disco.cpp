@@ -54,6 +54,7 @@ void ListaEnDisco::al_dia() {
   if (!lista.is_array()) rechazar_archivo_estado(ArchivoEstado::lista_seguimiento, "no contiene una lista de causas");
   textos_.clear();
   entradas_.clear();
+  ilegibles_.clear();
   incompletas_.clear();
   for (const Registro& entrada : lista) agregar(entrada);
   // A file written by hand in another layout is not what joining the texts
@@ -69,7 +70,8 @@ void ListaEnDisco::anotar(std::size_t i, const Registro& registro) {
   textos_[i] = texto_en_la_lista(registro);
   entradas_[i] = entrada_desde_registro(registro);
   entradas_[i].guardada = nullptr;
-  incompletas_[i] = le_falta_algo(registro);
+  ilegibles_[i] = por_que_no_es_causa(registro);
+  incompletas_[i] = !ilegibles_[i] && le_falta_algo(registro);
 }
 
 void ListaEnDisco::poner(std::size_t i, const Registro& registro) { anotar(i, registro); }
@@ -77,6 +79,7 @@ void ListaEnDisco::poner(std::size_t i, const Registro& registro) { anotar(i, re
 void ListaEnDisco::agregar(const Registro& registro) {
   textos_.emplace_back();
   entradas_.emplace_back();
+  ilegibles_.emplace_back();
   incompletas_.push_back(false);
   anotar(textos_.size() - 1, registro);
 }
@@ -86,12 +89,14 @@ void ListaEnDisco::quitar(std::size_t i) {
   const auto desde = static_cast<std::ptrdiff_t>(i);
   textos_.erase(textos_.begin() + desde);
   entradas_.erase(entradas_.begin() + desde);
+  ilegibles_.erase(ilegibles_.begin() + desde);
   incompletas_.erase(incompletas_.begin() + desde);
 }
 
 void ListaEnDisco::reemplazar_todo(const Registro& registros) {
   textos_.clear();
   entradas_.clear();
+  ilegibles_.clear();
   incompletas_.clear();
   al_dia_ = false;
   for (const Registro& entrada : registros) agregar(entrada);

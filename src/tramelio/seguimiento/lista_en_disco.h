@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,9 @@ class ListaEnDisco {
   // The entry as stored, typed (without its record: `guardada` is null and
   // `posicion` empty).
   const std::vector<EntradaSeguimiento>& entradas() const { return entradas_; }
+  // Why the entry is no cause (por_que_no_es_causa); nothing for a cause.
+  const std::optional<std::string>& ilegible(std::size_t i) const { return ilegibles_[i]; }
+  // A cause that normalising would complete.
   bool incompleta(std::size_t i) const { return incompletas_[i]; }
   // The stored record of one entry.
   comun::Registro registro(std::size_t i) const;
@@ -67,6 +71,7 @@ class ListaEnDisco {
   bool al_dia_ = false;                    // archivo_ is the file and the rest is what it holds
   std::vector<std::string> textos_;        // each entry as the list's text writes it
   std::vector<EntradaSeguimiento> entradas_;
+  std::vector<std::optional<std::string>> ilegibles_;
   std::vector<bool> incompletas_;
 };
 

@@ -84,6 +84,7 @@ std::optional<std::size_t> posicion_de(const ListaEnDisco& en_disco, const Entra
   const std::optional<EntradaSeguimiento> cargada =
       entrada.posicion ? std::optional(entrada_desde_registro(entrada.guardada)) : std::nullopt;
   const auto coincide = [&](std::size_t i) {
+    if (en_disco.ilegible(i)) return false;
     return cargada ? es_la_cargada(lista[i], *cargada) : misma_causa(lista[i].causa, entrada.causa);
   };
   if (entrada.posicion && *entrada.posicion < lista.size() && coincide(*entrada.posicion)) return entrada.posicion;
@@ -152,11 +153,28 @@ std::vector<EntradaSeguimiento> cargar_lista_seguimiento() {
     std::vector<EntradaSeguimiento> lista;
     lista.reserve(en_disco.cantidad());
     for (std::size_t i = 0; i < en_disco.cantidad(); ++i) {
+      if (en_disco.ilegible(i)) continue;
       lista.push_back(entrada_desde_registro(en_disco.registro(i)));
       lista.back().posicion = i;
     }
     return lista;
   });
+}
+
+std::vector<EntradaIlegible> entradas_ilegibles_lista_seguimiento() {
+  return con_lista_en_disco([](const ListaEnDisco& en_disco) {
+    std::vector<EntradaIlegible> ilegibles;
+    for (std::size_t i = 0; i < en_disco.cantidad(); ++i) {
+      if (const std::optional<std::string>& motivo = en_disco.ilegible(i)) ilegibles.push_back({i + 1, *motivo});
+    }
+    return ilegibles;
+  });
+}
+
+std::string aviso_entrada_ilegible(const EntradaIlegible& entrada) {
+  return "No pude leer la entrada " + std::to_string(entrada.posicion) + " de la lista de seguimiento (" +
+         comun::rutas().LISTA_SEGUIMIENTO_FILE + "): " + entrada.motivo +
+         ". La dejé como estaba y la salteo; corregila o quitala a mano.";
 }
 
 void guardar_lista_seguimiento(const std::vector<EntradaSeguimiento>& lista) {
@@ -198,8 +216,9 @@ bool agregar_causa_lista_seguimiento(const AltaCausa& alta) {
                     comun::recortar(alta.causa.anio), comun::recortar(alta.causa.referencia)};
   const std::string texto = alta.resultado ? alta.resultado->texto_resultado : "";
   return con_lista_en_disco([&](ListaEnDisco& en_disco) {
-    for (const EntradaSeguimiento& entrada : en_disco.entradas()) {
-      if (misma_causa(entrada.causa, causa) && texto_resultado(entrada) == texto) {
+    for (std::size_t i = 0; i < en_disco.cantidad(); ++i) {
+      const EntradaSeguimiento& entrada = en_disco.entradas()[i];
+      if (!en_disco.ilegible(i) && misma_causa(entrada.causa, causa) && texto_resultado(entrada) == texto) {
         comun::imprimir("La causa ya está en la lista de seguimiento.");
         return false;
       }

@@ -47,6 +47,7 @@ void mostrar_menu() {
 void menu_principal() {
   try {
     normalizar_lista_seguimiento();
+    imprimir_entradas_ilegibles();
   } catch (const ArchivoEstadoIlegible& e) {
     // Said once here; the tasks that need the list refuse with the same
     // words, and the others (the download) still run.
