@@ -621,6 +621,31 @@ TEST_F(Cedulas, UnPdfQueLlegaTardeSeEsperaYNuncaQuedaConElNombreDeOtraCedula) {
   EXPECT_EQ(reporte()["resumen"]["errores"], 0) << e.salida;
 }
 
+// The portal answers a notice's address with the PDF of the notice above it:
+// that PDF names another notice of the list and not this one, so it is not
+// saved under this one's name; the notice fails and waits to be retried.
+TEST_F(Cedulas, UnPdfQueNombraOtraCedulaDeLaListaNoSeGuardaConElNombreDeEsta) {
+  e2e::usar_escenario("demo");
+  chequear();
+  tres_nuevas_arriba(20250106000250);
+  const portal_simulado::Documento ajeno = e2e::portal().escenario().notificaciones.buscar("20250106000253")->documento;
+  cambiar_cedula("20250106000252", [&](Cedula& c) { c.documento = ajeno; });
+  const auto e = chequear();
+  EXPECT_TRUE(en_orden(e, {"Descargando cédula nueva: 20250106000252",
+                           "La cédula 20250106000252 queda para reintentar en la próxima corrida.",
+                           "Referencia encontrada: " + kMasNuevaDemo}));
+  const Registro reg = registro();
+  verificar_cada_una(e, reg, {"20250106000253", "20250106000251"});
+  EXPECT_FALSE(reg["cedulas"].contains("20250106000252"));
+  EXPECT_TRUE(comun::contiene(comun::texto_de(entrada_de(reporte(), "20250106000252"), "error"),
+                              "es la cédula 20250106000253"))
+      << entrada_de(reporte(), "20250106000252");
+  int con_ese_pdf = 0;
+  for (const auto& [nombre, contenido] : archivos()) con_ese_pdf += contenido == pdf_de("20250106000253") ? 1 : 0;
+  EXPECT_EQ(con_ese_pdf, 1) << e.salida;
+  EXPECT_TRUE(pendientes().contains("20250106000252"));
+}
+
 // A list that never ends is walked for 50 pages and no further, and the run
 // says so: the reference was not met, so it stays where it was.
 TEST_F(Cedulas, UnaListaSinFinSeRecorreHastaLaPagina50YLoDice) {
