@@ -67,27 +67,6 @@ std::string escribir_escenario(const std::string& carpeta, int nuevas) {
   return ruta;
 }
 
-// The prompts of the check answered as the lawyer would (user, password,
-// "no" to remembering them); restored when the object goes.
-class Respuestas {
- public:
-  Respuestas()
-      : visible_(comun::instalar_entrada_visible([](const std::string& pregunta) {
-          return comun::contiene(pregunta, "Usuario") ? std::string("demo") : std::string("n");
-        })),
-        oculta_(comun::instalar_entrada_oculta([](const std::string&) { return std::string("demo"); })) {}
-  ~Respuestas() {
-    comun::instalar_entrada_visible(visible_);
-    comun::instalar_entrada_oculta(oculta_);
-  }
-  Respuestas(const Respuestas&) = delete;
-  Respuestas& operator=(const Respuestas&) = delete;
-
- private:
-  comun::Entrada visible_;
-  comun::Entrada oculta_;
-};
-
 // The engine's state of notices back to a fresh installation's.
 void empezar_de_cero() {
   const comun::RutasQuelvo& r = comun::rutas();
@@ -122,7 +101,7 @@ Corrida correr_chequeo(bench_tramelio::SalidaDelMotor& salida) {
   const std::int64_t dormido_antes = comun::ms_esperados_en_este_hilo();
   const auto inicio = Reloj::now();
   {
-    const Respuestas respuestas;
+    const bench_tramelio::RespuestasDemo respuestas;
     tramelio::chequear_y_descargar_cedulas();
   }
   c.pared_ms = bench_tramelio::ms_entre(inicio, Reloj::now());

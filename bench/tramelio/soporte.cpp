@@ -124,6 +124,19 @@ void EntornoMotor::apuntar_al_portal(const std::string& url_login) {
 
 double EntornoMotor::escala() const { return comun::leer_ajustes().escala_esperas; }
 
+// ---- The engine's prompts -------------------------------------------------------
+
+RespuestasDemo::RespuestasDemo()
+    : visible_(comun::instalar_entrada_visible([](const std::string& pregunta) {
+        return comun::contiene(pregunta, "Usuario") ? std::string("demo") : std::string("n");
+      })),
+      oculta_(comun::instalar_entrada_oculta([](const std::string&) { return std::string("demo"); })) {}
+
+RespuestasDemo::~RespuestasDemo() {
+  comun::instalar_entrada_visible(visible_);
+  comun::instalar_entrada_oculta(oculta_);
+}
+
 // ---- Programs of their own ----------------------------------------------------------
 
 pid_t lanzar_programa(const std::vector<std::string>& argumentos, int salida, bool sin_errores) {

@@ -144,6 +144,23 @@ class SalidaDelMotor {
   comun::Sumidero anterior_;
 };
 
+// ---- The engine's prompts -------------------------------------------------------
+
+// The prompts of a check answered as the lawyer would on the demo portal
+// (user and password "demo", "no" to remembering them); the previous
+// answers come back when the object goes.
+class RespuestasDemo {
+ public:
+  RespuestasDemo();
+  ~RespuestasDemo();
+  RespuestasDemo(const RespuestasDemo&) = delete;
+  RespuestasDemo& operator=(const RespuestasDemo&) = delete;
+
+ private:
+  comun::Entrada visible_;
+  comun::Entrada oculta_;
+};
+
 // ---- The frame of a benchmark ------------------------------------------------------
 
 // A benchmark's main: the repetitions asked on the command line (first

@@ -17,21 +17,13 @@ bool booleano_de(const Json& objeto, const char* clave) {
   return it != objeto.end() && it->is_boolean() && it->get<bool>();
 }
 
-// Runs `accion`, then waits until `hallar` (with the lock held) finds what it
-// started; the time counts from before the action.
+// Waits, with the lock held, until `hallar` finds something or the deadline passes.
 template <class Hallar>
-auto despues_de(detalle::NavegadorImpl& nav, const std::function<void()>& accion, Milisegundos tiempo, Hallar hallar) {
+auto esperar_hallazgo(detalle::NavegadorImpl& nav, Milisegundos tiempo, Hallar hallar) {
   const detalle::Plazo plazo(tiempo);
-  std::uint64_t antes;
-  {
-    std::lock_guard<std::mutex> bloqueo(nav.m);
-    nav.comprobar_conectado();
-    antes = nav.secuencia;
-  }
-  accion();
   std::unique_lock<std::mutex> bloqueo(nav.m);
-  decltype(hallar(antes)) hallado;
-  nav.esperar(bloqueo, plazo.limite(), [&] { return static_cast<bool>(hallado = hallar(antes)); });
+  decltype(hallar()) hallado;
+  nav.esperar(bloqueo, plazo.limite(), [&] { return static_cast<bool>(hallado = hallar()); });
   return hallado;
 }
 
@@ -99,10 +91,38 @@ std::vector<Pagina> Contexto::paginas() {
   return lista;
 }
 
+Contexto::MarcaAperturas Contexto::marcar_aperturas() {
+  std::lock_guard<std::mutex> bloqueo(impl_->nav->m);
+  impl_->nav->comprobar_conectado();
+  return {impl_->nav->secuencia};
+}
+
+std::optional<Apertura> Contexto::apertura_tras(const MarcaAperturas& marca, Milisegundos tiempo) {
+  exigir_descargas();
+  auto& nav = *impl_->nav;
+  return esperar_hallazgo(nav, tiempo, [&]() -> std::optional<Apertura> {
+    if (auto d = primera_descarga(nav, impl_->id, marca.secuencia)) return Apertura{std::nullopt, Descarga(std::move(d))};
+    if (auto p = primera_pagina(nav, impl_->id, marca.secuencia)) return Apertura{Pagina(std::move(p)), std::nullopt};
+    return std::nullopt;
+  });
+}
+
+std::optional<Descarga> Contexto::descarga_tras(const MarcaAperturas& marca, Milisegundos tiempo) {
+  exigir_descargas();
+  auto& nav = *impl_->nav;
+  return esperar_hallazgo(nav, tiempo, [&]() -> std::optional<Descarga> {
+    if (auto d = primera_descarga(nav, impl_->id, marca.secuencia)) return Descarga(std::move(d));
+    return std::nullopt;
+  });
+}
+
 Pagina Contexto::esperar_pagina_nueva(const std::function<void()>& accion, Milisegundos tiempo) {
   auto& nav = *impl_->nav;
-  const auto pagina =
-      despues_de(nav, accion, tiempo, [&](std::uint64_t antes) { return primera_pagina(nav, impl_->id, antes); });
+  const detalle::Plazo plazo(tiempo);
+  const MarcaAperturas marca = marcar_aperturas();
+  accion();
+  const auto pagina = esperar_hallazgo(nav, plazo.resta(Milisegundos(0)),
+                                       [&] { return primera_pagina(nav, impl_->id, marca.secuencia); });
   if (!pagina) throw TiempoAgotado("No se abrió ninguna página nueva en " + ms(tiempo));
   return Pagina(pagina);
 }
@@ -115,29 +135,22 @@ void Contexto::exigir_descargas() const {
 
 Descarga Contexto::esperar_descarga(const std::function<void()>& accion, Milisegundos tiempo) {
   exigir_descargas();
-  auto& nav = *impl_->nav;
-  const auto descarga =
-      despues_de(nav, accion, tiempo, [&](std::uint64_t antes) { return primera_descarga(nav, impl_->id, antes); });
+  const detalle::Plazo plazo(tiempo);
+  const MarcaAperturas marca = marcar_aperturas();
+  accion();
+  auto descarga = descarga_tras(marca, plazo.resta(Milisegundos(0)));
   if (!descarga) throw TiempoAgotado("No empezó ninguna descarga en " + ms(tiempo));
-  return Descarga(descarga);
+  return *descarga;
 }
 
 Apertura Contexto::esperar_apertura(const std::function<void()>& accion, Milisegundos tiempo) {
   exigir_descargas();
-  auto& nav = *impl_->nav;
-  Apertura apertura;
-  despues_de(nav, accion, tiempo, [&](std::uint64_t antes) -> bool {
-    if (auto d = primera_descarga(nav, impl_->id, antes)) {
-      apertura.descarga = Descarga(std::move(d));
-    } else if (auto p = primera_pagina(nav, impl_->id, antes)) {
-      apertura.pagina = Pagina(std::move(p));
-    }
-    return apertura.descarga || apertura.pagina;
-  });
-  if (!apertura.descarga && !apertura.pagina) {
-    throw TiempoAgotado("No se abrió ninguna página nueva ni empezó una descarga en " + ms(tiempo));
-  }
-  return apertura;
+  const detalle::Plazo plazo(tiempo);
+  const MarcaAperturas marca = marcar_aperturas();
+  accion();
+  auto apertura = apertura_tras(marca, plazo.resta(Milisegundos(0)));
+  if (!apertura) throw TiempoAgotado("No se abrió ninguna página nueva ni empezó una descarga en " + ms(tiempo));
+  return *apertura;
 }
 
 std::vector<Cookie> Contexto::cookies() {

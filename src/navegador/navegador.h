@@ -185,6 +185,19 @@ class Contexto {
   // the one it did came late. Throws TiempoAgotado.
   Apertura esperar_apertura(const std::function<void()>& accion, Milisegundos tiempo = kTiempoAccion);
 
+  // The same in steps, for a caller whose wait depends on more than time (a
+  // portal still answering): a mark taken before the action, then what
+  // opened after it. Nothing that opened before the mark is ever handed.
+  struct MarcaAperturas {
+    std::uint64_t secuencia = 0;
+  };
+  MarcaAperturas marcar_aperturas();
+  // What opened after the mark, as esperar_apertura tells it (a download
+  // first), waited for at most `tiempo` (0: a look only); nothing when none did.
+  std::optional<Apertura> apertura_tras(const MarcaAperturas& marca, Milisegundos tiempo = Milisegundos(0));
+  // The first download begun after the mark, waited for at most `tiempo`.
+  std::optional<Descarga> descarga_tras(const MarcaAperturas& marca, Milisegundos tiempo = Milisegundos(0));
+
   // Every cookie of the context, whatever its domain or path, in the browser's order.
   std::vector<Cookie> cookies();
 

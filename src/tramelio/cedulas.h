@@ -48,11 +48,16 @@ std::optional<Cedula> leer_fila_notificacion(int fila_index, const std::string& 
 std::string id_cedula_en_texto(const std::string& texto_fila);
 
 // The notices shown now, top first, read in one script call per try; empty
-// after 40 s without any (with a diagnostic copy of the page). Never fails.
+// after 40 s without any, and once the page no longer waits for the portal
+// (what it asked for since its network mark) or the network deadline passed
+// (with a diagnostic copy of the page). Never fails.
 std::vector<Cedula> obtener_cedulas_visibles(navegador::Pagina& page);
 
-// True only when the list visibly moved to its next page. Never fails.
-bool ir_a_siguiente_pagina_notificaciones(navegador::Pagina& page);
+// Shows the next page of the list: `avanzo` only when the notices shown
+// changed; `ultima_pagina` when no live next control is left or every one
+// was answered without a change; `fallo` when a click could not be made or
+// the portal did not answer it within the network deadline. Never throws.
+Avance ir_a_siguiente_pagina_notificaciones(navegador::Pagina& page);
 
 // ---- Notice viewer and PDF -------------------------------------------------
 
@@ -65,41 +70,60 @@ std::string obtener_carpeta_cedula(const std::string& fecha_iso);
 
 bool popup_parece_cedula(navegador::Pagina& popup);
 
-// What a notice's control opened: the viewer that stays open, or the PDF
-// Chrome took as a download (its tab then closes at once).
+// Which notice a document must be: this one's number, and the numbers of
+// the other notices the list showed, which it must not name instead (a PDF
+// that arrived late for another row's click).
+struct IdentidadCedula {
+  std::string propia;
+  std::vector<std::string> otras;
+};
+
+// The number of another notice that `texto` names while it does not name
+// this one; empty when it names this one too, or none of the others. A
+// number stands alone: no digit right before or after it.
+std::string otra_cedula_nombrada(std::string_view texto, const IdentidadCedula& identidad);
+
+// What a notice's control opened after its click: the viewer that stays
+// open, or the PDF Chrome took as a download (its tab then closes at once).
 struct AperturaCedula {
   std::optional<navegador::Pagina> pagina;
   std::optional<navegador::Descarga> descarga;
-  std::string url;  // the viewer's address, or the download's
+  std::string url;             // the viewer's address, or the download's
+  IdentidadCedula identidad;   // what the PDF it gives must be
 };
 
 // Opens the viewer from the row that holds the notice's identifier: the row
 // at its recorded position when it still holds it, else the one that does.
-// Throws ErrorTramelio when no row holds it, when the row has no control, or
-// when none of them opens the notice.
+// What a click brings is waited for while the portal is still answering it
+// (up to the network deadline), and only what opened after that click, and
+// names no other notice, is taken. Throws ErrorTramelio when no row holds
+// it, when the row has no control, or when none of them opens the notice.
 AperturaCedula abrir_popup_cedula_desde_fila(navegador::Pagina& page_notif, const Cedula& cedula);
 
 // Saves a "blob:" viewer's PDF at `ruta_final` or, when that name is taken,
 // at the first free numbered one; returns the path it took. Throws
 // ErrorTramelio("No pude guardar el blob PDF: ...").
-std::string guardar_blob_pdf_desde_popup(navegador::Pagina& popup, const std::string& ruta_final);
+std::string guardar_blob_pdf_desde_popup(navegador::Pagina& popup, const std::string& ruta_final,
+                                         const IdentidadCedula& identidad);
 
 // Opens, saves and closes; returns the saved file's path. Whatever the way,
 // the file is whole and a PDF, or there is no file and the call fails.
 std::string descargar_cedula_desde_visor_azul(navegador::Pagina& page_notif, const Cedula& cedula);
 
 // Writes a notice's bytes whole under a hidden temporary name beside
-// `ruta_final`, checks that they are a PDF and gives them the first free name
-// from `ruta_final` on (never replacing a file); returns that name. Throws
-// ErrorTramelio when they are not a PDF, leaving no file.
-std::string guardar_pdf_cedula(const std::string& ruta_final, std::string_view bytes);
+// `ruta_final`, checks that they are a PDF that names no other notice than
+// this one, and gives them the first free name from `ruta_final` on (never
+// replacing a file); returns that name. Throws ErrorTramelio otherwise,
+// leaving no file.
+std::string guardar_pdf_cedula(const std::string& ruta_final, std::string_view bytes,
+                               const IdentidadCedula& identidad);
 
 // ---- Registry of saved notices ---------------------------------------------
 
-// The registry, repaired in memory: a file holding a list reads as empty, a
-// missing `ultima_cedula_id` as null, a missing or odd `cedulas` as empty.
-// Throws ArchivoEstadoIlegible when the file is missing, unreadable, or
-// neither an object nor a list.
+// The registry, its two members first. Throws ArchivoEstadoIlegible, leaving
+// the file as it is, when it is missing, unreadable, or not what Quelvo
+// writes (an object with `ultima_cedula_id`, text or null, and the object
+// `cedulas`): read as empty, it would make the run a first one.
 comun::Registro cargar_cedulas_descargadas();
 // Replaces the file whole and atomically.
 void guardar_cedulas_descargadas(const comun::Registro& data);
@@ -107,9 +131,10 @@ void guardar_cedulas_descargadas(const comun::Registro& data);
 // `mover_referencia`, `ultima_cedula_id`.
 void registrar_cedula_descargada(comun::Registro& data, const Cedula& cedula, const std::string& ruta_archivo,
                                  bool mover_referencia = true);
-// The same on the file, under the lock: read, register, write. Returns the
-// registry as written.
-comun::Registro anotar_cedula_descargada(const Cedula& cedula, const std::string& ruta_archivo, bool mover_referencia);
+// The same on the file, under the lock: read, register, write; the reference
+// stays as it is (only a walk that reached it, or the list's end, moves it).
+// Returns the registry as written.
+comun::Registro anotar_cedula_descargada(const Cedula& cedula, const std::string& ruta_archivo);
 // Sets the reference on the file, under the lock; returns the registry as written.
 comun::Registro fijar_referencia_cedulas(const std::string& id_cedula);
 
@@ -123,8 +148,10 @@ struct CedulaPendiente {
   std::int64_t intentos = 0;
 };
 
-// The file is CEDULAS_PENDIENTES_FILE of the data folder. In the order they first failed; none when the file does not
-// exist. Throws ArchivoEstadoIlegible when it cannot be read.
+// The file is CEDULAS_PENDIENTES_FILE of the data folder. In the order they
+// first failed; none when the file does not exist. Throws
+// ArchivoEstadoIlegible, leaving the file as it is, when it cannot be read or
+// is not what Quelvo writes.
 std::vector<CedulaPendiente> cargar_cedulas_pendientes();
 // Under the lock: adds the notice, or counts one more failed try of it.
 void anotar_cedula_pendiente(const Cedula& cedula, const std::string& error);

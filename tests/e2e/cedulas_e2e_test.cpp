@@ -1,11 +1,12 @@
 // The notices check from the console, as a lawyer runs it (menu option 6),
 // against the simulated notifications module: the first run, notices that
 // came since the last one (across two pages, through every kind of viewer),
-// a run cut short, a reference no longer listed, an empty inbox, notices that
+// runs cut short, a reference no longer listed, an empty inbox, notices that
 // cannot be saved and their retries, rows that arrive above the one being
-// saved, a registry that holds a list, a rejected sign-on and the module
-// opened in its own tab. Every saved PDF is compared with what the portal
-// served for that notice.
+// saved, a portal slower than the pauses (a page of the list, the PDFs), a
+// list without end, a registry or retry list Quelvo did not write, a
+// rejected sign-on and the module opened in its own tab. Every saved PDF is
+// compared with what the portal served for that notice.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -309,6 +310,20 @@ TEST_F(Cedulas, UnaCorridaCortadaNoDejaPasarLasQueFaltaban) {
   EXPECT_EQ(registro()["ultima_cedula_id"], "20250106000193");
 }
 
+// A first run cut right after its notice was registered leaves the registry
+// with that entry and no reference yet: the next run is a first run again,
+// saves it no second time and makes it the reference.
+TEST_F(Cedulas, UnaPrimeraCorridaCortadaNoGuardaDosVecesLaMasNueva) {
+  e2e::usar_escenario("demo");
+  sembrar_registro(R"({"ultima_cedula_id": null, "cedulas": {"20250105000151": {}}})");
+  const auto e = chequear();
+  EXPECT_TRUE(en_orden(e, {"Primera corrida: no hay referencia previa. Bajo solo la más nueva.",
+                           "↷ Ya registrada: " + kMasNuevaDemo, "No había cédulas nuevas para descargar.",
+                           "Nueva referencia actualizada: " + kMasNuevaDemo}));
+  EXPECT_TRUE(archivos().empty()) << e.salida;
+  EXPECT_EQ(registro()["ultima_cedula_id"], kMasNuevaDemo);
+}
+
 TEST_F(Cedulas, UnaReferenciaQueYaNoFiguraRecorreHastaElFinal) {
   e2e::usar_escenario("demo");
   e2e::portal().modificar_escenario([](Escenario& e) {
@@ -511,16 +526,196 @@ TEST_F(Cedulas, FilasQueLleganArribaNoCambianLaCedulaQueSeGuarda) {
                            "Referencia encontrada: 20250106000223"}));
 }
 
-TEST_F(Cedulas, UnRegistroQueEsUnaListaSeLeeVacio) {
+// The saved file of every notice holds that notice's own PDF; on failure,
+// with the run's whole output.
+void verificar_cada_una(const pruebas::Ejecucion& e, const Registro& registro, const std::vector<std::string>& ids) {
+  for (const std::string& id : ids) {
+    SCOPED_TRACE(id);
+    ASSERT_TRUE(registro["cedulas"].contains(id)) << e.salida;
+    const std::string archivo = comun::texto_de(registro["cedulas"][id], "archivo");
+    EXPECT_TRUE(comun::leer_archivo(archivo) == pdf_de(id)) << archivo << " no tiene el PDF de su cédula\n" << e.salida;
+  }
+}
+
+void respuesta_lenta(portal_simulado::RespuestaDe de, int pagina, const std::string& clave, int ms, int veces) {
+  e2e::portal().modificar_escenario([&](Escenario& e) {
+    portal_simulado::RespuestaLenta r;
+    r.de = de;
+    r.pagina = pagina;
+    r.clave = clave;
+    r.ms = ms;
+    r.veces = veces;
+    e.respuestas_lentas.push_back(r);
+  });
+}
+
+// Page 2 of the list answers later than the network deadline: the walk says
+// it stopped there, keeps the reference and the notice to retry (it may be
+// listed further down), and the next run, with page 2 slow but within the
+// deadline, saves every notice and the one to retry, and drops none as gone.
+TEST_F(Cedulas, UnRecorridoQueNoPasaDeLaPagina2NoMueveLaReferenciaNiDescartaLasPendientes) {
   e2e::usar_escenario("demo");
-  sembrar_registro("[\"20250105000151\"]");
+  e2e::portal().modificar_escenario([](Escenario& e) {
+    e.notificaciones.cedulas.resize(8);  // four pages: 151 148 | 140 139 | 133 127 | 119 112
+    e.notificaciones.filas_por_pagina = 2;
+  });
+  opciones_.entorno["QUELVO_ESCALA_ESPERAS"] = "0.2";
+  sembrar_registro(R"({"ultima_cedula_id": "20241223000119", "cedulas": {"20250105000151": {}, "20250104000148": {}}})");
+  comun::escribir_archivo_atomico(datos("cedulas_pendientes.json"), R"({"cedulas": {"20241219000112": {
+      "fecha_envio": "2024-12-19", "fecha_txt": "19/12/2024", "expediente": "CCC 030017/2024 - QUERELLADO: DIAZ, PABLO s/ CALUMNIAS",
+      "autor": "", "fallida_en": "2025-01-04 10:00:00", "intentos": 1, "ultimo_error": "el portal respondió 500"}}})");
+  respuesta_lenta(portal_simulado::RespuestaDe::pagina_notificaciones, 2, "", 35000, 1);
+
+  const auto cortada = chequear();
+  EXPECT_TRUE(en_orden(cortada, {"↷ Ya registrada: 20250104000148", "Primera cédula antes de paginar: 20250105000151",
+                                 "El portal no respondió en 30 s al click en el candidato índice ",
+                                 "No pude pasar a la página 2 de notificaciones.",
+                                 "⚠️ El recorrido de notificaciones quedó incompleto en la página 1",
+                                 "No muevo la referencia ni descarto cédulas para reintentar",
+                                 "No había cédulas nuevas para descargar."}));
+  EXPECT_EQ(cortada.salida.find("Nueva referencia actualizada"), std::string::npos) << cortada.salida;
+  EXPECT_EQ(cortada.salida.find("ya no figura"), std::string::npos) << cortada.salida;
+  EXPECT_EQ(cortada.salida.find("=== Página de notificaciones 2 ==="), std::string::npos)
+      << "ningún otro control lleva a otra página mientras el portal no contestó\n" << cortada.salida;
+  EXPECT_EQ(registro()["ultima_cedula_id"], "20241223000119");
+  EXPECT_EQ(pendientes().size(), 1u);
+  EXPECT_EQ(pendientes()["20241219000112"]["intentos"], 1);
+  const Registro r = reporte();
+  EXPECT_EQ(r["resumen"]["errores"], 1);
+  ASSERT_EQ(r["errores"].size(), 1u) << r["errores"];
+  EXPECT_TRUE(comun::contiene(r["errores"][0].get<std::string>(), "incompleto")) << r["errores"];
+
+  e2e::portal().modificar_escenario([](Escenario& e) { e.respuestas_lentas.clear(); });
+  respuesta_lenta(portal_simulado::RespuestaDe::pagina_notificaciones, 2, "", 5000, 0);
   const auto e = chequear();
-  EXPECT_NE(e.salida.find("Primera corrida: no hay referencia previa. Bajo solo la más nueva."), std::string::npos)
-      << e.salida;
+  EXPECT_TRUE(en_orden(e, {"↷ Ya registrada: 20250104000148", "=== Página de notificaciones 2 ===",
+                           "Descargando cédula nueva: 20250103000140", "Descargando cédula nueva: 20250102000139",
+                           "=== Página de notificaciones 3 ===", "Descargando cédula nueva: 20241227000127",
+                           "=== Página de notificaciones 4 ===",
+                           "Cédula reintentada y guardada: 20241219000112",
+                           "Referencia encontrada: 20241223000119", "Se descargaron 5 cédula(s) nueva(s).",
+                           "Nueva referencia actualizada: 20250105000151"}));
+  EXPECT_EQ(e.salida.find("ya no figura"), std::string::npos) << e.salida;
   const Registro reg = registro();
-  EXPECT_TRUE(reg.is_object());
-  EXPECT_EQ(reg["ultima_cedula_id"], kMasNuevaDemo);
-  EXPECT_EQ(reg["cedulas"].size(), 1u);
+  verificar_cada_una(e, reg, {"20250103000140", "20250102000139", "20241230000133", "20241227000127", "20241219000112"});
+  EXPECT_EQ(reg["ultima_cedula_id"], "20250105000151");
+  EXPECT_TRUE(pendientes().empty());
+  EXPECT_EQ(reporte()["resumen"]["errores"], 0);
+  EXPECT_TRUE(reporte()["errores"].empty()) << reporte()["errores"];
+}
+
+// Every notice's PDF comes later than the pause that waits for its viewer
+// (and for its download): each one is waited for, through a blob: page, a tab
+// on the PDF and a viewer with a download button, and no file holds the PDF
+// of the notice before it.
+TEST_F(Cedulas, UnPdfQueLlegaTardeSeEsperaYNuncaQuedaConElNombreDeOtraCedula) {
+  e2e::usar_escenario("demo");
+  chequear();
+  agregar_arriba({cedula("20250106000234", "6 ene", VisorCedula::blob_pagina),
+                  cedula("20250106000233", "6 ene", VisorCedula::pdf),
+                  cedula("20250106000232", "6 ene", VisorCedula::html_descarga),
+                  cedula("20250106000231", "6 ene", VisorCedula::blob_pagina)});
+  respuesta_lenta(portal_simulado::RespuestaDe::documento, 0, "cedula-20250106000234", 7000, 0);
+  respuesta_lenta(portal_simulado::RespuestaDe::documento, 0, "cedula-20250106000233", 11000, 0);
+  respuesta_lenta(portal_simulado::RespuestaDe::documento, 0, "cedula-20250106000232", 11000, 0);
+  opciones_.entorno["QUELVO_ESCALA_ESPERAS"] = "0.2";
+  const auto e = chequear();
+  EXPECT_TRUE(en_orden(e, {"Descargando cédula nueva: 20250106000234", "Descargando cédula nueva: 20250106000233",
+                           "Descargando cédula nueva: 20250106000232", "Descargando cédula nueva: 20250106000231",
+                           "Referencia encontrada: " + kMasNuevaDemo, "Se descargaron 4 cédula(s) nueva(s)."}));
+  verificar_cada_una(e, registro(), {"20250106000234", "20250106000233", "20250106000232", "20250106000231"});
+  EXPECT_EQ(archivos().size(), 5u) << e.salida;
+  EXPECT_TRUE(pendientes().empty());
+  EXPECT_EQ(reporte()["resumen"]["errores"], 0) << e.salida;
+}
+
+// The portal answers a notice's address with the PDF of the notice above it:
+// that PDF names another notice of the list and not this one, so it is not
+// saved under this one's name; the notice fails and waits to be retried.
+TEST_F(Cedulas, UnPdfQueNombraOtraCedulaDeLaListaNoSeGuardaConElNombreDeEsta) {
+  e2e::usar_escenario("demo");
+  chequear();
+  tres_nuevas_arriba(20250106000250);
+  const portal_simulado::Documento ajeno = e2e::portal().escenario().notificaciones.buscar("20250106000253")->documento;
+  cambiar_cedula("20250106000252", [&](Cedula& c) { c.documento = ajeno; });
+  const auto e = chequear();
+  EXPECT_TRUE(en_orden(e, {"Descargando cédula nueva: 20250106000252",
+                           "La cédula 20250106000252 queda para reintentar en la próxima corrida.",
+                           "Referencia encontrada: " + kMasNuevaDemo}));
+  const Registro reg = registro();
+  verificar_cada_una(e, reg, {"20250106000253", "20250106000251"});
+  EXPECT_FALSE(reg["cedulas"].contains("20250106000252"));
+  EXPECT_TRUE(comun::contiene(comun::texto_de(entrada_de(reporte(), "20250106000252"), "error"),
+                              "es la cédula 20250106000253"))
+      << entrada_de(reporte(), "20250106000252");
+  int con_ese_pdf = 0;
+  for (const auto& [nombre, contenido] : archivos()) con_ese_pdf += contenido == pdf_de("20250106000253") ? 1 : 0;
+  EXPECT_EQ(con_ese_pdf, 1) << e.salida;
+  EXPECT_TRUE(pendientes().contains("20250106000252"));
+}
+
+// A list that never ends is walked for 50 pages and no further, and the run
+// says so: the reference was not met, so it stays where it was.
+TEST_F(Cedulas, UnaListaSinFinSeRecorreHastaLaPagina50YLoDice) {
+  e2e::usar_escenario("demo");
+  std::string registradas;
+  e2e::portal().modificar_escenario([&](Escenario& e) {
+    e.notificaciones.cedulas.clear();
+    for (long long i = 0; i < 60; ++i) {
+      const std::string id = std::to_string(20241100000999 - i);
+      e.notificaciones.cedulas.push_back(cedula(id, "5/11/2024", VisorCedula::blob_pagina));
+      registradas += std::string(registradas.empty() ? "" : ", ") + "\"" + id + "\": {}";
+    }
+    e.notificaciones.filas_por_pagina = 1;
+    e.notificaciones.demora_ms = 0;
+  });
+  sembrar_registro(R"({"ultima_cedula_id": "99999999999", "cedulas": {)" + registradas + "}}");
+  opciones_.entorno["QUELVO_ESCALA_ESPERAS"] = "0.05";
+  const auto e = chequear();
+  EXPECT_TRUE(en_orden(e, {"=== Página de notificaciones 50 ===", "↷ Ya registrada: 20241100000950",
+                           "Llegué al límite de 50 páginas de notificaciones: no reviso las siguientes.",
+                           "Aviso: no encontré la referencia anterior en las páginas recorridas."}));
+  EXPECT_EQ(e.salida.find("=== Página de notificaciones 51 ==="), std::string::npos) << e.salida;
+  const Registro r = reporte();
+  EXPECT_EQ(r["resumen"]["paginas_recorridas"], 50);
+  EXPECT_EQ(r["resumen"]["cedulas_ya_registradas"], 50);
+  EXPECT_TRUE(comun::contiene(r["errores"].dump(), "límite de 50 páginas")) << r["errores"];
+  EXPECT_EQ(registro()["ultima_cedula_id"], "99999999999") << "ni la referencia ni el final de la lista";
+}
+
+// A registry or a retry list that is not what Quelvo wrote is named, left
+// byte for byte, and the check does not run: read as empty, it would make
+// the run a first one and move the reference past every notice below the
+// newest.
+TEST_F(Cedulas, UnRegistroOUnaListaDeReintentosAjenosDetienenElChequeo) {
+  e2e::usar_escenario("demo");
+  struct Caso {
+    const char* archivo;
+    const char* contenido;
+    const char* nombre;  // as the message names it
+  };
+  const Caso casos[] = {
+      {"cedulas_descargadas.json", "[]", "el registro de cédulas descargadas"},
+      {"cedulas_descargadas.json", "[1,2,3]", "el registro de cédulas descargadas"},
+      {"cedulas_descargadas.json", R"({"otra": 1, "mas": [2]})", "el registro de cédulas descargadas"},
+      {"cedulas_pendientes.json", "[1,2,3]", "la lista de cédulas para reintentar"},
+      {"cedulas_pendientes.json", R"({"otra": 1})", "la lista de cédulas para reintentar"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::string(c.archivo) + " " + c.contenido);
+    sembrar_registro(R"({"ultima_cedula_id": "20250104000148", "cedulas": {}})");
+    comun::borrar_archivo(datos("cedulas_pendientes.json"));
+    comun::escribir_archivo_atomico(datos(c.archivo), c.contenido);
+    const auto e = chequear();
+    // The prompts leave no line end: the error shares its line with the last one.
+    EXPECT_NE(e.salida.find(std::string("(s/n): Error: No pude leer ") + c.nombre + " (" + datos(c.archivo) + ")"),
+              std::string::npos)
+        << e.salida;
+    EXPECT_EQ(e.salida.find("Abriendo sistema..."), std::string::npos) << "ni siquiera abre el navegador";
+    EXPECT_EQ(comun::leer_archivo(datos(c.archivo)), c.contenido) << "el archivo queda como estaba";
+    EXPECT_TRUE(archivos().empty());
+  }
+  EXPECT_FALSE(comun::existe(carpeta_reportes()) && !fs::is_empty(carpeta_reportes())) << "ningún chequeo corrió";
 }
 
 TEST_F(Cedulas, UnIngresoRechazadoEsUnErrorGeneralYElReporteSeEscribe) {

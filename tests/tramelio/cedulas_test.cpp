@@ -13,6 +13,7 @@
 #include "comun/archivos.h"
 #include "comun/json.h"
 #include "comun/rutas.h"
+#include "comun/texto.h"
 #include "comun/tiempo.h"
 #include "tramelio/acceso.h"
 
@@ -196,20 +197,47 @@ std::vector<std::string> archivos_en(const std::string& carpeta) {
   return nombres;
 }
 
+// This notice, 20250106000234, and the others its list shows.
+const tramelio::IdentidadCedula kIdentidad{"20250106000234", {"20250106000233", "20250106000235"}};
+
 TEST(PdfDeCedula, SoloUnPdfEnteroTomaNombreYNuncaPisaOtro) {
   const std::string carpeta = tramelio::obtener_carpeta_cedula("2025-02-01");
   const std::string ruta = carpeta + "/cedula.pdf";
-  EXPECT_EQ(tramelio::guardar_pdf_cedula(ruta, "%PDF-1.4 uno"), ruta);
-  EXPECT_EQ(tramelio::guardar_pdf_cedula(ruta, "%PDF-1.4 dos"), carpeta + "/cedula_1.pdf");
+  EXPECT_EQ(tramelio::guardar_pdf_cedula(ruta, "%PDF-1.4 uno", kIdentidad), ruta);
+  EXPECT_EQ(tramelio::guardar_pdf_cedula(ruta, "%PDF-1.4 dos", kIdentidad), carpeta + "/cedula_1.pdf");
   EXPECT_EQ(comun::leer_archivo(ruta), "%PDF-1.4 uno") << "el primero sigue como estaba";
   EXPECT_EQ(comun::leer_archivo(carpeta + "/cedula_1.pdf"), "%PDF-1.4 dos");
-  for (const std::string& no_pdf :
-       {std::string("<html>La cédula no está disponible</html>"), std::string(), std::string("%PD")}) {
-    SCOPED_TRACE(no_pdf);
-    EXPECT_THROW(tramelio::guardar_pdf_cedula(ruta, no_pdf), tramelio::ErrorTramelio);
+  for (const std::string& ajeno :
+       {std::string("<html>La cédula no está disponible</html>"), std::string(), std::string("%PD"),
+        std::string("%PDF-1.4 BT (CEDULA DE NOTIFICACION 20250106000233) Tj ET")}) {
+    SCOPED_TRACE(ajeno);
+    EXPECT_THROW(tramelio::guardar_pdf_cedula(ruta, ajeno, kIdentidad), tramelio::ErrorTramelio);
   }
   EXPECT_EQ(archivos_en(carpeta), (std::vector<std::string>{"cedula.pdf", "cedula_1.pdf"}))
       << "nada a medias ni temporales olvidados";
+}
+
+// A PDF that came late for another row's click names that row's notice: it
+// is not this one's, whatever it arrived through.
+TEST(PdfDeCedula, LoQueNombraOtraCedulaDeLaListaYNoEstaNoEsDeEsta) {
+  struct Caso {
+    const char* texto;
+    const char* otra;  // what it names instead of this one; "" when it may be this one's
+  };
+  const Caso casos[] = {
+      {"%PDF-1.4 (CEDULA DE NOTIFICACION 20250106000234) Tj", ""},
+      {"%PDF-1.4 (CEDULA DE NOTIFICACION 20250106000233) Tj", "20250106000233"},
+      {"http://portal/notificaciones/cedula.pdf?id=20250106000235 cedula_20250106000235.pdf", "20250106000235"},
+      {"cedula_20250106000233.pdf", "20250106000233"},
+      {"Cédula 20250106000233, que reemplaza a la 20250106000234", ""},
+      {"Documento 120250106000233 y 202501060002331", ""},
+      {"xref 0000000000 65535 f 0000000009 00000 n trailer", ""},
+      {"", ""},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.texto);
+    EXPECT_EQ(tramelio::otra_cedula_nombrada(c.texto, kIdentidad), c.otra);
+  }
 }
 
 class RegistroCedulas : public ::testing::Test {
@@ -234,31 +262,54 @@ class RegistroCedulas : public ::testing::Test {
   }
 };
 
-TEST_F(RegistroCedulas, LoQueElArchivoTraeSeLeeReparado) {
+// What Quelvo wrote reads back as it is (its two members first); anything
+// else is named and left alone: a registry read as empty would make the run a
+// first one, saving only the newest notice and moving the reference past the
+// others for ever.
+TEST_F(RegistroCedulas, SoloSeLeeUnRegistroConLaFormaQueQuelvoEscribe) {
   struct Caso {
     const char* archivo;
-    const char* leido;
+    const char* leido;  // nullptr: refused
   };
   const Caso casos[] = {
-      {R"(["1234567890", "otra"])", R"({"ultima_cedula_id": null, "cedulas": {}})"},
-      {R"({"cedulas": {"1234567890": {}}})", R"({"ultima_cedula_id": null, "cedulas": {"1234567890": {}}})"},
       {R"({"otra": 1, "cedulas": {}, "ultima_cedula_id": "9"})",
        R"({"ultima_cedula_id": "9", "cedulas": {}, "otra": 1})"},
-      {R"({"ultima_cedula_id": "1234567890", "cedulas": []})", R"({"ultima_cedula_id": "1234567890", "cedulas": {}})"},
       {R"({"ultima_cedula_id": "1", "cedulas": {"b": 1, "a": 2}, "otra": true})",
        R"({"ultima_cedula_id": "1", "cedulas": {"b": 1, "a": 2}, "otra": true})"},
+      {R"({"ultima_cedula_id": null, "cedulas": {"1234567890": {}}})",
+       R"({"ultima_cedula_id": null, "cedulas": {"1234567890": {}}})"},
+      {R"({"ultima_cedula_id": 1234567890, "cedulas": {}})", R"({"ultima_cedula_id": 1234567890, "cedulas": {}})"},
+      {"[]", nullptr},
+      {"[1,2,3]", nullptr},
+      {R"(["1234567890", "otra"])", nullptr},
+      {R"({"otra": 1})", nullptr},
+      {R"({"cedulas": {"1234567890": {}}})", nullptr},
+      {R"({"ultima_cedula_id": "1234567890"})", nullptr},
+      {R"({"ultima_cedula_id": "1234567890", "cedulas": []})", nullptr},
+      {R"({"ultima_cedula_id": true, "cedulas": {}})", nullptr},
+      {R"({"ultima_cedula_id": ["1"], "cedulas": {}})", nullptr},
+      {"\"texto\"", nullptr},
+      {"{sin cerrar", nullptr},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.archivo);
     escribir(c.archivo);
-    EXPECT_EQ(tramelio::cargar_cedulas_descargadas(), Registro::parse(c.leido));
-    EXPECT_EQ(leer(), c.archivo) << "la reparación no se escribe sola";
-  }
-  for (const char* roto : {"\"texto\"", "{sin cerrar"}) {
-    SCOPED_TRACE(roto);
-    escribir(roto);
-    EXPECT_THROW(tramelio::cargar_cedulas_descargadas(), tramelio::ArchivoEstadoIlegible);
-    EXPECT_EQ(leer(), roto);
+    if (c.leido) {
+      EXPECT_EQ(tramelio::cargar_cedulas_descargadas(), Registro::parse(c.leido));
+    } else {
+      try {
+        tramelio::cargar_cedulas_descargadas();
+        ADD_FAILURE() << "se leyó un registro que Quelvo no escribió";
+      } catch (const tramelio::ArchivoEstadoIlegible& e) {
+        EXPECT_TRUE(comun::contiene(e.what(), "el registro de cédulas descargadas (" +
+                                                  comun::rutas().CEDULAS_DESCARGADAS_FILE + ")"))
+            << e.what();
+      }
+      const Cedula otra = cedula("5555555555");
+      EXPECT_THROW(tramelio::anotar_cedula_descargada(otra, "/c/x.pdf"), tramelio::ArchivoEstadoIlegible);
+      EXPECT_THROW(tramelio::fijar_referencia_cedulas("5555555555"), tramelio::ArchivoEstadoIlegible);
+    }
+    EXPECT_EQ(leer(), c.archivo) << "el archivo queda como estaba";
   }
   comun::borrar_archivo(comun::rutas().CEDULAS_DESCARGADAS_FILE);
   EXPECT_THROW(tramelio::cargar_cedulas_descargadas(), tramelio::ArchivoEstadoIlegible);
@@ -289,7 +340,7 @@ TEST_F(RegistroCedulas, QuienesAnotanALaVezNoSePisan) {
   const auto anotar = [](char prefijo) {
     for (int i = 0; i < kPorHilo; ++i) {
       const std::string id = std::string(1, prefijo) + std::to_string(1000000000 + i);
-      tramelio::anotar_cedula_descargada(cedula(id), "/c/" + id + ".pdf", false);
+      tramelio::anotar_cedula_descargada(cedula(id), "/c/" + id + ".pdf");
       tramelio::anotar_cedula_pendiente(cedula(id), "falló");
     }
   };
@@ -322,10 +373,15 @@ TEST_F(RegistroCedulas, LasPendientesCuentanSusIntentosHastaQuitarlas) {
   ASSERT_EQ(tramelio::cargar_cedulas_pendientes().size(), 1u);
   EXPECT_EQ(tramelio::cargar_cedulas_pendientes()[0].cedula.id_cedula, "1111111111");
 
-  comun::escribir_archivo_atomico(comun::rutas().CEDULAS_PENDIENTES_FILE, "[]");
-  EXPECT_THROW(tramelio::cargar_cedulas_pendientes(), tramelio::ArchivoEstadoIlegible);
-  EXPECT_THROW(tramelio::anotar_cedula_pendiente(cedula("1"), "x"), tramelio::ArchivoEstadoIlegible);
-  EXPECT_EQ(comun::leer_archivo(comun::rutas().CEDULAS_PENDIENTES_FILE), "[]") << "un archivo roto no se pisa";
+  for (const char* ajeno : {"[]", "[1,2,3]", R"({"otra": 1})", R"({"cedulas": []})",
+                            R"({"cedulas": {"1234567890": 5}})"}) {
+    SCOPED_TRACE(ajeno);
+    comun::escribir_archivo_atomico(comun::rutas().CEDULAS_PENDIENTES_FILE, ajeno);
+    EXPECT_THROW(tramelio::cargar_cedulas_pendientes(), tramelio::ArchivoEstadoIlegible);
+    EXPECT_THROW(tramelio::anotar_cedula_pendiente(cedula("1"), "x"), tramelio::ArchivoEstadoIlegible);
+    EXPECT_THROW(tramelio::quitar_cedula_pendiente("1234567890"), tramelio::ArchivoEstadoIlegible);
+    EXPECT_EQ(comun::leer_archivo(comun::rutas().CEDULAS_PENDIENTES_FILE), ajeno) << "un archivo ajeno no se pisa";
+  }
 }
 
 }  // namespace

@@ -142,13 +142,12 @@ TEST(Estructura, UnArchivoDeEstadoIlegibleDiceCualEsYQueHacer) {
            "en la primera página y lo reemplaza."},
       {tramelio::ArchivoEstado::cedulas_descargadas, r.CEDULAS_DESCARGADAS_FILE,
        "No pude leer el registro de cédulas descargadas (" + r.CEDULAS_DESCARGADAS_FILE +
-           "): no es JSON válido (línea 1, columna 2). Lo dejé como estaba. Corregilo, o movelo a otra carpeta y "
-           "Quelvo arma un registro nuevo, vacío, la próxima vez que arranque."},
+           "): no es JSON válido (línea 1, columna 2). Lo dejé como estaba y no chequeo cédulas hasta que lo "
+           "corrijas, o lo muevas a otra carpeta y Quelvo arme un registro nuevo, vacío, la próxima vez que arranque."},
       {tramelio::ArchivoEstado::cedulas_pendientes, r.CEDULAS_PENDIENTES_FILE,
        "No pude leer la lista de cédulas para reintentar (" + r.CEDULAS_PENDIENTES_FILE +
-           "): no es JSON válido (línea 1, columna 2). La dejé como estaba, y mientras no se pueda leer las cédulas "
-           "que fallen no quedan anotadas para reintentar. Corregila, o movela a otra carpeta y Quelvo arma una "
-           "nueva cuando haga falta."},
+           "): no es JSON válido (línea 1, columna 2). La dejé como estaba y no chequeo cédulas hasta que la "
+           "corrijas, o la muevas a otra carpeta y Quelvo arme una nueva cuando haga falta."},
   };
   for (const auto& c : kCasos) {
     comun::escribir_archivo_atomico(c.ruta, "{contenido-privado");
@@ -166,7 +165,7 @@ TEST(Estructura, UnArchivoDeEstadoIlegibleDiceCualEsYQueHacer) {
   EXPECT_EQ(guion.lineas(), std::vector<std::string>{"Error leyendo checkpoint: " + kCasos[1].mensaje});
   comun::borrar_archivo(r.CHECKPOINT_FILE);
   comun::escribir_archivo_atomico(r.LISTA_SEGUIMIENTO_FILE, "[]");
-  comun::escribir_archivo_atomico(r.CEDULAS_DESCARGADAS_FILE, "{}");
+  comun::escribir_archivo_atomico(r.CEDULAS_DESCARGADAS_FILE, R"({"ultima_cedula_id": null, "cedulas": {}})");
   comun::borrar_archivo(r.CEDULAS_PENDIENTES_FILE);
 }
 

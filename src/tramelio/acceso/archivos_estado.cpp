@@ -27,12 +27,12 @@ Descripcion descripcion(ArchivoEstado archivo) {
               "No se puede retomar desde ahí: la próxima descarga empieza en la primera página y lo reemplaza."};
     case ArchivoEstado::cedulas_descargadas:
       return {"el registro de cédulas descargadas", &r.CEDULAS_DESCARGADAS_FILE,
-              "Lo dejé como estaba. Corregilo, o movelo a otra carpeta y Quelvo arma un registro nuevo, vacío, la "
-              "próxima vez que arranque."};
+              "Lo dejé como estaba y no chequeo cédulas hasta que lo corrijas, o lo muevas a otra carpeta y Quelvo "
+              "arme un registro nuevo, vacío, la próxima vez que arranque."};
     case ArchivoEstado::cedulas_pendientes:
       return {"la lista de cédulas para reintentar", &r.CEDULAS_PENDIENTES_FILE,
-              "La dejé como estaba, y mientras no se pueda leer las cédulas que fallen no quedan anotadas para "
-              "reintentar. Corregila, o movela a otra carpeta y Quelvo arma una nueva cuando haga falta."};
+              "La dejé como estaba y no chequeo cédulas hasta que la corrijas, o la muevas a otra carpeta y Quelvo "
+              "arme una nueva cuando haga falta."};
   }
   throw ErrorTramelio("Archivo de estado desconocido");
 }

@@ -2,13 +2,15 @@
 // list from the newest notice down to the last run's reference, saving every
 // notice that is new, and write the run's report.
 //
-// The reference moves only when a run has walked its list: a run cut short
-// leaves it where it was, so the next run walks down to it again and finds
-// the notices this one did not reach (those it saved are registered, and are
-// passed over). Notices that failed in earlier runs wait in the retry list;
-// wherever the walk meets one, that one goes first, and the walk goes on past
-// the reference until it has met them all. One no longer listed is reported
-// once more and dropped.
+// The reference moves only when a walk reached it, or the real end of the
+// list: a walk cut short (a run interrupted, a page the portal did not bring
+// within the network deadline, a page that showed no notices) leaves it where
+// it was, so the next run walks down to it again and finds the notices this
+// one did not reach (those it saved are registered, and are passed over).
+// Notices that failed in earlier runs wait in the retry list; wherever the
+// walk meets one, that one goes first, and the walk goes on past the
+// reference until it has met them all. Only a walk that reached the list's
+// end drops the ones it did not meet, reporting them once more.
 #include <map>
 #include <set>
 
@@ -40,8 +42,8 @@ struct Corrida {
   bool referencia_encontrada = false;
   int guardadas = 0;
   std::map<std::string, CedulaPendiente> pendientes;  // still to meet in this walk
-  bool pendientes_legibles = true;
-  bool fin_de_lista = false;  // the walk reached the end of paging or the page limit
+  bool fin_de_lista = false;  // the walk reached the list's real end
+  bool incompleto = false;    // a page could not be reached or read: what lies below was not seen
 };
 
 bool registrada(const Corrida& c, const std::string& id) { return c.registro["cedulas"].contains(id); }
@@ -52,19 +54,17 @@ void agregar(Corrida& c, const DetalleCedula& d, const char* reintento = nullptr
   c.reporte.detalles.push_back(std::move(entrada));
 }
 
+// An unreadable retry list stops the check before it begins, as an
+// unreadable registry does: a run without it would drop nothing, but could
+// note no new failure either.
 void cargar_pendientes(Corrida& c) {
-  try {
-    for (CedulaPendiente& p : cargar_cedulas_pendientes()) {
-      const std::string id = p.cedula.id_cedula;
-      if (registrada(c, id)) {
-        quitar_cedula_pendiente(id);  // saved meanwhile
-      } else {
-        c.pendientes.emplace(id, std::move(p));
-      }
+  for (CedulaPendiente& p : cargar_cedulas_pendientes()) {
+    const std::string id = p.cedula.id_cedula;
+    if (registrada(c, id)) {
+      quitar_cedula_pendiente(id);  // saved meanwhile
+    } else {
+      c.pendientes.emplace(id, std::move(p));
     }
-  } catch (const ArchivoEstadoIlegible& e) {
-    comun::imprimir(e.what());
-    c.pendientes_legibles = false;
   }
   if (!c.pendientes.empty()) {
     comun::imprimir("Cédulas para reintentar (fallaron en corridas anteriores): " +
@@ -72,8 +72,7 @@ void cargar_pendientes(Corrida& c) {
   }
 }
 
-void dejar_para_reintentar(Corrida& c, const Cedula& cedula, const std::string& error) {
-  if (!c.pendientes_legibles) return;
+void dejar_para_reintentar(const Cedula& cedula, const std::string& error) {
   try {
     anotar_cedula_pendiente(cedula, error);
     comun::imprimir("La cédula " + cedula.id_cedula + " queda para reintentar en la próxima corrida.");
@@ -84,11 +83,10 @@ void dejar_para_reintentar(Corrida& c, const Cedula& cedula, const std::string& 
 
 // Saves and registers the notice; on failure the entry says why and the
 // notice waits in the retry list.
-bool guardar(Corrida& c, navegador::Pagina& notif, const Cedula& cedula, DetalleCedula& d, const char* estado,
-             bool mover_referencia) {
+bool guardar(Corrida& c, navegador::Pagina& notif, const Cedula& cedula, DetalleCedula& d, const char* estado) {
   try {
     const std::string ruta = descargar_cedula_desde_visor_azul(notif, cedula);
-    c.registro = anotar_cedula_descargada(cedula, ruta, mover_referencia);
+    c.registro = anotar_cedula_descargada(cedula, ruta);
     d.estado = estado;
     d.archivo = ruta;
     ++c.guardadas;
@@ -114,7 +112,7 @@ std::set<std::string> reintentar(Corrida& c, navegador::Pagina& notif, int pagin
     ++c.resumen.cedulas_revisadas;
     comun::imprimir("Reintentando cédula que no se pudo guardar antes: " + cedula.id_cedula + " | " + cedula.fecha_iso);
     DetalleCedula d = nuevo_detalle_cedula(pagina, cedula);
-    if (guardar(c, notif, cedula, d, "descargada", false)) {
+    if (guardar(c, notif, cedula, d, "descargada")) {
       comun::imprimir("Cédula reintentada y guardada: " + cedula.id_cedula);
       try {
         quitar_cedula_pendiente(cedula.id_cedula);
@@ -126,7 +124,7 @@ std::set<std::string> reintentar(Corrida& c, navegador::Pagina& notif, int pagin
     }
     const std::string error = *d.error;
     comun::imprimir("❌ La cédula " + cedula.id_cedula + " volvió a fallar: " + error);
-    dejar_para_reintentar(c, cedula, error);
+    dejar_para_reintentar(cedula, error);
     // The desktop's summary shows the error as the reason: it says this was a retry.
     d.error = "Falló otra vez al reintentarla: " + error;
     agregar(c, d, kReintentoFallida);
@@ -134,17 +132,21 @@ std::set<std::string> reintentar(Corrida& c, navegador::Pagina& notif, int pagin
   return hechas;
 }
 
-// A run without a reference takes only the newest notice, and it becomes
-// the reference at once. True: the walk ends here.
+// A run without a reference takes only the newest notice, which becomes the
+// reference at the end. True: the walk ends here.
 bool primera_corrida(Corrida& c, navegador::Pagina& notif, const Cedula& base, const std::set<std::string>& hechas) {
   comun::imprimir("Primera corrida: no hay referencia previa. Bajo solo la más nueva.");
   if (hechas.count(base.id_cedula)) return true;
   ++c.resumen.cedulas_revisadas;
   DetalleCedula d = nuevo_detalle_cedula(1, base);
-  if (guardar(c, notif, base, d, "descargada_como_base_inicial", true)) {
+  if (registrada(c, base.id_cedula)) {  // a first run cut after saving it
+    comun::imprimir("↷ Ya registrada: " + base.id_cedula);
+    d.estado = "ya_registrada";
+    ++c.resumen.cedulas_ya_registradas;
+  } else if (guardar(c, notif, base, d, "descargada_como_base_inicial")) {
     comun::imprimir("Cédula base descargada: " + base.id_cedula);
   } else {
-    dejar_para_reintentar(c, base, *d.error);
+    dejar_para_reintentar(base, *d.error);
   }
   agregar(c, d);
   return true;
@@ -174,40 +176,67 @@ bool hasta_la_referencia(Corrida& c, navegador::Pagina& notif, int pagina, const
       continue;
     }
     comun::imprimir("Descargando cédula nueva: " + id + " | " + cedula.fecha_iso);
-    if (!guardar(c, notif, cedula, d, "descargada", false)) dejar_para_reintentar(c, cedula, *d.error);
+    if (!guardar(c, notif, cedula, d, "descargada")) dejar_para_reintentar(cedula, *d.error);
     agregar(c, d);
   }
   return false;
 }
 
+// What lies below page `n` was not seen: the run says so, counts it as an
+// error and keeps what the next run needs to see it (the reference, unless
+// this walk met it, and every notice still to retry).
+void recorrido_incompleto(Corrida& c, int n, const std::string& motivo) {
+  c.incompleto = true;
+  const bool referencia_pendiente = c.referencia && !c.referencia_encontrada;
+  comun::imprimir("⚠️ El recorrido de notificaciones quedó incompleto en la página " + std::to_string(n) + ": " +
+                  motivo + ".");
+  comun::imprimir(referencia_pendiente
+                      ? "No muevo la referencia ni descarto cédulas para reintentar: la próxima corrida vuelve a "
+                        "recorrer la lista."
+                      : "Las cédulas para reintentar quedan anotadas: la próxima corrida las vuelve a buscar.");
+  c.reporte.errores.push_back("El recorrido de notificaciones quedó incompleto en la página " + std::to_string(n) +
+                              " (" + motivo + "): " +
+                              (referencia_pendiente ? "la referencia y las cédulas para reintentar quedaron como estaban."
+                                                    : "las cédulas para reintentar quedaron anotadas."));
+  ++c.resumen.errores;
+}
+
+// Reads page `n` and takes up its notices. False: the walk ends here.
+bool recorrer_pagina(Corrida& c, navegador::Pagina& notif, int n, bool& buscando_referencia) {
+  c.resumen.paginas_recorridas = n;
+  comun::imprimir("");
+  comun::imprimir("=== Página de notificaciones " + std::to_string(n) + " ===");
+  const std::vector<Cedula> cedulas = obtener_cedulas_visibles(notif);
+  if (n == 1 && !cedulas.empty()) {
+    c.propia = cedulas.front().id_cedula;
+    comun::imprimir("Referencia inicial de esta corrida fijada en primera cédula visible: " + *c.propia);
+  }
+  if (cedulas.empty()) {
+    comun::imprimir("No encontré cédulas visibles en esta página.");
+    if (buscando_referencia) {
+      c.reporte.detalles.push_back(marcador_pagina(
+          n, "pagina_vacia", "No se encontraron cédulas visibles luego de esperar suficientemente la carga."));
+    }
+    // The list got here by a move to its next page: an empty one is a page that did not arrive.
+    if (n > 1) recorrido_incompleto(c, n, "la página no mostró cédulas");
+    return false;
+  }
+  const std::set<std::string> hechas = reintentar(c, notif, n, cedulas);
+  if (buscando_referencia) {
+    const bool termina = c.referencia ? hasta_la_referencia(c, notif, n, cedulas, hechas)
+                                      : primera_corrida(c, notif, cedulas.front(), hechas);
+    buscando_referencia = !termina;
+  }
+  // Past the reference the walk goes on only for the notices to retry.
+  return buscando_referencia || !c.pendientes.empty();
+}
+
 void recorrer(Corrida& c, navegador::Pagina& notif) {
   bool buscando_referencia = true;
-  for (int n = 1; n <= kMaxPaginas; ++n) {
-    c.resumen.paginas_recorridas = n;
-    comun::imprimir("");
-    comun::imprimir("=== Página de notificaciones " + std::to_string(n) + " ===");
-    const std::vector<Cedula> cedulas = obtener_cedulas_visibles(notif);
-    if (n == 1 && !cedulas.empty()) {
-      c.propia = cedulas.front().id_cedula;
-      comun::imprimir("Referencia inicial de esta corrida fijada en primera cédula visible: " + *c.propia);
-    }
-    if (cedulas.empty()) {
-      comun::imprimir("No encontré cédulas visibles en esta página.");
-      if (buscando_referencia) {
-        c.reporte.detalles.push_back(marcador_pagina(
-            n, "pagina_vacia", "No se encontraron cédulas visibles luego de esperar suficientemente la carga."));
-      }
-      return;
-    }
-    const std::set<std::string> hechas = reintentar(c, notif, n, cedulas);
-    if (buscando_referencia) {
-      const bool termina = c.referencia ? hasta_la_referencia(c, notif, n, cedulas, hechas)
-                                        : primera_corrida(c, notif, cedulas.front(), hechas);
-      buscando_referencia = !termina;
-    }
-    // Past the reference the walk goes on only for the notices to retry.
-    if (!buscando_referencia && c.pendientes.empty()) return;
-    if (!ir_a_siguiente_pagina_notificaciones(notif)) {
+  for (int n = 1;; ++n) {
+    if (!recorrer_pagina(c, notif, n, buscando_referencia)) return;
+    const Avance avance = ir_a_siguiente_pagina_notificaciones(notif);
+    if (avance == Avance::ultima_pagina) {
       comun::imprimir("No pude avanzar a la siguiente página o se terminó la paginación.");
       if (buscando_referencia) {
         c.reporte.detalles.push_back(marcador_pagina(n, "fin_paginacion", "No se pudo avanzar más en notificaciones."));
@@ -215,8 +244,19 @@ void recorrer(Corrida& c, navegador::Pagina& notif) {
       c.fin_de_lista = true;
       return;
     }
+    if (avance == Avance::fallo) {
+      comun::imprimir("No pude pasar a la página " + std::to_string(n + 1) + " de notificaciones.");
+      recorrido_incompleto(c, n, "no pude pasar a la página " + std::to_string(n + 1));
+      return;
+    }
+    if (n == kMaxPaginas) {
+      comun::imprimir("Llegué al límite de " + std::to_string(kMaxPaginas) +
+                      " páginas de notificaciones: no reviso las siguientes.");
+      c.reporte.errores.push_back("Se alcanzó el límite de " + std::to_string(kMaxPaginas) +
+                                  " páginas de notificaciones; las siguientes no se revisaron.");
+      return;
+    }
   }
-  c.fin_de_lista = true;
 }
 
 void cerrar_recorrido(Corrida& c) {
@@ -225,18 +265,20 @@ void cerrar_recorrido(Corrida& c) {
   } else {
     comun::imprimir("Se descargaron " + std::to_string(c.guardadas) + " cédula(s) nueva(s).");
   }
-  if (c.propia) {
+  // A first run's walk is its one notice; any other reached the reference or the list's end.
+  const bool hasta_el_final = !c.referencia || c.referencia_encontrada || c.fin_de_lista;
+  if (c.propia && hasta_el_final) {
     c.registro = fijar_referencia_cedulas(*c.propia);
     comun::imprimir("Nueva referencia actualizada: " + *c.propia);
   }
-  if (c.referencia && !c.referencia_encontrada) {
+  if (c.referencia && !c.referencia_encontrada && !c.incompleto) {
     comun::imprimir("Aviso: no encontré la referencia anterior en las páginas recorridas.");
     c.reporte.errores.push_back("No se encontró la referencia anterior en las páginas recorridas.");
   }
 }
 
-// The notices to retry that a whole walk of the list did not meet: gone from
-// the portal, they are reported once more and dropped.
+// The notices to retry that a walk down to the list's end did not meet: gone
+// from the portal, they are reported once more and dropped.
 void despedir_pendientes(Corrida& c) {
   if (!c.fin_de_lista) return;
   for (const auto& [id, p] : c.pendientes) {

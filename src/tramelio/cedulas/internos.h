@@ -2,10 +2,12 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "comun/archivos.h"
 #include "comun/json.h"
 #include "navegador/navegador.h"
+#include "tramelio/tipos.h"
 
 namespace tramelio::cedulas_internos {
 
@@ -22,6 +24,10 @@ class BloqueoCedulas {
 // Writes a state file of the notices as the JSON report is written (CR LF,
 // two blanks, no final line break), whole and atomically.
 void escribir_estado(const std::string& ruta, const comun::Registro& data);
+
+// The notices the page shows now, in one read (no waiting). Throws
+// navegador::Error when the page cannot be read.
+std::vector<Cedula> cedulas_en_pantalla(navegador::Pagina& page, const std::string& anio_base);
 
 // Writes the page's whole HTML as a new "{prefijo}{stamp}.html" in the
 // notices' report folder (created when missing; a name already taken is

@@ -2,6 +2,8 @@
 // the notices it shows, with the patience a list that draws its rows late
 // needs. Each read takes every row and cell in one script call, so a table
 // the page redraws meanwhile gives one state or the other, never a mix.
+#include <chrono>
+
 #include "comun/archivos.h"
 #include "comun/errores.h"
 #include "comun/rutas.h"
@@ -83,6 +85,10 @@ std::string guardar_html_diagnostico(Pagina& page, const std::string& prefijo) {
 
 std::string visible(const std::string& texto) { return comun::texto_visible(texto); }
 
+std::vector<Cedula> cedulas_en_pantalla(Pagina& page, const std::string& anio_base) {
+  return cedulas_de_filas(page.leer_con_funcion(kLeerFilas), anio_base);
+}
+
 }  // namespace cedulas_internos
 
 Pagina abrir_notificaciones(Pagina& page) {
@@ -126,19 +132,34 @@ std::string obtener_anio_notificaciones(Pagina& page) {
 
 std::vector<Cedula> obtener_cedulas_visibles(Pagina& page) {
   const std::string anio_base = obtener_anio_notificaciones(page);
+  const auto leer = [&] {
+    try {
+      return cedulas_internos::cedulas_en_pantalla(page, anio_base);
+    } catch (const std::exception&) {
+      return std::vector<Cedula>();  // a read that fails finds nothing; the next one tries again
+    }
+  };
+  const auto detectadas = [](const std::vector<Cedula>& cedulas, const std::string& espera) {
+    comun::imprimir("Se detectaron " + std::to_string(cedulas.size()) + " cédula(s) visibles tras esperar " + espera +
+                    " segundo(s).");
+    return cedulas;
+  };
   for (int lectura = 0; lectura < kLecturas; ++lectura) {
     if (lectura > 0) comun::esperar_ms(kEntreLecturasMs);
-    std::vector<Cedula> cedulas;
-    try {
-      cedulas = cedulas_de_filas(page.leer_con_funcion(kLeerFilas), anio_base);
-    } catch (const std::exception&) {
-      // A read that fails finds nothing; the next one tries again.
-    }
-    if (!cedulas.empty()) {
-      comun::imprimir("Se detectaron " + std::to_string(cedulas.size()) + " cédula(s) visibles tras esperar " +
-                      std::to_string(lectura * kEntreLecturasMs / 1000) + " segundo(s).");
-      return cedulas;
-    }
+    const std::vector<Cedula> cedulas = leer();
+    if (!cedulas.empty()) return detectadas(cedulas, std::to_string(lectura * kEntreLecturasMs / 1000));
+  }
+  // A list still on its way is no empty list.
+  std::vector<Cedula> cedulas;
+  try {
+    const auto desde = std::chrono::steady_clock::now();
+    const RespuestaPortal r = esperar_respuesta_del_portal(
+        page, [&] { return !(cedulas = leer()).empty(); }, kEntreLecturasMs, 0);
+    const auto extra = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - desde);
+    const int nominal = (kLecturas - 1) * kEntreLecturasMs / 1000;
+    if (r == RespuestaPortal::cumplida) return detectadas(cedulas, std::to_string(nominal + extra.count()));
+  } catch (const std::exception&) {
+    // The page or the browser went away: nothing more to see.
   }
   diagnosticar_lista_sin_cedulas(page);
   return {};

@@ -1,7 +1,10 @@
 // Moving the notifications list to its next page: every button and link of
 // the page is weighed (read in one script call), the ones that look like a
 // live "next" control are clicked in turn, and a move counts only when the
-// notices shown changed.
+// notices shown changed. After each click the list is watched until it
+// changes or the portal has answered the click: a portal slower than the
+// pause has not said that the list ends, and no other control is tried while
+// it still answers (one of them could jump over pages).
 #include "comun/salida.h"
 #include "comun/texto.h"
 #include "comun/tiempo.h"
@@ -16,8 +19,10 @@ using navegador::Json;
 using navegador::Pagina;
 
 constexpr const char* kControles = "button, a, [role='button']";
-// Tries after a click before the candidate is given up, one every 500 ms.
+// Looks at the list after a click, one every 500 ms; after this many, a
+// click the portal has answered without a change is given up.
 constexpr int kIntentosCambio = 24;
+constexpr int kEntreIntentosMs = 500;
 // How much of a candidate's descriptor its line shows.
 constexpr std::size_t kLargoDescriptor = 200;
 
@@ -93,7 +98,7 @@ std::vector<std::string> ids_de(const std::vector<Cedula>& cedulas) {
   return ids;
 }
 
-void pulsar(const navegador::Localizador& control) {
+void pulsar(Pagina& page, const navegador::Localizador& control) {
   try {
     control.evaluar("function (e) { e.scrollIntoView({ block: 'center', inline: 'center' }); }", Json::array(),
                     tiempo_navegador());
@@ -101,6 +106,7 @@ void pulsar(const navegador::Localizador& control) {
     // Out of view it may still take the click the page runs itself.
   }
   comun::esperar_ms(500);
+  page.marcar_red();
   try {
     control.click({.forzado = true, .tiempo = tiempo_navegador()});
   } catch (const navegador::Error& e) {
@@ -109,31 +115,36 @@ void pulsar(const navegador::Localizador& control) {
   }
 }
 
-// Whether the notices shown changed after the click, within its tries.
-bool cambio_la_pagina(Pagina& page, const std::vector<std::string>& antes) {
+// Whether the notices shown changed after the click: looked at until they
+// do, or the portal has answered the click (and the tries are over), or the
+// network deadline passes.
+RespuestaPortal esperar_cambio(Pagina& page, const std::vector<std::string>& antes) {
   const std::string primera_antes = antes.empty() ? "" : antes.front();
-  for (int k = 1; k <= kIntentosCambio; ++k) {
-    try {
-      comun::esperar_ms(500);
-      const std::vector<std::string> despues = ids_de(obtener_cedulas_visibles(page));
-      const std::string primera = despues.empty() ? "" : despues.front();
-      comun::imprimir("Intento " + std::to_string(k) + ": primera cédula después de paginar: " + primera);
-      if (!primera.empty() && primera != primera_antes) {
-        comun::imprimir("✅ Página siguiente detectada correctamente.");
-        return true;
-      }
-      if (!antes.empty() && !despues.empty() && antes != despues) {
-        comun::imprimir("✅ Cambio de página detectado por comparación de IDs.");
-        return true;
-      }
-    } catch (const std::exception& e) {
-      comun::imprimir(std::string("Error mientras esperaba cambio de página: ") + e.what());
-    }
-  }
-  return false;
+  int k = 0;
+  return esperar_respuesta_del_portal(
+      page,
+      [&] {
+        const std::vector<std::string> despues = ids_de(cedulas_internos::cedulas_en_pantalla(page, ""));
+        const std::string primera = despues.empty() ? "" : despues.front();
+        if (++k <= kIntentosCambio) {
+          comun::imprimir("Intento " + std::to_string(k) + ": primera cédula después de paginar: " + primera);
+        } else if (k == kIntentosCambio + 1) {
+          comun::imprimir("La lista todavía espera la respuesta del portal: sigo esperando.");
+        }
+        if (!primera.empty() && primera != primera_antes) {
+          comun::imprimir("✅ Página siguiente detectada correctamente.");
+          return true;
+        }
+        if (!antes.empty() && !despues.empty() && antes != despues) {
+          comun::imprimir("✅ Cambio de página detectado por comparación de IDs.");
+          return true;
+        }
+        return false;
+      },
+      kEntreIntentosMs, kIntentosCambio * kEntreIntentosMs);
 }
 
-bool avanzar(Pagina& page) {
+Avance avanzar(Pagina& page) {
   comun::esperar_ms(1500);
   std::vector<std::string> antes;
   try {
@@ -151,33 +162,43 @@ bool avanzar(Pagina& page) {
     } catch (const std::exception& e) {
       comun::imprimir(std::string("No pude guardar HTML de diagnóstico de paginación: ") + e.what());
     }
-    return false;
+    return Avance::ultima_pagina;
   }
+  // The list ends only where every live control was answered without a change.
+  bool alguno_fallo = false;
   for (const auto& [indice, descriptor] : candidatos) {
     const std::string i = std::to_string(indice);
     try {
       comun::imprimir(cedulas_internos::visible("Intentando avanzar con candidato índice " + i + ": " +
                                                 comun::primeros_caracteres(descriptor, kLargoDescriptor)));
-      pulsar(page.localizar(kControles).nth(indice));
-      if (cambio_la_pagina(page, antes)) return true;
+      pulsar(page, page.localizar(kControles).nth(indice));
+      const RespuestaPortal r = esperar_cambio(page, antes);
+      if (r == RespuestaPortal::cumplida) return Avance::avanzo;
+      if (r == RespuestaPortal::sin_respuesta) {
+        comun::imprimir("El portal no respondió en " + std::to_string(kPlazoRedMs / 1000) +
+                        " s al click en el candidato índice " + i +
+                        ": no pruebo otros controles, que podrían saltear páginas.");
+        return Avance::fallo;
+      }
       comun::imprimir("El candidato índice " + i + " no produjo cambio real de página.");
     } catch (const std::exception& e) {
       comun::imprimir("Falló candidato de paginación índice " + i + ": " + e.what());
+      alguno_fallo = true;
     }
   }
   comun::imprimir("No se pudo avanzar a la siguiente página.");
-  return false;
+  return alguno_fallo ? Avance::fallo : Avance::ultima_pagina;
 }
 
 }  // namespace
 
-bool ir_a_siguiente_pagina_notificaciones(Pagina& page) {
+Avance ir_a_siguiente_pagina_notificaciones(Pagina& page) {
   try {
     return avanzar(page);
   } catch (const std::exception& e) {
     comun::imprimir(std::string("Error general en paginación de notificaciones: ") + e.what());
     comun::imprimir("No se pudo avanzar a la siguiente página.");
-    return false;
+    return Avance::fallo;
   }
 }
 

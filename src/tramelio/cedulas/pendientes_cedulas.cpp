@@ -23,8 +23,12 @@ const std::string& ruta() { return comun::rutas().CEDULAS_PENDIENTES_FILE; }
 Registro leer_pendientes() {
   if (!comun::existe(ruta())) return Registro{{"cedulas", Registro::object()}};
   Registro data = leer_archivo_estado(ArchivoEstado::cedulas_pendientes);
-  if (!data.is_object() || !data.contains("cedulas") || !data["cedulas"].is_object()) {
-    rechazar_archivo_estado(ArchivoEstado::cedulas_pendientes, "no contiene una lista de cédulas");
+  const bool de_quelvo = data.is_object() && data.contains("cedulas") && data["cedulas"].is_object();
+  if (!de_quelvo) rechazar_archivo_estado(ArchivoEstado::cedulas_pendientes, "no contiene una lista de cédulas");
+  for (const auto& [id, entrada] : data["cedulas"].items()) {
+    if (!entrada.is_object()) {
+      rechazar_archivo_estado(ArchivoEstado::cedulas_pendientes, "la cédula " + id + " no tiene la forma que Quelvo escribe");
+    }
   }
   return data;
 }

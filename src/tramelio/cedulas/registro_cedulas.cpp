@@ -12,22 +12,32 @@ namespace {
 
 using comun::Registro;
 
-Registro registro_reparado(const Registro& leido) {
-  if (leido.is_array()) return Registro{{"ultima_cedula_id", nullptr}, {"cedulas", Registro::object()}};
-  if (!leido.is_object()) {
-    rechazar_archivo_estado(ArchivoEstado::cedulas_descargadas, "no contiene un registro de cédulas");
+bool es_referencia(const Registro& valor) {
+  return valor.is_null() || valor.is_string() || valor.is_number_integer();
+}
+
+// Only what Quelvo writes: read as empty, anything else would make the run a
+// first one, which saves only the newest notice and moves the reference past
+// all the others.
+Registro registro_validado(const Registro& leido) {
+  if (!leido.is_object() || !leido.contains("ultima_cedula_id") || !leido.contains("cedulas")) {
+    rechazar_archivo_estado(ArchivoEstado::cedulas_descargadas,
+                            "no es un registro de cédulas de Quelvo (le falta la referencia o la lista de cédulas)");
+  }
+  if (!es_referencia(leido["ultima_cedula_id"]) || !leido["cedulas"].is_object()) {
+    rechazar_archivo_estado(ArchivoEstado::cedulas_descargadas,
+                            "no es un registro de cédulas de Quelvo (la referencia o la lista de cédulas no tienen "
+                            "la forma que Quelvo escribe)");
   }
   // Its two members first, in their order; anything else the file holds stays after them.
-  Registro data{
-      {"ultima_cedula_id", leido.value("ultima_cedula_id", Registro())},
-      {"cedulas", leido.contains("cedulas") && leido["cedulas"].is_object() ? leido["cedulas"] : Registro::object()}};
+  Registro data{{"ultima_cedula_id", leido["ultima_cedula_id"]}, {"cedulas", leido["cedulas"]}};
   for (const auto& [clave, valor] : leido.items()) {
     if (!data.contains(clave)) data[clave] = valor;
   }
   return data;
 }
 
-Registro leer_registro() { return registro_reparado(leer_archivo_estado(ArchivoEstado::cedulas_descargadas)); }
+Registro leer_registro() { return registro_validado(leer_archivo_estado(ArchivoEstado::cedulas_descargadas)); }
 
 void escribir_registro(const Registro& data) {
   cedulas_internos::escribir_estado(comun::rutas().CEDULAS_DESCARGADAS_FILE, data);
@@ -67,10 +77,10 @@ void registrar_cedula_descargada(Registro& data, const Cedula& cedula, const std
   if (mover_referencia) data["ultima_cedula_id"] = cedula.id_cedula;
 }
 
-Registro anotar_cedula_descargada(const Cedula& cedula, const std::string& ruta_archivo, bool mover_referencia) {
+Registro anotar_cedula_descargada(const Cedula& cedula, const std::string& ruta_archivo) {
   const cedulas_internos::BloqueoCedulas bloqueo;
   Registro data = leer_registro();
-  registrar_cedula_descargada(data, cedula, ruta_archivo, mover_referencia);
+  registrar_cedula_descargada(data, cedula, ruta_archivo, false);
   escribir_registro(data);
   return data;
 }

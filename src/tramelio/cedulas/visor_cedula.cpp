@@ -12,6 +12,14 @@
 // viewer keeps its download control in a frame no page selector reaches:
 // when none of the viewer's controls works, the PDF is asked for at the
 // viewer's address with the browser's cookies.
+//
+// A PDF belongs to the click that brought it: what opens is taken only after
+// that click, and waited for while the portal still answers it, up to the
+// network deadline. Given up at a pause, a PDF that came late would open
+// under the next row's click and be saved with that notice's name; for the
+// same reason a click waits until the answers to the clicks before it have
+// arrived. A document that names another notice of the list, and not this
+// one, is discarded whatever way it came.
 #include <algorithm>
 #include <chrono>
 #include <stdexcept>
@@ -45,6 +53,8 @@ constexpr int kIntentosFila = 3;
 constexpr std::uint64_t kTamanoMaximoCedula = 256ull << 20;
 // A tab that turns into a download closes this soon after its navigation ends.
 constexpr int kCierreDeDescargaMs = 2000;
+// How often a wait for the portal's answer looks again.
+constexpr int kIntervaloRespuestaMs = 250;
 
 const char* const kControlesDescarga[] = {"cr-icon-button#download", "button[aria-label*=\"Descargar\"]",
                                           "button[title*=\"Descargar\"]", "button[aria-label*=\"Download\"]",
@@ -95,15 +105,17 @@ void cerrar_sin_fallar(std::optional<Pagina>& pagina) {
   pagina.reset();
 }
 
-// The row that holds the notice, marked; throws when none does.
-Localizador marcar_fila(Pagina& page, const Cedula& cedula) {
+// The row that holds the notice, marked; throws when none does. `otras`
+// gets the numbers of the other notices the list shows.
+Localizador marcar_fila(Pagina& page, const Cedula& cedula, std::vector<std::string>& otras) {
   for (int intento = 1;; ++intento) {
     const auto textos = page.leer_con_funcion(kTextosFilas).get<std::vector<std::string>>();
     std::vector<int> con_id;
+    otras.clear();
     for (std::size_t i = 0; i < textos.size(); ++i) {
-      if (id_cedula_en_texto(comun::normalizar_espacios(textos[i])) == cedula.id_cedula) {
-        con_id.push_back(static_cast<int>(i));
-      }
+      const std::string id = id_cedula_en_texto(comun::normalizar_espacios(textos[i]));
+      if (id == cedula.id_cedula) con_id.push_back(static_cast<int>(i));
+      if (!id.empty() && id != cedula.id_cedula) otras.push_back(id);
     }
     if (con_id.empty()) {
       throw ErrorTramelio("La cédula " + cedula.id_cedula + " ya no está en ninguna fila de la lista");
@@ -123,10 +135,6 @@ bool fila_cambio_de_cedula(Pagina& page, const Cedula& cedula) {
   return texto.is_string() &&
          id_cedula_en_texto(comun::normalizar_espacios(texto.get<std::string>())) != cedula.id_cedula;
 }
-
-// Thrown out of the download wait when the click opened a page that stays:
-// it is a viewer, and no download is coming.
-struct PaginaQueQueda {};
 
 // The control could not be clicked at all, so nothing was opened: when the
 // list was redrawn meanwhile (the mark went with the old row) the row is
@@ -158,49 +166,77 @@ bool queda_como_visor(Pagina& pagina) {
   }
 }
 
-// Clicks the control and takes what it opened: a page that stays, or the
-// download it started, directly or through a tab opened on a PDF. The page
-// and the download are waited for together over the whole time: a loaded
-// machine may open the tab late, and a tab given up on would stay open
-// while the notice is reported as failed.
-AperturaCedula abrir_con_click(navegador::Contexto contexto, const Localizador& control) {
-  const Milisegundos espera_apertura(comun::tiempo_limite_navegador_ms(18000));
-  // A tab that turns into a download starts it once its own navigation ends.
-  const Milisegundos espera_descarga = espera_apertura + Milisegundos(comun::tiempo_limite_navegador_ms(10000));
-  AperturaCedula a;
+// What a click on `page` brought (`hallar` looks, waiting at most the time
+// it is given): looked for as long as the browser's own wait, then for as
+// long as the page still waits for the portal's answer to the click, up to
+// the network deadline counted from `desde`.
+template <class Hallar>
+auto lo_que_trajo(Pagina& page, std::chrono::steady_clock::time_point desde, Milisegundos espera, Hallar hallar) {
+  auto hallado = hallar(espera);
+  if (hallado) return hallado;
+  const auto pasado = std::chrono::duration_cast<Milisegundos>(std::chrono::steady_clock::now() - desde);
+  const int resta = std::max(0, kPlazoRedMs - static_cast<int>(pasado.count()));
   try {
-    navegador::Descarga descarga = contexto.esperar_descarga(
-        [&] {
-          navegador::Apertura abierto = contexto.esperar_apertura(
-              [&] {
-                try {
-                  control.click({.forzado = true, .tiempo = tiempo_navegador()});
-                } catch (const navegador::Error& e) {
-                  throw ClickFallido(comun::describir_error(e));
-                }
-              },
-              espera_apertura);
-          if (abierto.descarga) return;  // the outer wait takes it: it began after the click
-          a.pagina = std::move(abierto.pagina);
-          try {
-            a.pagina->esperar_carga(navegador::Carga::domcontentloaded, tiempo_navegador(navegador::kTiempoNavegacion));
-          } catch (const navegador::Error&) {
-            // Closed before it showed anything: it became a download.
-          }
-          if (queda_como_visor(*a.pagina)) throw PaginaQueQueda{};
-        },
-        espera_descarga);
-    cerrar_sin_fallar(a.pagina);
-    a.url = descarga.url();
-    a.descarga = descarga;
+    esperar_respuesta_del_portal(
+        page, [&] { return static_cast<bool>(hallado = hallar(Milisegundos(0))); }, kIntervaloRespuestaMs, 0, resta);
+  } catch (const navegador::Error&) {
+    hallado = hallar(Milisegundos(0));  // the page went away (a tab that became a download): what it left
+  }
+  return hallado;
+}
+
+// Before a row is looked for and clicked: the answers to the clicks made
+// before arrive first (the list they redraw, the PDF they bring late), so
+// that the row is found as the page will stay, and what an earlier click
+// brings opens before this click's mark and is never taken for its own.
+void esperar_respuestas_anteriores(Pagina& page) {
+  if (page.red_tras_marca().en_vuelo == 0) return;
+  esperar_respuesta_del_portal(page, [] { return false; }, kIntervaloRespuestaMs, 0);
+}
+
+// Clicks the control and takes what it opened after the click: a page that
+// stays, or the download it started, directly or through a tab opened on a
+// PDF. A loaded machine may open the tab late, and a slow portal may bring
+// the PDF late: each is waited for (see lo_que_trajo).
+AperturaCedula abrir_con_click(Pagina& page, const Localizador& control) {
+  navegador::Contexto contexto = page.contexto();
+  const Milisegundos espera_apertura(comun::tiempo_limite_navegador_ms(18000));
+  const auto desde = std::chrono::steady_clock::now();
+  const navegador::Contexto::MarcaAperturas marca = contexto.marcar_aperturas();
+  page.marcar_red();
+  try {
+    control.click({.forzado = true, .tiempo = tiempo_navegador()});
+  } catch (const navegador::Error& e) {
+    throw ClickFallido(comun::describir_error(e));
+  }
+  auto abierto = lo_que_trajo(page, desde, espera_apertura,
+                              [&](Milisegundos t) { return contexto.apertura_tras(marca, t); });
+  if (!abierto) throw ErrorTramelio("No se abrió ninguna página nueva ni empezó una descarga");
+  AperturaCedula a;
+  if (abierto->descarga) {
+    a.url = abierto->descarga->url();
+    a.descarga = std::move(abierto->descarga);
     return a;
-  } catch (const PaginaQueQueda&) {
+  }
+  a.pagina = std::move(abierto->pagina);
+  // A tab on a PDF shows nothing until the PDF's answer comes, and then becomes a download.
+  try {
+    a.pagina->esperar_carga(navegador::Carga::domcontentloaded,
+                            std::max(tiempo_navegador(navegador::kTiempoNavegacion), Milisegundos(kPlazoRedMs)));
+  } catch (const navegador::Error&) {
+    // Closed before it showed anything: it became a download.
+  }
+  if (queda_como_visor(*a.pagina)) {
     a.url = a.pagina->url();
     return a;
-  } catch (const navegador::TiempoAgotado&) {
-    cerrar_sin_fallar(a.pagina);
-    throw;
   }
+  cerrar_sin_fallar(a.pagina);
+  // The download began before its tab closed.
+  auto descarga = contexto.descarga_tras(marca, Milisegundos(comun::tiempo_limite_navegador_ms(10000)));
+  if (!descarga) throw ErrorTramelio("La pestaña que abrió se cerró sin dejar ninguna descarga");
+  a.url = descarga->url();
+  a.descarga = std::move(descarga);
+  return a;
 }
 
 // A download stands for the notice when its address or name says so, as a
@@ -212,12 +248,27 @@ bool descarga_parece_cedula(navegador::Descarga& descarga) {
          comun::contiene(nombre, "cedula");
 }
 
+// What an opening says of itself, for the notice it must be: its address
+// (a "blob:" one says nothing), its title or its download's name.
+std::string otra_cedula_en_apertura(AperturaCedula& a, const IdentidadCedula& identidad) {
+  std::string dice = comun::empieza_con(a.url, "blob:") ? "" : a.url;
+  if (a.descarga) dice += " " + a.descarga->nombre_sugerido();
+  if (a.pagina) {
+    try {
+      dice += " " + a.pagina->titulo();
+    } catch (const navegador::Error&) {
+      // Unreadable says nothing.
+    }
+  }
+  return otra_cedula_nombrada(dice, identidad);
+}
+
 struct Intento {
   std::optional<AperturaCedula> apertura;
   bool fila_cambio = false;  // the row showed another notice meanwhile: look for it again
 };
 
-Intento probar_elementos(Pagina& page, const Cedula& cedula, const Localizador& fila,
+Intento probar_elementos(Pagina& page, const Cedula& cedula, const IdentidadCedula& identidad, const Localizador& fila,
                          const std::vector<navegador::Lectura>& elementos) {
   for (std::size_t idx = 0; idx < elementos.size(); ++idx) {
     const navegador::Lectura& e = elementos[idx];
@@ -245,7 +296,13 @@ Intento probar_elementos(Pagina& page, const Cedula& cedula, const Localizador& 
     }
     std::optional<AperturaCedula> a;
     try {
-      a = abrir_con_click(page.contexto(), fila.localizar(kClickeables).nth(static_cast<int>(idx)));
+      a = abrir_con_click(page, fila.localizar(kClickeables).nth(static_cast<int>(idx)));
+      a->identidad = identidad;
+      if (const std::string otra = otra_cedula_en_apertura(*a, identidad); !otra.empty()) {
+        comun::imprimir("    ↷ Lo que se abrió es de la cédula " + otra + ", no de esta: lo descarto.");
+        cerrar_sin_fallar(a->pagina);
+        continue;
+      }
       bool es_cedula = false;
       if (a->pagina) {
         comun::esperar_ms(2500);
@@ -281,9 +338,10 @@ Intento probar_elementos(Pagina& page, const Cedula& cedula, const Localizador& 
   return {};
 }
 
-std::string guardar_descarga(navegador::Descarga& descarga, const std::string& ruta) {
+std::string guardar_descarga(navegador::Descarga& descarga, const std::string& ruta,
+                             const IdentidadCedula& identidad) {
   try {
-    PdfEnCurso pdf(ruta);
+    PdfEnCurso pdf(ruta, identidad);
     descarga.guardar_como(pdf.temporal(), Milisegundos(comun::tiempo_limite_navegador_ms(300000)));
     return pdf.ubicar();
   } catch (const std::exception& e) {
@@ -291,25 +349,45 @@ std::string guardar_descarga(navegador::Descarga& descarga, const std::string& r
   }
 }
 
-std::string guardar_por_direccion(navegador::Contexto contexto, const std::string& url, const std::string& ruta) {
-  const navegador::RespuestaHttp r =
-      contexto.get(url, tiempo_navegador(navegador::kTiempoNavegacion), kTamanoMaximoCedula);
+// The PDF at the viewer's address, waited for up to the network deadline.
+std::string guardar_por_direccion(navegador::Contexto contexto, const std::string& url, const std::string& ruta,
+                                  const IdentidadCedula& identidad) {
+  const navegador::RespuestaHttp r = contexto.get(
+      url, std::max(tiempo_navegador(navegador::kTiempoNavegacion), Milisegundos(kPlazoRedMs)), kTamanoMaximoCedula);
   if (r.status != 200) throw ErrorTramelio("el portal respondió " + std::to_string(r.status));
-  return guardar_pdf_cedula(ruta, r.cuerpo);
+  return guardar_pdf_cedula(ruta, r.cuerpo, identidad);
+}
+
+// The download a click on the viewer's control starts, waited for while the
+// viewer still waits for the portal's answer.
+navegador::Descarga descarga_del_control(Pagina& visor, const Localizador& control) {
+  navegador::Contexto contexto = visor.contexto();
+  const Milisegundos espera(comun::tiempo_limite_navegador_ms(10000));
+  const auto desde = std::chrono::steady_clock::now();
+  const navegador::Contexto::MarcaAperturas marca = contexto.marcar_aperturas();
+  visor.marcar_red();
+  control.primero().click({.forzado = false, .tiempo = espera});
+  auto descarga =
+      lo_que_trajo(visor, desde, espera, [&](Milisegundos t) { return contexto.descarga_tras(marca, t); });
+  if (!descarga) throw navegador::TiempoAgotado("No empezó ninguna descarga");
+  return *descarga;
 }
 
 // A viewer that is not a "blob:" page: its download control, or failing
 // every one, its own address.
-std::string guardar_desde_visor(Pagina& visor, navegador::Contexto contexto, const std::string& ruta) {
-  const Milisegundos espera(comun::tiempo_limite_navegador_ms(10000));
+std::string guardar_desde_visor(Pagina& visor, navegador::Contexto contexto, const std::string& ruta,
+                                const IdentidadCedula& identidad) {
   std::vector<std::string> fallas;
   for (const char* selector : kControlesDescarga) {
     try {
       const Localizador control = visor.localizar(selector);
       if (control.contar() == 0) throw ErrorTramelio("el visor no tiene ningún elemento así");
-      navegador::Descarga d =
-          contexto.esperar_descarga([&] { control.primero().click({.forzado = false, .tiempo = espera}); }, espera);
-      return guardar_descarga(d, ruta);
+      navegador::Descarga d = descarga_del_control(visor, control);
+      if (const std::string otra = otra_cedula_nombrada(d.url() + " " + d.nombre_sugerido(), identidad);
+          !otra.empty()) {
+        throw ErrorTramelio("lo que bajó es de la cédula " + otra + ", no de esta");
+      }
+      return guardar_descarga(d, ruta, identidad);
     } catch (const std::exception& e) {
       fallas.push_back(std::string(selector) + ": " + comun::describir_error(e));
     }
@@ -317,7 +395,7 @@ std::string guardar_desde_visor(Pagina& visor, navegador::Contexto contexto, con
   const std::string url = visor.url();
   comun::imprimir("Ningún control de descarga del visor respondió; pido el PDF a su dirección: " + url);
   try {
-    return guardar_por_direccion(contexto, url, ruta);
+    return guardar_por_direccion(contexto, url, ruta, identidad);
   } catch (const std::exception& e) {
     comun::imprimir(std::string("No pude obtener el PDF de la dirección del visor: ") + e.what());
   }
@@ -356,7 +434,9 @@ bool popup_parece_cedula(Pagina& popup) {
 
 AperturaCedula abrir_popup_cedula_desde_fila(Pagina& page_notif, const Cedula& cedula) {
   for (int intento = 1;; ++intento) {
-    const Localizador fila = marcar_fila(page_notif, cedula);
+    esperar_respuestas_anteriores(page_notif);
+    IdentidadCedula identidad{cedula.id_cedula, {}};
+    const Localizador fila = marcar_fila(page_notif, cedula, identidad.otras);
     const auto elementos =
         fila.localizar(kClickeables)
             .leer_todos({.texto = true, .atributos = {"href", "title", "aria-label", "class", "onclick"}});
@@ -365,7 +445,7 @@ AperturaCedula abrir_popup_cedula_desde_fila(Pagina& page_notif, const Cedula& c
       throw ErrorTramelio("No encontré elementos clickeables en la fila");
     }
     comun::imprimir("Probando " + std::to_string(elementos.size()) + " elemento(s) clickeables en toda la fila...");
-    Intento r = probar_elementos(page_notif, cedula, fila, elementos);
+    Intento r = probar_elementos(page_notif, cedula, identidad, fila, elementos);
     if (r.apertura) return std::move(*r.apertura);
     if (!r.fila_cambio || intento == kIntentosFila) {
       throw ErrorTramelio("No encontré ningún elemento de la fila que abra la cédula");
@@ -373,7 +453,8 @@ AperturaCedula abrir_popup_cedula_desde_fila(Pagina& page_notif, const Cedula& c
   }
 }
 
-std::string guardar_blob_pdf_desde_popup(Pagina& popup, const std::string& ruta_final) {
+std::string guardar_blob_pdf_desde_popup(Pagina& popup, const std::string& ruta_final,
+                                         const IdentidadCedula& identidad) {
   try {
     const std::string url = popup.url();
     if (!comun::empieza_con(url, "blob:")) throw ErrorTramelio("La URL del popup no es blob: " + url);
@@ -382,7 +463,7 @@ std::string guardar_blob_pdf_desde_popup(Pagina& popup, const std::string& ruta_
     if (!base64.is_string() || base64.get<std::string>().empty()) {
       throw ErrorTramelio("No pude obtener el contenido base64 del blob PDF");
     }
-    return guardar_pdf_cedula(ruta_final, comun::desde_base64(base64.get<std::string>()));
+    return guardar_pdf_cedula(ruta_final, comun::desde_base64(base64.get<std::string>()), identidad);
   } catch (const std::exception& e) {
     throw ErrorTramelio(std::string("No pude guardar el blob PDF: ") + e.what());
   }
@@ -398,11 +479,11 @@ std::string descargar_cedula_desde_visor_azul(Pagina& page_notif, const Cedula& 
   comun::imprimir("Intentando guardar cédula desde popup: " + visor.url);
   std::string guardada;
   if (visor.descarga) {
-    guardada = guardar_descarga(*visor.descarga, ruta);
+    guardada = guardar_descarga(*visor.descarga, ruta, visor.identidad);
   } else if (comun::empieza_con(visor.pagina->url(), "blob:")) {
-    guardada = guardar_blob_pdf_desde_popup(*visor.pagina, ruta);
+    guardada = guardar_blob_pdf_desde_popup(*visor.pagina, ruta, visor.identidad);
   } else {
-    guardada = guardar_desde_visor(*visor.pagina, page_notif.contexto(), ruta);
+    guardada = guardar_desde_visor(*visor.pagina, page_notif.contexto(), ruta, visor.identidad);
   }
   comun::imprimir("✅ Cédula guardada en: " + guardada);
   return guardada;

@@ -476,6 +476,34 @@ TEST_F(Contextos, UnaAperturaEsLaPaginaOLaDescargaQueLlegaPrimero) {
   EXPECT_THROW(navegador().nuevo_contexto().esperar_apertura([] {}, Milisegundos(100)), navegador::Error);
 }
 
+// In steps: what opened before the mark is never handed for what follows
+// it, and what follows is found, a download before a page.
+TEST_F(Contextos, LoQueSeAbrioAntesDeLaMarcaNoEsDeLoQueSigue) {
+  pagina().ir_a(sitio().url("/"));
+  navegador::Apertura previa =
+      contexto().esperar_apertura([&] { pagina().localizar("#blob-html").click(); }, Milisegundos(10000));
+  ASSERT_TRUE(previa.pagina);
+  contexto().esperar_descarga([&] { pagina().localizar("#adjunto").click(); });
+  const auto marca = contexto().marcar_aperturas();
+  EXPECT_FALSE(contexto().apertura_tras(marca));
+  EXPECT_FALSE(contexto().descarga_tras(marca, Milisegundos(300)));
+
+  pagina().localizar("#blob-html").click();
+  auto pagina_nueva = contexto().apertura_tras(marca, Milisegundos(10000));
+  ASSERT_TRUE(pagina_nueva && pagina_nueva->pagina);
+  EXPECT_EQ(pagina_nueva->pagina->url().rfind("blob:", 0), 0u);
+  EXPECT_FALSE(contexto().descarga_tras(marca));
+  pagina().localizar("#adjunto").click();
+  auto descarga = contexto().descarga_tras(marca, Milisegundos(10000));
+  ASSERT_TRUE(descarga);
+  EXPECT_EQ(descarga->url(), sitio().url("/adjunto"));
+  const auto primera = contexto().apertura_tras(marca);
+  ASSERT_TRUE(primera);
+  EXPECT_TRUE(primera->descarga && !primera->pagina) << "una descarga antes que una página";
+  pagina_nueva->pagina->cerrar();
+  previa.pagina->cerrar();
+}
+
 TEST_F(Contextos, SinDescargaQueEmpieceSeAgotaElTiempo) {
   pagina().ir_a(sitio().url("/"));
   EXPECT_THROW(contexto().esperar_descarga([] {}, Milisegundos(300)), navegador::TiempoAgotado);
