@@ -74,7 +74,7 @@ TEST(ArchivosDeEstado, UnTextoQueNoEsUtf8SeGuardaConElCaracterDeReemplazo) {
        }},
       {"registro de cédulas",
        [] {
-         tramelio::anotar_cedula_descargada(cedula_latin1(), kLatin1, true);
+         tramelio::anotar_cedula_descargada(cedula_latin1(), kLatin1);
          return comun::texto_de(tramelio::cargar_cedulas_descargadas()["cedulas"]["20250105000151"], "archivo");
        }},
       {"cédulas para reintentar",

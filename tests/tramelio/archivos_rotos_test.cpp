@@ -42,7 +42,6 @@ struct Archivo {
   const char* nombre;  // under the profile
   const char* entrada;  // the console's answers up to the menu, "0" after it
   Aviso aviso;
-  bool con_otra_forma = true;  // whether the row of another shape applies here
 };
 
 const std::string kDatos = "Local/Quelvo/data/";
@@ -61,16 +60,16 @@ const std::vector<Archivo>& archivos() {
                           "vacía, la próxima vez que arranque.")(ruta, problema);
        }},
       {"cedulas_descargadas.json", "6\nana\nclave\nn\n0\n",
-       de_estado("el registro de cédulas descargadas", "",
-                 "Lo dejé como estaba. Corregilo, o movelo a otra carpeta y Quelvo arma un registro nuevo, vacío, la "
-                 "próxima vez que arranque.",
-                 "Error: "),
-       false},
+       de_estado("el registro de cédulas descargadas",
+                 "no es un registro de cédulas de Quelvo (le falta la referencia o la lista de cédulas)",
+                 "Lo dejé como estaba y no chequeo cédulas hasta que lo corrijas, o lo muevas a otra carpeta y Quelvo "
+                 "arme un registro nuevo, vacío, la próxima vez que arranque.",
+                 "Error: ")},
       {"cedulas_pendientes.json", "6\nana\nclave\nn\n0\n",
-       de_estado("la lista de cédulas para reintentar", "",
-                 "La dejé como estaba, y mientras no se pueda leer las cédulas que fallen no quedan anotadas para "
-                 "reintentar. Corregila, o movela a otra carpeta y Quelvo arma una nueva cuando haga falta."),
-       false},
+       de_estado("la lista de cédulas para reintentar", "no contiene una lista de cédulas",
+                 "La dejé como estaba y no chequeo cédulas hasta que la corrijas, o la muevas a otra carpeta y Quelvo "
+                 "arme una nueva cuando haga falta.",
+                 "Error: ")},
       {".cred_cache", "3\nana\nclave\nn\n\n\n\n0\n", kCredenciales},
       {"checkpoint.json", "0\n", kNoLoLee},
       {"config_automatizacion.json", "0\n", kNoLoLee},
@@ -89,7 +88,6 @@ TEST(ArchivosRotos, LaConsolaArrancaLosNombraEnCastellanoYNoLosToca) {
                              "Error: ")});
   for (const Archivo& archivo : todos) {
     for (const pruebas::ContenidoRoto& contenido : pruebas::contenidos_rotos()) {
-      if (!contenido.problema && !archivo.con_otra_forma) continue;
       SCOPED_TRACE(std::string(archivo.nombre) + ", " + contenido.etiqueta);
       const std::string perfil = pruebas::carpeta_temporal_nueva("archivo-roto");
       const bool es_indice = archivo.nombre == std::string(tramelio::kManifiestoExpediente);
