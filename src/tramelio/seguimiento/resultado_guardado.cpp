@@ -75,14 +75,8 @@ bool es_de_descarga(const Lectura& l) {
 
 // Clicks the candidate and waits for the case file it brings.
 bool click(Pagina& page, const Localizador& candidatos, std::size_t j) {
-  const double resultados = origen_documento(page);
-  try {
-    candidatos.nth(static_cast<int>(j)).click({.forzado = false, .tiempo = tiempo_navegador()});
-  } catch (const navegador::Error&) {
-    return false;
-  }
-  esperar_expediente(page, resultados);
-  return true;
+  return abrir_expediente_con_click(page, candidatos.nth(static_cast<int>(j)),
+                                    {.forzado = false, .tiempo = tiempo_navegador()});
 }
 
 // The row's links and buttons, first those that say they open the case file,
@@ -133,12 +127,13 @@ std::string normalizar_texto_resultado(const std::optional<std::string>& texto) 
 
 void abrir_resultado_guardado(Pagina& consulta_page, const EntradaSeguimiento& causa) {
   comun::imprimir("Buscando expediente previamente definido...");
+  // The search's answer first: a case file that arrives late is no results page.
+  const std::vector<Lectura> filas = filas_de_resultados(consulta_page, causa.causa);
   if (es_ingreso_directo(consulta_page)) {
     comun::imprimir("Se detectó ingreso directo al expediente al intentar abrir resultado guardado.");
     return;
   }
   if (causa.resultado_texto.value_or("").empty()) throw ErrorTramelio("La causa no tiene expediente definido guardado.");
-  const std::vector<Lectura> filas = filas_de_resultados(consulta_page, causa.causa);
   const std::optional<int> fila =
       elegir_fila(filas, normalizar_texto_resultado(causa.resultado_texto), causa.causa).elegida();
   if (!fila) throw ErrorTramelio("No pude encontrar el expediente guardado dentro de los resultados actuales.");
