@@ -198,6 +198,44 @@ TEST_F(Chequeo, CadaEntradaDeUnaMismaCausaSeGuardaEnSuLugarYUnaQuitadaNoVuelve) 
   EXPECT_TRUE(lista[0]["ultimo_chequeo"].is_string());
 }
 
+// The case file chosen among three under one number (the second result) no
+// longer shows among the results; the other two do. The one of the same
+// cause that opens is named, nothing of it is taken for the chosen one (no
+// reference, no download, the entry as it was), and the cause counts among
+// those with an error.
+TEST_F(Chequeo, ElExpedienteElegidoQueYaNoFiguraSeNombraYCuentaComoError) {
+  e2e::usar_escenario("seguimiento");
+  {
+    pruebas::Guion guion({"demo", "n", "CIV", "4521", "2024", "", "2"}, "demo");
+    ASSERT_TRUE(tramelio::agregar_causa_manual_con_resolucion().ok) << guion.salida();
+  }
+  const Registro antes = guardada();
+  const tramelio::EntradaSeguimiento elegida = tramelio::cargar_lista_seguimiento().at(0);
+  ASSERT_TRUE(comun::empieza_con(elegida.resultado_texto.value_or(""), "CIV 004521/2024/1\t"));
+  e2e::portal().modificar_escenario([](portal_simulado::Escenario& e) {
+    for (portal_simulado::Causa& c : e.causas) {
+      std::erase_if(c.resultados, [](const portal_simulado::Resultado& r) { return r.expediente == "civil_b"; });
+    }
+  });
+  e2e::portal().limpiar_solicitudes();
+  pruebas::Guion guion(respuestas_de_ingreso(), "demo");
+  tramelio::chequear_una_causa_lista_seguimiento(elegida);
+  EXPECT_TRUE(e2e::contiene_en_orden(
+      guion.lineas(),
+      {"Buscando expediente previamente definido...",
+       "El expediente guardado (CIV 004521/2024/1) ya no figura entre los resultados de la búsqueda; sólo hay otros "
+       "de la misma causa.",
+       "Abrí en su lugar el expediente CIV 004521/2024, que no es el guardado.",
+       "Error al revisar esta causa: El expediente elegido para esta causa (CIV 004521/2024/1) ya no figura entre "
+       "los resultados de la búsqueda; se abrió en su lugar CIV 004521/2024, que es otro expediente.",
+       "causas_revisadas: 0", "causas_con_error: 1",
+       "  - CIV 4521/2024: El expediente elegido para esta causa (CIV 004521/2024/1) ya no figura"}))
+      << guion.salida();
+  EXPECT_EQ(guion.salida().find("abierto correctamente"), std::string::npos) << guion.salida();
+  EXPECT_EQ(guardada(), antes) << "la entrada queda como estaba";
+  for (const auto& s : e2e::portal().solicitudes()) EXPECT_FALSE(s.descarga) << "nada se descargó: " << s.documento;
+}
+
 // ---- A portal slower than the pauses ---------------------------------------------------------
 
 // Causes of seguimiento_paginas watched from the second proceeding of their

@@ -62,15 +62,24 @@ void abrir_expediente(Pagina& consulta, EntradaSeguimiento& entrada) {
     comun::imprimir("Expediente resuelto y guardado automáticamente para futuros chequeos.");
     return;
   }
+  std::optional<OtroExpediente> otro;
   try {
-    abrir_resultado_guardado(consulta, entrada);
-    return;
+    otro = abrir_resultado_guardado(consulta, entrada);
   } catch (const std::exception& e) {
     comun::imprimir(std::string("No pude abrir el expediente guardado: ") + e.what());
     comun::imprimir("Intento resolverlo nuevamente desde la lista de resultados...");
+    resolver_y_guardar(consulta, entrada);
+    comun::imprimir("Expediente reidentificado y guardado nuevamente para futuros chequeos.");
+    return;
   }
-  resolver_y_guardar(consulta, entrada);
-  comun::imprimir("Expediente reidentificado y guardado nuevamente para futuros chequeos.");
+  // Another case file's proceedings say nothing of the chosen one: neither
+  // its news nor a reference come from there, and the entry stays as it was.
+  if (otro) {
+    throw ErrorTramelio("El expediente elegido para esta causa (" + otro->guardado +
+                        ") ya no figura entre los resultados de la búsqueda; se abrió en su lugar " + otro->abierto +
+                        ", que es otro expediente. No comparé sus actuaciones ni descargué nada: revisá la causa y, "
+                        "si corresponde, volvé a agregarla eligiendo el expediente que corresponde.");
+  }
 }
 
 // The folder the cause's documents go to, rid of what a killed run left half written.
