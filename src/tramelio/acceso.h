@@ -238,9 +238,12 @@ std::string texto_plazo_red();
 // The click counts as answered without it only once `pausa_ms` (paced) has
 // passed and nothing the page asked for since the mark is on its way; still
 // waiting at the network deadline (`plazo_ms`, counted from the call) is
-// `sin_respuesta`. A read that fails
-// because the page is between two documents counts as not holding yet; a
-// browser or page that went away is thrown as such.
+// `sin_respuesta`. `cumplida` is not looked at while the page's next
+// document is on its way (Chrome holds a read of the page until it arrives,
+// which would hold the wait past its deadline), nor right after the click
+// before the page has asked for anything (that document may not show yet). A
+// read that fails because the page is between two documents counts as not
+// holding yet; a browser or page that went away is thrown as such.
 RespuestaPortal esperar_respuesta_del_portal(navegador::Pagina& page, const std::function<bool()>& cumplida,
                                              int intervalo_ms, int pausa_ms, int plazo_ms = plazo_red_ms());
 
