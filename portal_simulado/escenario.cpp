@@ -171,7 +171,8 @@ Paginacion leer_paginacion(Lector l) {
   x.en_ultima = l.opcion("en_ultima", x.en_ultima,
                          {{"oculta", EnUltima::oculta},
                           {"deshabilitada", EnUltima::deshabilitada},
-                          {"inerte", EnUltima::inerte}});
+                          {"inerte", EnUltima::inerte},
+                          {"recarga", EnUltima::recarga}});
   x.mecanica = l.opcion("mecanica", x.mecanica, {{"enlaces", Mecanica::enlaces}, {"js", Mecanica::js}});
   x.demora_ms = static_cast<int>(l.entero("demora_ms", x.demora_ms));
   l.terminar();

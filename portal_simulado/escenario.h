@@ -191,6 +191,7 @@ enum class EnUltima {
   oculta,         // not rendered
   deshabilitada,  // rendered, marked disabled, does nothing when clicked
   inerte,         // rendered like a live arrow (no disabled mark) that does nothing when clicked
+  recarga,        // rendered like a live arrow that shows the same page again (a reload, or the same table redrawn)
 };
 
 enum class Mecanica {

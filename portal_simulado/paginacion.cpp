@@ -75,15 +75,18 @@ Control flecha(Flecha forma, bool adelante) {
   return c;
 }
 
-// The arrow towards `destino`, when that page exists; otherwise the arrow
-// the bar shows at its end (disabled) or nothing.
-std::string flecha_hacia(const Paginacion& p, const std::string& expediente, bool adelante, int destino, int total) {
+// The arrow from page `actual` one page forward or back, when that page
+// exists; otherwise the arrow the bar shows at its end (disabled, inert, one
+// that shows page `actual` again) or nothing.
+std::string flecha_hacia(const Paginacion& p, const std::string& expediente, bool adelante, int actual, int total) {
   if (p.flecha == Flecha::ninguna) return "";
   Control c = flecha(p.flecha, adelante);
+  const int destino = adelante ? actual + 1 : actual - 1;
   if (destino < 1 || destino > total) {
     if (p.en_ultima == EnUltima::oculta) return "";
     // An inert arrow keeps destino 0: it goes nowhere, with no mark that says so.
     c.deshabilitado = p.en_ultima == EnUltima::deshabilitada;
+    if (p.en_ultima == EnUltima::recarga) c.destino = actual;
   } else {
     c.destino = destino;
   }
@@ -123,9 +126,9 @@ std::string barra_paginacion(const Paginacion& p, const std::string& expediente,
                              const char* lugar) {
   if (total <= 1) return "";
   std::string html = std::string("<div class=\"paginacion paginacion-") + lugar + "\"><ul>";
-  if (p.anterior) html += flecha_hacia(p, expediente, false, actual - 1, total);
+  if (p.anterior) html += flecha_hacia(p, expediente, false, actual, total);
   html += numeros(p, expediente, actual, total);
-  html += flecha_hacia(p, expediente, true, actual + 1, total);
+  html += flecha_hacia(p, expediente, true, actual, total);
   return html + "</ul></div>\n";
 }
 

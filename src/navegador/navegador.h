@@ -230,6 +230,9 @@ enum class Carga { load, domcontentloaded, networkidle };
 struct RedTrasMarca {
   std::uint64_t empezados = 0;  // requests begun since the mark
   std::uint64_t en_vuelo = 0;   // of those, the ones still without their whole answer
+  // Of those, the main frame's next document: until it arrives Chrome holds
+  // every read of the page, so a wait with a deadline does not read then.
+  std::uint64_t documentos_en_vuelo = 0;
   Milisegundos quieta{0};       // since the last of those began or ended (since the mark when none did)
 };
 

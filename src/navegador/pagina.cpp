@@ -201,7 +201,11 @@ RedTrasMarca red_tras_marca(PaginaImpl& p) {
   std::lock_guard<std::mutex> bloqueo(p.nav->m);
   RedTrasMarca r;
   r.empezados = p.pedidos_empezados - p.marca_red;
-  for (const auto& [id, pedido] : p.en_vuelo) r.en_vuelo += pedido.orden > p.marca_red ? 1 : 0;
+  for (const auto& [id, pedido] : p.en_vuelo) {
+    if (pedido.orden <= p.marca_red) continue;
+    ++r.en_vuelo;
+    if (pedido.documento && pedido.marco == p.target_id) ++r.documentos_en_vuelo;
+  }
   r.quieta = std::chrono::duration_cast<Milisegundos>(RelojMonotono::now() - p.cambio_tras_marca);
   return r;
 }

@@ -199,23 +199,24 @@ struct ResultadoEncontrado {
 // The chooser's list: `fila_index` and `texto` per entry, in page order.
 comun::Registro a_registro(const std::vector<ResultadoEncontrado>& resultados);
 
-// The current document's own start (performance.timeOrigin): another
-// document, even at the same address, has another.
-double origen_documento(navegador::Pagina& page);
-
-// Waits for the case file a click on a result is bringing: a document other
-// than the one that started at `origen_antes`, then its load. What follows
-// reads the case file after a fixed pause only, and a portal (or a machine)
-// slower than that pause would hand the reader the results page: no
-// proceedings, an empty download reported as done, a check that finds no
-// news. A click that brings no document (a case file drawn in place) costs
-// the wait and is left to the readers as before.
-void esperar_expediente(navegador::Pagina& page, double origen_antes);
+// Clicks a result's control and waits for the case file it brings: a
+// document other than the one showing, then its load. What follows reads the
+// case file after a fixed pause only, and a portal (or a machine) slower than
+// that pause would hand the reader the results page: no proceedings, an empty
+// download reported as done, a check that finds no news. A click that brings
+// no document (a case file drawn in place) costs the wait and is left to the
+// readers once the portal has answered it. False when the click could not be
+// made; throws ErrorTramelio when the portal had not answered it at the
+// network deadline.
+bool abrir_expediente_con_click(navegador::Pagina& page, const navegador::Localizador& control,
+                                const navegador::OpcionesClick& opciones);
 
 // The page's rows ("tr", in page order) once one of them names the cause, or
-// as they stand after a while: a slow portal may still be bringing the
-// results when the pause after "Consultar" ends, and "no results" must not be
-// said of a page that has not arrived yet.
+// as they stand once the portal has answered the search (the network is
+// marked before "Consultar"): a slow portal may still be bringing the results
+// when the pause after "Consultar" ends, and "no results" must not be said of
+// a page that has not arrived yet. Throws ErrorTramelio when the portal had
+// not answered the search at the network deadline.
 std::vector<navegador::Lectura> filas_de_resultados(navegador::Pagina& consulta_page, const Causa& causa);
 
 ResultadoSeleccionado resolver_resultado_o_expediente_directo(navegador::Pagina& consulta_page, const Causa& causa);
@@ -240,22 +241,48 @@ std::string texto_ingreso_directo(const std::string& jurisdiccion, const std::st
 // What the portal may take to answer one request, never scaled.
 inline constexpr int kPlazoRedMs = 30000;
 
-enum class RespuestaPortal {
-  cumplida,       // what the click was for shows
-  sin_cambio,     // the portal answered (nothing the click asked for is on its way) and it does not show
-  sin_respuesta,  // the page still waited for the portal when the network deadline passed
+// The network deadline the engine's waits go by: kPlazoRedMs, unless a
+// PlazoDeRed is alive.
+int plazo_red_ms();
+
+// Sets the network deadline for as long as it lives, then puts the one
+// before back: how a test meets a portal slower than the deadline without
+// waiting half a minute. The product never makes one.
+class PlazoDeRed {
+ public:
+  explicit PlazoDeRed(int ms);
+  ~PlazoDeRed();
+  PlazoDeRed(const PlazoDeRed&) = delete;
+  PlazoDeRed& operator=(const PlazoDeRed&) = delete;
+
+ private:
+  int anterior_;
 };
+
+// The deadline as the lawyer reads it: "30 s".
+std::string texto_plazo_red();
 
 // After a click that followed page.marcar_red(): looks for `cumplida` every
 // `intervalo_ms` (a paced wait) and answers `cumplida` as soon as it holds.
 // The click counts as answered without it only once `pausa_ms` (paced) has
 // passed and nothing the page asked for since the mark is on its way; still
 // waiting at the network deadline (`plazo_ms`, counted from the call) is
-// `sin_respuesta`. A read that fails
-// because the page is between two documents counts as not holding yet; a
-// browser or page that went away is thrown as such.
+// `sin_respuesta`. `cumplida` is not looked at while the page's next
+// document is on its way (Chrome holds a read of the page until it arrives,
+// which would hold the wait past its deadline), nor right after the click
+// before the page has asked for anything (that document may not show yet). A
+// read that fails because the page is between two documents counts as not
+// holding yet; a browser or page that went away is thrown as such.
 RespuestaPortal esperar_respuesta_del_portal(navegador::Pagina& page, const std::function<bool()>& cumplida,
-                                             int intervalo_ms, int pausa_ms, int plazo_ms = kPlazoRedMs);
+                                             int intervalo_ms, int pausa_ms, int plazo_ms = plazo_red_ms());
+
+// The same where the page's own script may take a while to ask for what the
+// click wants (it waits before it sends a form, or before it opens a case
+// file): the pause is `tiempo_ms` as a browser time-out (scaled like the
+// pauses, never below its floor), not a paced one.
+RespuestaPortal esperar_respuesta_tras_tiempo_de_navegador(navegador::Pagina& page,
+                                                           const std::function<bool()>& cumplida, int intervalo_ms,
+                                                           int tiempo_ms, int plazo_ms = plazo_red_ms());
 
 // The browser time-out the engine uses where it leaves the wait to the library.
 navegador::Milisegundos tiempo_navegador(navegador::Milisegundos tiempo = navegador::kTiempoAccion);

@@ -147,7 +147,30 @@ bool sesion_lex_perdida(navegador::Pagina& page);
 // Throws that error when `e` says the browser (or the tab) is gone; returns otherwise.
 void fallar_si_navegador_perdido(const navegador::Error& e);
 
+// Shows page `pagina_siguiente`: `avanzo` once the page signature changed;
+// `ultima_pagina` when the page has nothing that leads on (no live control,
+// or every one answered without another page, and no page number from
+// `pagina_siguiente` on); `fallo` when the move could not be made or told (the
+// portal left a click unanswered within the network deadline, a later page
+// number shows but nothing reached it, a control could not be clicked).
 Avance intentar_avanzar_pagina_actuaciones(navegador::Pagina& page, int pagina_siguiente);
+
+// ---- Moving to another page: what the walks over a list of pages share -----------
+
+// After a click that asks the portal for another page (page.marcar_red()
+// just before it): `cumplida` as soon as the page signature is present and
+// other than `firma_antes`; `sin_cambio` once the paced `pausa_ms` has
+// passed and the portal has answered the click without another page;
+// `sin_respuesta` when it still had not answered at the network deadline.
+RespuestaPortal esperar_otra_pagina(navegador::Pagina& page, const std::optional<std::string>& firma_antes,
+                                    int pausa_ms);
+
+// What a move tells once its controls were all tried without another page
+// showing: the list's end only when each one tried was answered (the portal
+// answered it, without another page; none to try counts too) and no link or
+// button reads a page number from `pagina_siguiente` on. Otherwise the pages
+// after this one were not seen: `fallo`, with a line that says why.
+Avance fin_sin_otra_pagina(navegador::Pagina& page, int pagina_siguiente, bool todos_respondidos);
 
 // ---- Whole download with checkpoint --------------------------------------------
 

@@ -111,10 +111,21 @@ bool quitar_causa_de_lista(const EntradaSeguimiento& listada);
 // collapsed, dates and the words "EN DESPACHO" and "PENDIENTE" left out.
 std::string normalizar_texto_resultado(const std::optional<std::string>& texto);
 
+// The case file a saved result named, gone from the results, and the one of
+// the same cause opened in its place ("CIV 004521/2024/1", "CIV 004521/2024").
+struct OtroExpediente {
+  std::string guardado;
+  std::string abierto;
+};
+
 // On the case-query tab where the entry's cause was just searched, opens the
 // case file whose row best matches the entry's `resultado_texto` (or finds
-// it open already). Throws ErrorTramelio when it cannot.
-void abrir_resultado_guardado(navegador::Pagina& consulta_page, const EntradaSeguimiento& causa);
+// it open already). When only a row of the same cause matches and it names
+// another case file than the saved one, that row is opened all the same and
+// the two are answered: the caller must not take it for the saved one.
+// Throws ErrorTramelio when it cannot open a row.
+std::optional<OtroExpediente> abrir_resultado_guardado(navegador::Pagina& consulta_page,
+                                                       const EntradaSeguimiento& causa);
 
 // ---- Checking causes -----------------------------------------------------------
 //

@@ -70,6 +70,14 @@ enum class Avance {
   fallo,          // the move could not be made or told: the pages after it were not seen
 };
 
+// How the wait for the portal's answer to a click ended (acceso.h,
+// esperar_respuesta_del_portal).
+enum class RespuestaPortal {
+  cumplida,       // what the click was for shows
+  sin_cambio,     // the portal answered (nothing the click asked for is on its way) and it does not show
+  sin_respuesta,  // the page still waited for the portal when the network deadline passed
+};
+
 // One notice of the notifications list.
 struct Cedula {
   int fila_index = 0;  // among all "tr" of the page, from 0

@@ -369,8 +369,8 @@ void PrintTo(const CasoPaginador& c, std::ostream* os) { *os << c.escenario; }
 const char* const kUltima = "Es la última página del expediente. El recorrido termina acá.";
 
 // Every paginator the portal has shown is walked to its end. The table's own
-// end (no next control, or one marked disabled) costs no error; a live
-// control that moves nothing does.
+// end (no next control, one marked disabled, or one the portal answers
+// without another page while no later page number shows) costs no error.
 const CasoPaginador kPaginadores[] = {
     {"paginacion_numeros", 3, 0, kUltima},
     {"paginacion_flechas", 3, 0, kUltima},
@@ -386,12 +386,17 @@ const CasoPaginador kPaginadores[] = {
     {"paginacion_js", 3, 0, kUltima},
     // The redraw arrives after the click's checks gave up: the next try sees it.
     {"paginacion_js_lenta", 3, 0, kUltima},
-    {"paginacion_ultima_inerte", 3, 1, "No encontré forma de avanzar. El recorrido se detiene acá."},
+    // A live-looking control that changes nothing once the portal has answered, with no page number
+    // beyond the one showing: the table's end, like a disabled one.
+    {"paginacion_ultima_inerte", 3, 0, kUltima},
+    // The last page's arrow loads (or redraws) the same page again.
+    {"paginacion_ultima_recarga", 3, 0, kUltima},
+    {"paginacion_ultima_recarga_js", 3, 0, kUltima},
 };
 
 class Paginador : public ::testing::TestWithParam<CasoPaginador> {};
 
-TEST_P(Paginador, RecorreTodasLasPaginasYSoloCuentaErrorSiUnControlActivoNoAvanzo) {
+TEST_P(Paginador, RecorreTodasLasPaginasHastaElFinalDeLaTablaSinErrores) {
   const CasoPaginador& c = GetParam();
   e2e::usar_escenario(c.escenario);
   pruebas::Guion guion({});
@@ -408,6 +413,113 @@ TEST_P(Paginador, RecorreTodasLasPaginasYSoloCuentaErrorSiUnControlActivoNoAvanz
 
 INSTANTIATE_TEST_SUITE_P(Portal, Paginador, ::testing::ValuesIn(kPaginadores),
                          [](const ::testing::TestParamInfo<CasoPaginador>& i) { return std::string(i.param.escenario); });
+
+// ---- A portal slower than the pauses ------------------------------------------------------
+
+// The portal answers one page of the case file (the first, the one after a
+// click on a number, a table redrawn in place) `ms` late, every time.
+void pagina_lenta(int pagina, int ms) {
+  e2e::portal().modificar_escenario([&](portal_simulado::Escenario& e) {
+    e.respuestas_lentas.push_back(
+        {.de = portal_simulado::RespuestaDe::pagina_expediente, .pagina = pagina, .clave = "principal", .ms = ms});
+  });
+}
+
+struct CasoLento {
+  const char* nombre;
+  const char* escenario;
+  int pagina;
+};
+
+void PrintTo(const CasoLento& c, std::ostream* os) { *os << c.nombre; }
+
+const CasoLento kLentos[] = {
+    {"PrimeraPagina", "demo", 1},
+    {"PaginaDeUnNumero", "demo", 2},
+    {"TablaRedibujada", "paginacion_js", 3},
+};
+
+class PaginaLenta : public Descarga, public ::testing::WithParamInterface<CasoLento> {};
+
+// 6 s: slower than every pause that follows a click at the suite's pace,
+// well inside the network deadline. The page is waited for, and one run
+// saves every document.
+TEST_P(PaginaLenta, SeEsperaSuRespuestaYUnaSolaDescargaGuardaTodo) {
+  e2e::usar_escenario(GetParam().escenario);
+  pagina_lenta(GetParam().pagina, 6000);
+  pruebas::Guion guion({});
+  const Registro r = descargar()["resumen_descarga"];
+  EXPECT_EQ(paginas_anunciadas(guion.lineas()), de_1_a(3)) << guion.salida();
+  EXPECT_EQ(r["errores"], 0) << guion.salida();
+  EXPECT_EQ(r["multimedia_descargados"], 17);
+  esperar_todos_los_documentos(carpeta_causa());
+  EXPECT_FALSE(comun::existe(comun::rutas().CHECKPOINT_FILE));
+  EXPECT_EQ(guion.salida().find("no produjo cambio real"), std::string::npos) << guion.salida();
+}
+
+INSTANTIATE_TEST_SUITE_P(Portal, PaginaLenta, ::testing::ValuesIn(kLentos),
+                         [](const ::testing::TestParamInfo<CasoLento>& i) { return std::string(i.param.nombre); });
+
+struct CasoSinRespuesta {
+  const char* nombre;
+  int pagina;
+  const char* error;                       // the start of the download's failure
+  std::optional<int> pagina_checkpoint;    // nothing: the walk never started
+  std::vector<std::string> lineas;         // printed on the way, in order
+};
+
+void PrintTo(const CasoSinRespuesta& c, std::ostream* os) { *os << c.nombre; }
+
+const CasoSinRespuesta kSinRespuesta[] = {
+    {"ElExpediente", 1, "No pude abrir el expediente elegido: el portal no respondió en 3 s.", std::nullopt,
+     {"Abrir expediente seleccionado (fila "}},
+    {"UnaPaginaDelRecorrido", 2,
+     "No pude llegar a la página 2 del expediente: la descarga quedó incompleta. Las páginas anteriores quedaron "
+     "procesadas y el punto de control queda guardado para retomar desde la página 2.",
+     2,
+     {"=== Página de actuaciones 1 ===", "Probando número 2: ", "⏳ El portal no respondió al click en número 2 en 3 s.",
+      "No encontré forma de avanzar. El recorrido se detiene acá.", "Descargas multimedia paralelas terminadas."}},
+};
+
+class SinRespuesta : public Descarga, public ::testing::WithParamInterface<CasoSinRespuesta> {};
+
+// The portal answers one page later than the network deadline (shortened
+// here to 3 s, the page 8 s late): the download fails saying which page did
+// not come and what was kept, and nothing of it reads as done. The next
+// download, with the deadline the product has, waits the 8 s and completes
+// it from the checkpoint.
+TEST_P(SinRespuesta, LaDescargaFallaConservaElCheckpointYLaSiguienteTermina) {
+  const CasoSinRespuesta& c = GetParam();
+  e2e::usar_escenario("demo");
+  pagina_lenta(c.pagina, 8000);
+  {
+    const tramelio::PlazoDeRed plazo(3000);
+    pruebas::Guion guion({});
+    try {
+      descargar();
+      ADD_FAILURE() << "la descarga debía fallar\n" << guion.salida();
+    } catch (const tramelio::ErrorTramelio& e) {
+      EXPECT_STREQ(e.what(), c.error) << guion.salida();
+    }
+    EXPECT_TRUE(e2e::contiene_en_orden(guion.lineas(), c.lineas)) << guion.salida();
+    const auto cp = checkpoint_guardado();
+    ASSERT_EQ(cp.has_value(), c.pagina_checkpoint.has_value()) << guion.salida();
+    if (cp) {
+      EXPECT_EQ((*cp)["pagina_logica"], *c.pagina_checkpoint);
+    }
+  }
+  pruebas::Guion guion({});
+  const Registro r = descargar()["resumen_descarga"];
+  if (c.pagina_checkpoint) {
+    EXPECT_TRUE(e2e::contiene_en_orden(guion.lineas(), {"Intentaré retomar desde la página 2."})) << guion.salida();
+  }
+  EXPECT_EQ(r["errores"], 0) << guion.salida();
+  esperar_todos_los_documentos(carpeta_causa());
+  EXPECT_FALSE(comun::existe(comun::rutas().CHECKPOINT_FILE));
+}
+
+INSTANTIATE_TEST_SUITE_P(Portal, SinRespuesta, ::testing::ValuesIn(kSinRespuesta),
+                         [](const ::testing::TestParamInfo<CasoSinRespuesta>& i) { return std::string(i.param.nombre); });
 
 TEST_F(Descarga, UnNavegadorQueMuereNoSeConfundeConUnaSesionPerdida) {
   e2e::usar_escenario("demo");

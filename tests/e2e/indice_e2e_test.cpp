@@ -192,6 +192,32 @@ TEST_F(Indice, UnaDescargaCortadaDejaUnIndiceEnteroQueCoincideAlRetomar) {
                            << ", desconocidos " << r.desconocidos.size();
 }
 
+// The index cannot be written for a while (a folder stands where its
+// manifest goes), and Chrome dies as page 3 shows: the checkpoint stays at
+// the first page whose rows the index lacks, not at the page the walk had
+// reached, so the resumed download (the index writable again) walks those
+// pages again and the index ends with every proceeding.
+TEST_F(Indice, ElCheckpointNoPasaDeUnaPaginaQueElIndiceNoTiene) {
+  const std::string carpeta = carpeta_causa();
+  const std::string manifiesto = comun::unir_ruta(carpeta, tramelio::kManifiestoExpediente);
+  comun::crear_carpetas(manifiesto);
+  {
+    pruebas::Guion guion({});
+    const e2e::VigiaDeLinea vigia("=== Página de actuaciones 3 ===", e2e::matar_chrome);
+    EXPECT_THROW(descargar(), tramelio::ErrorTramelio) << guion.salida();
+  }
+  tramelio::esperar_descargas_en_segundo_plano();
+  const std::optional<tramelio::Checkpoint> cp = tramelio::cargar_checkpoint();
+  ASSERT_TRUE(cp);
+  EXPECT_EQ(cp->pagina_logica, 1) << "ninguna fila llegó al índice";
+
+  std::filesystem::remove(comun::ruta(manifiesto));
+  pruebas::Guion guion({});
+  const Registro m = descargar();
+  EXPECT_EQ(m["completitud"], kCompletitudEntera) << guion.salida();
+  esperar_indice_completo(carpeta);
+}
+
 // A watch-list check's downloads, one at a time through the browser and with
 // audio and video left out, write the same index: each new proceeding with
 // its outcome and the digest of what was served; one already in the folder

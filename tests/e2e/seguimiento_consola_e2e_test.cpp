@@ -414,7 +414,7 @@ causas_totales: 2
 causas_revisadas: 2
 causas_con_novedades: 1
 causas_sin_novedades: 0
-causas_con_error: 0
+causas_con_error: 1
 novedades_totales_detectadas: 1
 archivos_descargados: 0
 
@@ -460,7 +460,7 @@ std::string json_tercer_chequeo() {
     "causas_revisadas": 2,
     "causas_con_novedades": 1,
     "causas_sin_novedades": 0,
-    "causas_con_error": 0,
+    "causas_con_error": 1,
     "novedades_totales_detectadas": 1,
     "archivos_descargados": 0
   },
@@ -642,7 +642,11 @@ TEST_F(Seguimiento, DescargaAltaManualYTresChequeosSeguidos) {
                                 "Por prudencia, no se descargará nada automáticamente en esta revisión.\n",
                                 "[2/2] Revisando CIV 4521/2024\n", "Se detectaron 1 actuación(es) nueva(s):\n",
                                 "↷ Multimedia detectado. Se omite en chequeo automático.\n",
-                                "Se detectaron novedades, pero fueron omitidas por ser archivos multimedia.\n"}));
+                                "Se detectaron novedades, pero fueron omitidas por ser archivos multimedia.\n",
+                                "causas_con_error: 1\n",
+                                "Causas con error o resultado incierto (conviene revisarlas):\n",
+                                "  - CCC 16351/2025: Resultado incierto: no fue posible determinar novedades porque la "
+                                "referencia no apareció.\n"}));
   comparar_reporte(reporte_nuevo(), txt_tercer_chequeo(), json_tercer_chequeo());
   EXPECT_EQ(e2e::documentos_en(principal), antes);
   for (const auto& s : e2e::portal().solicitudes()) EXPECT_FALSE(s.descarga) << "nada se descargó: " << s.documento;
@@ -714,7 +718,7 @@ causas_totales: 5
 causas_revisadas: 4
 causas_con_novedades: 0
 causas_sin_novedades: 3
-causas_con_error: 1
+causas_con_error: 2
 novedades_totales_detectadas: 0
 archivos_descargados: 1
 
@@ -804,7 +808,7 @@ const char* const kJsonTropiezos = R"({cabecera_json}
     "causas_revisadas": 4,
     "causas_con_novedades": 0,
     "causas_sin_novedades": 3,
-    "causas_con_error": 1,
+    "causas_con_error": 2,
     "novedades_totales_detectadas": 0,
     "archivos_descargados": 1
   },
@@ -928,7 +932,13 @@ TEST_F(Seguimiento, ElErrorDeUnaCausaNoDetieneLasOtras) {
                                 "[4/5] Revisando CCC 30004/2025\n", "  ❌ Status 404\n",
                                 "No se pudo descargar la actuación base para inicializar el seguimiento.\n",
                                 "[5/5] Revisando CCC 30005/2025\n", "No encontré forma de seguir paginando.\n",
-                                "Por prudencia, no se descargará nada automáticamente en esta revisión.\n"}));
+                                "Por prudencia, no se descargará nada automáticamente en esta revisión.\n",
+                                "causas_con_error: 2\n", std::string(80, '=') + "\n",
+                                "Causas con error o resultado incierto (conviene revisarlas):\n",
+                                "  - CCC 30002/2025: No encontré resultados para esa causa\n",
+                                "  - CCC 30005/2025: Resultado incierto: no fue posible determinar novedades porque la "
+                                "referencia no apareció.\n",
+                                "Reporte TXT guardado en: "}));
   comparar_reporte(reporte_nuevo(), kTxtTropiezos, kJsonTropiezos);
 
   const Registro l = lista();

@@ -16,6 +16,7 @@
 #include "soporte/guion.h"
 #include "tramelio/acceso.h"
 #include "tramelio/descarga.h"
+#include "tramelio/reportes.h"
 #include "tramelio/seguimiento.h"
 #include "tramelio/seguimiento/novedades.h"
 
@@ -195,6 +196,173 @@ TEST_F(Chequeo, CadaEntradaDeUnaMismaCausaSeGuardaEnSuLugarYUnaQuitadaNoVuelve) 
   EXPECT_EQ(lista[0]["ultima_actuacion_fecha"], "2025-01-28") << "la referencia de su propio expediente";
   EXPECT_TRUE(comun::empieza_con(lista[0].value("ultima_actuacion_firma", ""), "2025-01-28|SE DECRETA EL EMBARGO"));
   EXPECT_TRUE(lista[0]["ultimo_chequeo"].is_string());
+}
+
+// The case file chosen among three under one number (the second result) no
+// longer shows among the results; the other two do. The one of the same
+// cause that opens is named, nothing of it is taken for the chosen one (no
+// reference, no download, the entry as it was), and the cause counts among
+// those with an error.
+TEST_F(Chequeo, ElExpedienteElegidoQueYaNoFiguraSeNombraYCuentaComoError) {
+  e2e::usar_escenario("seguimiento");
+  {
+    pruebas::Guion guion({"demo", "n", "CIV", "4521", "2024", "", "2"}, "demo");
+    ASSERT_TRUE(tramelio::agregar_causa_manual_con_resolucion().ok) << guion.salida();
+  }
+  const Registro antes = guardada();
+  const tramelio::EntradaSeguimiento elegida = tramelio::cargar_lista_seguimiento().at(0);
+  ASSERT_TRUE(comun::empieza_con(elegida.resultado_texto.value_or(""), "CIV 004521/2024/1\t"));
+  e2e::portal().modificar_escenario([](portal_simulado::Escenario& e) {
+    for (portal_simulado::Causa& c : e.causas) {
+      std::erase_if(c.resultados, [](const portal_simulado::Resultado& r) { return r.expediente == "civil_b"; });
+    }
+  });
+  e2e::portal().limpiar_solicitudes();
+  pruebas::Guion guion(respuestas_de_ingreso(), "demo");
+  tramelio::chequear_una_causa_lista_seguimiento(elegida);
+  EXPECT_TRUE(e2e::contiene_en_orden(
+      guion.lineas(),
+      {"Buscando expediente previamente definido...",
+       "El expediente guardado (CIV 004521/2024/1) ya no figura entre los resultados de la búsqueda; sólo hay otros "
+       "de la misma causa.",
+       "Abrí en su lugar el expediente CIV 004521/2024, que no es el guardado.",
+       "Error al revisar esta causa: El expediente elegido para esta causa (CIV 004521/2024/1) ya no figura entre "
+       "los resultados de la búsqueda; se abrió en su lugar CIV 004521/2024, que es otro expediente.",
+       "causas_revisadas: 0", "causas_con_error: 1",
+       "  - CIV 4521/2024: El expediente elegido para esta causa (CIV 004521/2024/1) ya no figura"}))
+      << guion.salida();
+  EXPECT_EQ(guion.salida().find("abierto correctamente"), std::string::npos) << guion.salida();
+  EXPECT_EQ(guardada(), antes) << "la entrada queda como estaba";
+  for (const auto& s : e2e::portal().solicitudes()) EXPECT_FALSE(s.descarga) << "nada se descargó: " << s.documento;
+}
+
+// ---- A portal slower than the pauses ---------------------------------------------------------
+
+// Causes of seguimiento_paginas watched from the second proceeding of their
+// page 2: each check walks page 1 and page 2 to meet the reference, and
+// finds five new proceedings (four on page 1, one on page 2).
+struct CausaVigilada {
+  const char* numero;
+  const char* expediente;
+};
+
+const CausaVigilada kVigiladas[] = {{"40001", "numeros"}, {"40005", "numeros_js"}};
+
+constexpr std::size_t kNovedadesPorCausa = 5;
+
+// The watch list of those causes, each with its reference read off the portal.
+void vigilar(const std::vector<CausaVigilada>& causas) {
+  e2e::ConsultaAbierta consulta;
+  for (const CausaVigilada& c : causas) {
+    consulta.pagina->ir_a(e2e::portal().url_expediente(c.expediente, 2), navegador::Carga::load,
+                          tramelio::tiempo_navegador(navegador::kTiempoNavegacion));
+    const tramelio::Actuacion referencia = tramelio::obtener_actuaciones_visibles(*consulta.pagina).at(1);
+    tramelio::agregar_causa_lista_seguimiento({.causa = {"CCC", c.numero, "2025", ""},
+                                               .ultima_actuacion = {referencia.fecha, referencia.firma},
+                                               .seguimiento_inicializado = true});
+  }
+}
+
+// Page 2 of every case file comes `ms` late, every time it is asked for.
+void segunda_pagina_lenta(int ms) {
+  e2e::portal().modificar_escenario([&](portal_simulado::Escenario& e) {
+    e.respuestas_lentas.push_back({.de = portal_simulado::RespuestaDe::pagina_expediente, .pagina = 2, .ms = ms});
+  });
+}
+
+std::vector<tramelio::DetalleCausa> detalles_del_ultimo_reporte(Registro* resumen) {
+  const std::optional<tramelio::ReporteLeido> r = tramelio::obtener_ultimo_reporte("Chequear causas en seguimiento");
+  EXPECT_TRUE(r);
+  if (!r) return {};
+  *resumen = r->resumen;
+  std::vector<tramelio::DetalleCausa> detalles;
+  for (const Registro& d : r->detalles) {
+    tramelio::DetalleCausa c;
+    c.causa = comun::texto_de(d, "causa");
+    c.hubo_novedades = comun::verdadero_de(d, "hubo_novedades");
+    c.cantidad_novedades = comun::entero_de(d, "cantidad_novedades");
+    for (const Registro& o : comun::lista_de(d, "observaciones")) c.observaciones.push_back(o.get<std::string>());
+    c.error = comun::texto_opcional_de(d, "error");
+    detalles.push_back(c);
+  }
+  return detalles;
+}
+
+// Page 2 answers 6 s late: slower than the pause after the click on its
+// number (or the redraw), faster than the network deadline. The walk waits
+// for it, and every cause is counted with its news, all of them saved.
+TEST_F(Chequeo, UnaSegundaPaginaLentaSeEsperaYCadaCausaCuentaSusNovedades) {
+  e2e::usar_escenario("seguimiento_paginas");
+  const std::vector<CausaVigilada> causas(std::begin(kVigiladas), std::end(kVigiladas));
+  vigilar(causas);
+  segunda_pagina_lenta(6000);
+  pruebas::Guion guion(respuestas_de_ingreso(), "demo");
+  tramelio::chequear_causas_lista_seguimiento();
+  Registro resumen;
+  const std::vector<tramelio::DetalleCausa> detalles = detalles_del_ultimo_reporte(&resumen);
+  EXPECT_EQ(resumen["causas_totales"], causas.size()) << guion.salida();
+  EXPECT_EQ(resumen["causas_con_novedades"], causas.size()) << guion.salida();
+  EXPECT_EQ(resumen["causas_con_error"], 0) << guion.salida();
+  EXPECT_EQ(resumen["novedades_totales_detectadas"], causas.size() * kNovedadesPorCausa);
+  EXPECT_EQ(resumen["archivos_descargados"], causas.size() * kNovedadesPorCausa);
+  for (const tramelio::DetalleCausa& d : detalles) {
+    EXPECT_EQ(d.cantidad_novedades, static_cast<std::int64_t>(kNovedadesPorCausa)) << d.causa;
+  }
+  for (const tramelio::EntradaSeguimiento& e : tramelio::cargar_lista_seguimiento()) {
+    EXPECT_TRUE(e.ultimo_chequeo) << e.causa.numero;
+  }
+}
+
+// Page 2 answers later than the network deadline (shortened here to 3 s,
+// the page 8 s late): the cause is counted among those with an error, its
+// detail says the result is uncertain and why, the console's summary names
+// it, nothing is downloaded and its reference stays. The next check, with
+// the deadline the product has, waits for the page and finds the news.
+TEST_F(Chequeo, UnaPaginaQueNoLlegaEnElPlazoDejaLaCausaConErrorYElProximoChequeoHallaLasNovedades) {
+  e2e::usar_escenario("seguimiento_paginas");
+  vigilar({kVigiladas[0]});
+  const tramelio::EntradaSeguimiento antes = tramelio::cargar_lista_seguimiento().at(0);
+  segunda_pagina_lenta(8000);
+  {
+    const tramelio::PlazoDeRed plazo(3000);
+    pruebas::Guion guion(respuestas_de_ingreso(), "demo");
+    tramelio::chequear_causas_lista_seguimiento();
+    EXPECT_TRUE(e2e::contiene_en_orden(
+        guion.lineas(),
+        {"No apareció la referencia en página 1. Acumulo toda la página y sigo.",
+         "El portal no respondió en 3 s al pedido de la página 2.",
+         "No pude llegar a la página 2 del expediente, y la referencia guardada no estaba antes.",
+         "Por prudencia, no se descargará nada automáticamente en esta revisión.",
+         "Error al revisar esta causa: No pude llegar a la página 2 del expediente", "causas_con_error: 1",
+         "Causas con error o resultado incierto (conviene revisarlas):",
+         "  - CCC 40001/2025: No pude llegar a la página 2 del expediente"}))
+        << guion.salida();
+    Registro resumen;
+    const std::vector<tramelio::DetalleCausa> detalles = detalles_del_ultimo_reporte(&resumen);
+    EXPECT_EQ(resumen["causas_revisadas"], 1);
+    EXPECT_EQ(resumen["causas_con_novedades"], 0);
+    EXPECT_EQ(resumen["causas_sin_novedades"], 0);
+    EXPECT_EQ(resumen["causas_con_error"], 1);
+    EXPECT_EQ(resumen["archivos_descargados"], 0);
+    ASSERT_EQ(detalles.size(), 1u);
+    EXPECT_TRUE(comun::empieza_con(detalles[0].error.value_or(""), "No pude llegar a la página 2 del expediente"));
+    EXPECT_EQ(detalles[0].observaciones.back(),
+              "Resultado incierto: no fue posible determinar novedades porque el recorrido no llegó hasta la "
+              "referencia.");
+    const tramelio::EntradaSeguimiento despues = tramelio::cargar_lista_seguimiento().at(0);
+    EXPECT_EQ(despues.ultima_actuacion, antes.ultima_actuacion) << "la referencia no se mueve";
+    EXPECT_FALSE(despues.ultimo_chequeo) << "un chequeo fallido no se anota";
+    for (const auto& s : e2e::portal().solicitudes()) EXPECT_FALSE(s.descarga) << "nada se descargó: " << s.documento;
+  }
+  pruebas::Guion guion(respuestas_de_ingreso(), "demo");
+  tramelio::chequear_causas_lista_seguimiento();
+  Registro resumen;
+  const std::vector<tramelio::DetalleCausa> detalles = detalles_del_ultimo_reporte(&resumen);
+  EXPECT_EQ(resumen["causas_con_novedades"], 1) << guion.salida();
+  EXPECT_EQ(resumen["causas_con_error"], 0) << guion.salida();
+  EXPECT_EQ(resumen["archivos_descargados"], kNovedadesPorCausa);
+  ASSERT_EQ(detalles.size(), 1u);
+  EXPECT_EQ(detalles[0].cantidad_novedades, static_cast<std::int64_t>(kNovedadesPorCausa));
 }
 
 }  // namespace

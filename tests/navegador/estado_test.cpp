@@ -245,10 +245,12 @@ TEST(MarcaDeRed, CuentaSoloLoQueLaPaginaPidioDespues) {
   // A navigation's document request and the old document's requests that it drops.
   enviar({ev_pedido("R3", "L1", "XHR"), ev_navegando("L2"), ev_pedido("R4", "L2", "Document")});
   EXPECT_EQ(red_tras_marca(*pagina).en_vuelo, 2U);
+  EXPECT_EQ(red_tras_marca(*pagina).documentos_en_vuelo, 1U) << "sólo el documento del marco principal";
   enviar({ev_ciclo("L2", "commit")});
   EXPECT_EQ(red_tras_marca(*pagina).en_vuelo, 1U) << "el documento nuevo sigue llegando";
   enviar({ev_ciclo("L2", "DOMContentLoaded")});
   EXPECT_EQ(red_tras_marca(*pagina).en_vuelo, 0U);
+  EXPECT_EQ(red_tras_marca(*pagina).documentos_en_vuelo, 0U);
   EXPECT_EQ(red_tras_marca(*pagina).empezados, 3U);
 }
 

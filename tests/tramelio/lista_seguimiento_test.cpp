@@ -83,6 +83,40 @@ TEST_F(ListaSeguimiento, DuplicadosSegunCausaYResultado) {
   EXPECT_EQ(lista[1]["resultado_texto"], "CCC 000001/2025 otra");
 }
 
+// The same court and number in another year is another cause: adding it is
+// no duplicate, and an update of one never lands on the other's entry, also
+// after the list moved under the one loaded, nor for one never loaded.
+TEST_F(ListaSeguimiento, OtroAnioEsOtraCausa) {
+  pruebas::Guion guion({});
+  ASSERT_TRUE(tramelio::agregar_causa_lista_seguimiento({.causa = {"CCC", "1", "2025"}}));
+  EXPECT_TRUE(tramelio::agregar_causa_lista_seguimiento({.causa = {"CCC", "1", "2024"}}));
+  EXPECT_EQ(guion.lineas().back(), "Causa agregada a la lista de seguimiento.");
+  EXPECT_EQ(guardada().size(), 2u);
+
+  const std::string dos_anios = R"([{"jurisdiccion": "CCC", "numero": "1", "anio": "2025"},
+                                    {"jurisdiccion": "CCC", "numero": "1", "anio": "2024"}])";
+  escribir(dos_anios);
+  tramelio::EntradaSeguimiento de_2024 = tramelio::cargar_lista_seguimiento()[1];
+  // Another writer put a cause before it meanwhile.
+  escribir(R"([{"jurisdiccion": "CCC", "numero": "1", "anio": "2025"},
+              {"jurisdiccion": "CIV", "numero": "9", "anio": "2020"},
+              {"jurisdiccion": "CCC", "numero": "1", "anio": "2024"}])");
+  de_2024.ultimo_chequeo = "ahora";
+  EXPECT_TRUE(tramelio::actualizar_causa_en_lista(de_2024));
+  Registro lista = guardada();
+  EXPECT_EQ(lista[0], comun::desde_texto_json(R"({"jurisdiccion": "CCC", "numero": "1", "anio": "2025"})"));
+  EXPECT_EQ(lista[2]["ultimo_chequeo"], "ahora");
+
+  escribir(dos_anios);
+  tramelio::EntradaSeguimiento sin_cargar;
+  sin_cargar.causa = {"CCC", "1", "2024"};
+  sin_cargar.ultimo_chequeo = "después";
+  EXPECT_TRUE(tramelio::actualizar_causa_en_lista(sin_cargar));
+  lista = guardada();
+  EXPECT_EQ(lista[0], comun::desde_texto_json(R"({"jurisdiccion": "CCC", "numero": "1", "anio": "2025"})"));
+  EXPECT_EQ(lista[1]["ultimo_chequeo"], "después");
+}
+
 TEST_F(ListaSeguimiento, ReferenciaYCarpetaDadas) {
   pruebas::Guion guion({});
   tramelio::agregar_causa_lista_seguimiento({.causa = {"CIV", "9", "2024"},

@@ -278,6 +278,32 @@ TEST_F(Reportes, ResumenEnConsolaYSecuenciaDeCierre) {
                                 "Reporte TXT guardado en: " + rutas.txt, "Reporte JSON guardado en: " + rutas.json}));
 }
 
+// The counters say how many causes need a look; the lines under them say
+// which, and why: a cause's error, else the observation that calls its
+// result uncertain. Causes with an answer are not named.
+TEST_F(Reportes, ElResumenEnConsolaNombraLasCausasConErrorOResultadoIncierto) {
+  tramelio::Reporte r = reporte_de_causas();
+  tramelio::DetalleCausa incierta =
+      tramelio::nuevo_detalle_causa(entrada(R"({"jurisdiccion": "CCC", "numero": "1", "anio": "2025"})"));
+  incierta.observaciones = {"No se pudo llegar a la página 2 del expediente.",
+                            "Resultado incierto: no fue posible determinar novedades."};
+  tramelio::DetalleCausa fallida = tramelio::nuevo_detalle_causa(
+      entrada(R"({"jurisdiccion": "CCC", "numero": "2", "anio": "2025", "referencia": "Ruiz"})"));
+  fallida.observaciones = {"Resultado incierto: tampoco."};
+  fallida.error = "No encontré resultados para esa causa";
+  r.detalles.push_back(tramelio::a_registro(incierta));
+  r.detalles.push_back(tramelio::a_registro(fallida));
+  const pruebas::Guion guion({});
+  tramelio::imprimir_resumen_reporte(r);
+  const std::vector<std::string> lineas = guion.lineas();
+  ASSERT_GE(lineas.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(lineas.end() - 3, lineas.end()),
+            (std::vector<std::string>{"Causas con error o resultado incierto (conviene revisarlas):",
+                                      "  - CCC 1/2025: Resultado incierto: no fue posible determinar novedades.",
+                                      "  - CCC 2/2025 | Ruiz: No encontré resultados para esa causa"}));
+  EXPECT_EQ(lineas[lineas.size() - 4], kIgual);
+}
+
 TEST_F(Reportes, MismoSegundoNumeraYSegundoDistintoSeparaLosNombres) {
   tramelio::Reporte r = tramelio::iniciar_reporte("cedulas_notificaciones", a_las("2026-03-02 08:17:00"));
   const std::string primero = tramelio::guardar_reporte_json(r, a_las("2026-03-02 08:17:40", 100ms));

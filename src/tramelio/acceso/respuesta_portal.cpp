@@ -1,5 +1,6 @@
 // Waiting for the portal's answer to a click: by what the page asked of the
 // network since the click, never by a pause that ran out alone.
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -14,7 +15,20 @@ namespace {
 // layer's network idle is.
 constexpr navegador::Milisegundos kQuietud{500};
 
-bool se_cumple(const std::function<bool()>& cumplida) {
+std::atomic<int> plazo_red{kPlazoRedMs};
+
+// Chrome holds a read of the page for as long as its next document is on
+// its way, so the condition is looked at only when none is: a portal slower
+// than the deadline cannot hold the wait past it. A click's request shows
+// a moment after the click: until one has begun, or the page has kept quiet
+// for a while, a document may be on its way unseen.
+bool se_puede_leer(navegador::Pagina& page) {
+  const navegador::RedTrasMarca red = page.red_tras_marca();
+  return red.documentos_en_vuelo == 0 && (red.empezados > 0 || red.quieta >= kQuietud);
+}
+
+bool se_cumple(navegador::Pagina& page, const std::function<bool()>& cumplida) {
+  if (!se_puede_leer(page)) return false;
   try {
     return cumplida();
   } catch (const navegador::NavegadorCerrado&) {
@@ -33,19 +47,48 @@ bool respondida(navegador::Pagina& page) {
 
 }  // namespace
 
-RespuestaPortal esperar_respuesta_del_portal(navegador::Pagina& page, const std::function<bool()>& cumplida,
-                                             int intervalo_ms, int pausa_ms, int plazo_ms) {
-  const auto limite = std::chrono::steady_clock::now() + std::chrono::milliseconds(plazo_ms);
-  for (int esperado = 0;;) {
+int plazo_red_ms() { return plazo_red.load(); }
+
+PlazoDeRed::PlazoDeRed(int ms) : anterior_(plazo_red.exchange(ms)) {}
+
+PlazoDeRed::~PlazoDeRed() { plazo_red.store(anterior_); }
+
+std::string texto_plazo_red() {
+  const int ms = plazo_red_ms();
+  return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
+}
+
+namespace {
+
+// The wait itself; `pausa` is real time, from the call.
+RespuestaPortal esperar(navegador::Pagina& page, const std::function<bool()>& cumplida, int intervalo_ms,
+                        std::chrono::milliseconds pausa, int plazo_ms) {
+  const auto desde = std::chrono::steady_clock::now();
+  const auto limite = desde + std::chrono::milliseconds(plazo_ms);
+  for (;;) {
     comun::esperar_ms(intervalo_ms);
-    esperado += intervalo_ms;
-    if (se_cumple(cumplida)) return RespuestaPortal::cumplida;
-    if (esperado < pausa_ms) continue;
-    if (respondida(page)) return RespuestaPortal::sin_cambio;
-    if (std::chrono::steady_clock::now() >= limite) return RespuestaPortal::sin_respuesta;
     // A paced wait of zero (a scale of 0) must not spin.
     if (comun::ms_escalados(intervalo_ms) <= 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (se_cumple(page, cumplida)) return RespuestaPortal::cumplida;
+    const auto ahora = std::chrono::steady_clock::now();
+    if (ahora - desde < pausa) continue;
+    if (respondida(page)) return RespuestaPortal::sin_cambio;
+    if (ahora >= limite) return RespuestaPortal::sin_respuesta;
   }
+}
+
+}  // namespace
+
+RespuestaPortal esperar_respuesta_del_portal(navegador::Pagina& page, const std::function<bool()>& cumplida,
+                                             int intervalo_ms, int pausa_ms, int plazo_ms) {
+  return esperar(page, cumplida, intervalo_ms, std::chrono::milliseconds(comun::ms_escalados(pausa_ms)), plazo_ms);
+}
+
+RespuestaPortal esperar_respuesta_tras_tiempo_de_navegador(navegador::Pagina& page,
+                                                           const std::function<bool()>& cumplida, int intervalo_ms,
+                                                           int tiempo_ms, int plazo_ms) {
+  return esperar(page, cumplida, intervalo_ms,
+                 std::chrono::milliseconds(comun::tiempo_limite_navegador_ms(tiempo_ms)), plazo_ms);
 }
 
 }  // namespace tramelio

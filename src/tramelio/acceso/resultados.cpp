@@ -1,8 +1,7 @@
 // Choosing and opening the case file among the search results.
 #include <algorithm>
 #include <cctype>
-#include <chrono>
-#include <thread>
+#include <functional>
 #include <vector>
 
 #include "comun/salida.h"
@@ -18,22 +17,22 @@ using comun::Registro;
 using navegador::Lectura;
 using navegador::Pagina;
 
-// How long the results may still take once the pause after "Consultar" has
-// passed, and how often the page is read meanwhile.
+// How long the page may take to ask for the results once the pause after
+// "Consultar" has passed (as a browser time-out), and how often (paced) the
+// page is read meanwhile.
 constexpr int kEsperaResultadosMs = 10000;
-constexpr auto kIntervaloResultados = std::chrono::milliseconds(250);
+constexpr int kIntervaloResultadosMs = 250;
 // How long a click on a result may take to start bringing its case file.
 constexpr int kEsperaExpedienteMs = 10000;
-constexpr auto kIntervaloExpediente = std::chrono::milliseconds(100);
+constexpr int kIntervaloExpedienteMs = 100;
 
 bool fila_coincide(const std::string& texto, const Causa& causa) {
   return comun::contiene(comun::a_mayusculas(texto), comun::a_mayusculas(causa.jurisdiccion)) &&
          comun::contiene(texto, numero_con_ceros(causa.numero)) && comun::contiene(texto, causa.anio);
 }
 
-std::vector<ResultadoEncontrado> buscar_resultados(Pagina& page, const Causa& causa) {
+std::vector<ResultadoEncontrado> buscar_resultados(const std::vector<Lectura>& filas, const Causa& causa) {
   std::vector<ResultadoEncontrado> resultados;
-  const std::vector<Lectura> filas = filas_de_resultados(page, causa);
   for (std::size_t i = 0; i < filas.size(); ++i) {
     std::string texto = comun::recortar(filas[i].texto);
     if (texto.empty() || !fila_coincide(texto, causa)) continue;
@@ -102,58 +101,89 @@ bool abrir_fila(Pagina& page, int fila_index) {
       clickeables.leer_todos({.atributos = {"href", "title", "aria-label", "class"}});
   for (std::size_t j = 0; j < lecturas.size(); ++j) {
     if (!es_link_para_abrir(lecturas[j])) continue;
-    const double resultados = origen_documento(page);
-    try {
-      clickeables.nth(static_cast<int>(j)).click({.forzado = true, .tiempo = tiempo_navegador()});
-    } catch (const navegador::Error&) {
-      continue;
+    if (abrir_expediente_con_click(page, clickeables.nth(static_cast<int>(j)),
+                                   {.forzado = true, .tiempo = tiempo_navegador()})) {
+      return true;
     }
-    esperar_expediente(page, resultados);
-    return true;
   }
   return false;
 }
 
-}  // namespace
-
+// The current document's own start (performance.timeOrigin): another
+// document, even at the same address, has another.
 double origen_documento(Pagina& page) {
   return page.leer_con_funcion("() => performance.timeOrigin").get<double>();
 }
 
-void esperar_expediente(Pagina& page, double origen_antes) {
-  const auto limite =
-      std::chrono::steady_clock::now() + std::chrono::milliseconds(comun::tiempo_limite_navegador_ms(kEsperaExpedienteMs));
-  while (std::chrono::steady_clock::now() < limite) {
-    try {
-      if (origen_documento(page) != origen_antes) break;
-    } catch (const navegador::Error&) {
-      // Between two documents: look again.
-    }
-    std::this_thread::sleep_for(kIntervaloExpediente);
+// True once `listo` holds; false once the portal has answered what the
+// page asked since its mark, and `listo` still does not (after `tiempo_ms`
+// as a browser time-out, what the page's own script may take to ask); still
+// waiting at the network deadline fails with `sin_respuesta` and why.
+bool esperar_lo_que_pidio_el_click(Pagina& page, const std::function<bool()>& listo, int tiempo_ms,
+                                   int intervalo_ms, const char* sin_respuesta) {
+  switch (esperar_respuesta_tras_tiempo_de_navegador(page, listo, intervalo_ms, tiempo_ms)) {
+    case RespuestaPortal::cumplida:
+      return true;
+    case RespuestaPortal::sin_cambio:
+      return false;
+    case RespuestaPortal::sin_respuesta:
+      break;
   }
+  throw ErrorTramelio(std::string(sin_respuesta) + " el portal no respondió en " + texto_plazo_red() + ".");
+}
+
+ResultadoSeleccionado abrir_resultado_entre(Pagina& consulta_page, const Causa& causa,
+                                            const std::vector<Lectura>& filas) {
+  comun::imprimir("Buscando resultados...");
+  const std::vector<ResultadoEncontrado> resultados = buscar_resultados(filas, causa);
+  if (resultados.empty()) throw ErrorTramelio("No encontré resultados para esa causa");
+  mostrar_resultados(resultados);
+  const int opcion = elegir_opcion(resultados);
+  const ResultadoEncontrado& elegido = resultados[static_cast<std::size_t>(opcion - 1)];
+  comun::imprimir("Abrir expediente seleccionado (fila " + std::to_string(elegido.fila_index) + ")...");
+  if (!abrir_fila(consulta_page, elegido.fila_index)) {
+    throw ErrorTramelio("No encontré el link para abrir el expediente");
+  }
+  comun::imprimir("Expediente abierto correctamente");
+  return {.opcion_elegida = opcion, .fila_index = elegido.fila_index, .texto_resultado = elegido.texto};
+}
+
+}  // namespace
+
+bool abrir_expediente_con_click(Pagina& page, const navegador::Localizador& control,
+                                const navegador::OpcionesClick& opciones) {
+  const double resultados = origen_documento(page);
+  page.marcar_red();
+  try {
+    control.click(opciones);
+  } catch (const navegador::Error&) {
+    return false;
+  }
+  esperar_lo_que_pidio_el_click(
+      page, [&] { return origen_documento(page) != resultados; }, kEsperaExpedienteMs, kIntervaloExpedienteMs,
+      "No pude abrir el expediente elegido:");
   try {
     page.esperar_carga(navegador::Carga::load, tiempo_navegador(navegador::kTiempoNavegacion));
   } catch (const navegador::TiempoAgotado&) {
   }
+  return true;
 }
 
 std::vector<Lectura> filas_de_resultados(Pagina& page, const Causa& causa) {
-  const auto limite =
-      std::chrono::steady_clock::now() + std::chrono::milliseconds(comun::tiempo_limite_navegador_ms(kEsperaResultadosMs));
-  for (;;) {
-    const bool ultima = std::chrono::steady_clock::now() >= limite;
-    std::vector<Lectura> filas;
-    try {
-      filas = page.localizar("tr").leer_todos();
-    } catch (const navegador::Error&) {
-      if (ultima) throw;  // the page may be between two documents: read it again
-    }
-    const bool nombra_la_causa = std::any_of(filas.begin(), filas.end(), [&](const Lectura& fila) {
-      return fila_coincide(comun::recortar(fila.texto), causa);
+  std::vector<Lectura> filas;
+  // A row of the cause, or a proceeding's (the search went straight into the case file).
+  const auto llego = [&] {
+    filas = page.localizar("tr").leer_todos();
+    return std::any_of(filas.begin(), filas.end(), [&](const Lectura& fila) {
+      const std::string texto = comun::recortar(fila.texto);
+      return fila_coincide(texto, causa) || comun::contiene(texto, "Descargar");
     });
-    if (nombra_la_causa || ultima) return filas;
-    std::this_thread::sleep_for(kIntervaloResultados);
+  };
+  if (!esperar_lo_que_pidio_el_click(page, llego, kEsperaResultadosMs, kIntervaloResultadosMs,
+                                  "No pude ver los resultados de la búsqueda:")) {
+    filas = page.localizar("tr").leer_todos();  // what the portal answered
   }
+  return filas;
 }
 
 std::string numero_con_ceros(const std::string& numero) {
@@ -180,6 +210,8 @@ std::optional<int> obtener_opcion_expediente_desde_interfaz(const std::vector<Re
 }
 
 ResultadoSeleccionado resolver_resultado_o_expediente_directo(Pagina& consulta_page, const Causa& causa) {
+  // The search's answer first: a case file that arrives late is no results page.
+  const std::vector<Lectura> filas = filas_de_resultados(consulta_page, causa);
   try {
     if (!obtener_actuaciones_visibles(consulta_page).empty()) {
       comun::imprimir("Se detectó ingreso directo al expediente. No hace falta elegir resultado.");
@@ -189,22 +221,11 @@ ResultadoSeleccionado resolver_resultado_o_expediente_directo(Pagina& consulta_p
     }
   } catch (const navegador::Error&) {
   }
-  return abrir_resultado(consulta_page, causa);
+  return abrir_resultado_entre(consulta_page, causa, filas);
 }
 
 ResultadoSeleccionado abrir_resultado(Pagina& consulta_page, const Causa& causa) {
-  comun::imprimir("Buscando resultados...");
-  const std::vector<ResultadoEncontrado> resultados = buscar_resultados(consulta_page, causa);
-  if (resultados.empty()) throw ErrorTramelio("No encontré resultados para esa causa");
-  mostrar_resultados(resultados);
-  const int opcion = elegir_opcion(resultados);
-  const ResultadoEncontrado& elegido = resultados[static_cast<std::size_t>(opcion - 1)];
-  comun::imprimir("Abrir expediente seleccionado (fila " + std::to_string(elegido.fila_index) + ")...");
-  if (!abrir_fila(consulta_page, elegido.fila_index)) {
-    throw ErrorTramelio("No encontré el link para abrir el expediente");
-  }
-  comun::imprimir("Expediente abierto correctamente");
-  return {.opcion_elegida = opcion, .fila_index = elegido.fila_index, .texto_resultado = elegido.texto};
+  return abrir_resultado_entre(consulta_page, causa, filas_de_resultados(consulta_page, causa));
 }
 
 }  // namespace tramelio

@@ -84,9 +84,12 @@ struct EstadoRecorrido {
   ResumenDescarga resumen;
   // False when the limit cut the case file short: the checkpoint then stays.
   bool completo = true;
-  // False when a move moved nothing: the pages after it were not seen.
+  // False when the walk stopped before the table's end: the pages after it were not seen.
   bool hasta_el_final = true;
   int ultima_pagina = 0;  // where the limit stopped the walk
+  // The page a failed move could not reach: the download fails once what it
+  // handed over has settled, and its checkpoint goes on from there.
+  std::optional<int> no_alcanzada;
 };
 
 bool ya_bajada_antes(const EstadoRecorrido& r, int p) { return p > 1 && p < r.desde; }
@@ -130,8 +133,8 @@ bool avanzar_desde(EstadoRecorrido& r, int p) {
   }
   if (avance == Avance::fallo) {
     comun::imprimir("No encontré forma de avanzar. El recorrido se detiene acá.");
-    ++r.resumen.errores;
     r.hasta_el_final = false;
+    r.no_alcanzada = std::min(p + 1, r.max_paginas);
     return false;
   }
   const std::optional<std::string> nueva = obtener_primer_href_descarga(r.page);
@@ -235,6 +238,15 @@ ResumenDescarga descargar_todo_el_expediente(navegador::Pagina& page, const Caus
     esperar_al_pool(r);
     r.indice.volcar();
     r.resumen.completitud = r.indice.completitud(r.hasta_el_final, r.desde > 2);
+    if (r.no_alcanzada) {
+      // Everything handed over has settled and is in the index: the next download goes on from the page not reached.
+      guardar_checkpoint_de_pagina(r, *r.no_alcanzada);
+      const std::string pagina = std::to_string(*r.no_alcanzada);
+      throw ErrorTramelio("No pude llegar a la página " + pagina +
+                          " del expediente: la descarga quedó incompleta. Las páginas anteriores quedaron "
+                          "procesadas y el punto de control queda guardado para retomar desde la página " +
+                          pagina + ".");
+    }
     if (r.completo) {
       limpiar_checkpoint();
     } else {

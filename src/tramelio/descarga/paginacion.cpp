@@ -125,8 +125,16 @@ Candidatos candidatos_para(navegador::Pagina& page, const std::string& n) {
   return r;
 }
 
-bool click_y_verificar(navegador::Pagina& page, navegador::Localizador elemento, const Candidato& c,
-                       const std::string& etiqueta) {
+// How one candidate's click ended.
+enum class Prueba {
+  avanzo,         // another page shows
+  sin_cambio,     // the portal answered, and the page is the same
+  sin_respuesta,  // the portal had not answered at the network deadline
+  fallo,          // the click (or what came before it) failed: nothing was asked
+};
+
+Prueba click_y_verificar(navegador::Pagina& page, navegador::Localizador elemento, const Candidato& c,
+                         const std::string& etiqueta) {
   comun::imprimir("Probando " + etiqueta + ": índice " + std::to_string(c.posicion) + " | texto='" + c.texto +
                   "' | href='" + c.href + "' | class='" + c.clase + "' | title='" + c.titulo + "' | aria='" +
                   c.aria + "'");
@@ -134,24 +142,28 @@ bool click_y_verificar(navegador::Pagina& page, navegador::Localizador elemento,
     const std::optional<std::string> antes = obtener_primer_href_descarga(page);
     elemento.desplazar_a_la_vista(tiempo_navegador());
     comun::esperar_ms(500);
+    page.marcar_red();
     try {
       elemento.click({.forzado = true, .tiempo = tiempo_navegador()});
     } catch (const navegador::Error&) {
       elemento.click_en_pagina(tiempo_navegador());
     }
-    for (int intento = 0; intento < kControlesPorCandidato; ++intento) {
-      comun::esperar_ms(kEsperaEntreControlesMs);
-      const std::optional<std::string> despues = obtener_primer_href_descarga(page);
-      if (despues && despues != antes) {
-        comun::imprimir("✅ Avance detectado con " + etiqueta + ". Nueva firma: " + *despues);
-        return true;
-      }
+    switch (esperar_otra_pagina(page, antes, kEsperaEntreControlesMs * kControlesPorCandidato)) {
+      case RespuestaPortal::cumplida:
+        comun::imprimir("✅ Avance detectado con " + etiqueta + ". Nueva firma: " +
+                        obtener_primer_href_descarga(page).value_or("None"));
+        return Prueba::avanzo;
+      case RespuestaPortal::sin_cambio:
+        comun::imprimir("↷ El click en " + etiqueta + " no produjo cambio real.");
+        return Prueba::sin_cambio;
+      case RespuestaPortal::sin_respuesta:
+        comun::imprimir("⏳ El portal no respondió al click en " + etiqueta + " en " + texto_plazo_red() + ".");
+        return Prueba::sin_respuesta;
     }
-    comun::imprimir("↷ El click en " + etiqueta + " no produjo cambio real.");
   } catch (const navegador::Error& e) {
     comun::imprimir("❌ Falló " + etiqueta + ": " + e.what());
   }
-  return false;
+  return Prueba::fallo;
 }
 
 // Positions are good only on the document they were read from, so the page
@@ -171,15 +183,40 @@ std::optional<Avance> cambio_desde_la_lectura(navegador::Pagina& page, const std
 }
 
 // Tries the candidates in the given order: `avanzo` at the first that moves
-// the page; nothing when every one was tried in vain.
+// the page, `fallo` at the first the portal leaves unanswered (another click
+// would ask for the same page again); nothing when every one was tried in
+// vain, `todos_respondidos` telling whether the portal answered each.
 std::optional<Avance> probar_en_orden(navegador::Pagina& page, const std::vector<Candidato>& candidatos,
-                                      const std::string& etiqueta, const std::optional<std::string>& firma_leida) {
+                                      const std::string& etiqueta, const std::optional<std::string>& firma_leida,
+                                      bool& todos_respondidos) {
   const navegador::Localizador controles = page.localizar("a, button");
   for (const Candidato& c : candidatos) {
     if (const auto cambio = cambio_desde_la_lectura(page, firma_leida)) return cambio;
-    if (click_y_verificar(page, controles.nth(c.posicion), c, etiqueta)) return Avance::avanzo;
+    switch (click_y_verificar(page, controles.nth(c.posicion), c, etiqueta)) {
+      case Prueba::avanzo:
+        return Avance::avanzo;
+      case Prueba::sin_respuesta:
+        return Avance::fallo;
+      case Prueba::fallo:
+        todos_respondidos = false;
+        break;
+      case Prueba::sin_cambio:
+        break;
+    }
   }
   return std::nullopt;
+}
+
+// Whether a link or button of the page reads a whole page number of `n` or more.
+bool hay_numero_de_pagina_desde(navegador::Pagina& page, int n) {
+  static const char* const kNumeroDesde = R"js((n) => {
+    for (const el of document.querySelectorAll('a, button')) {
+      const texto = String((el instanceof HTMLElement ? el.innerText : el.textContent) ?? '').trim();
+      if (/^[0-9]{1,9}$/.test(texto) && Number(texto) >= n) return true;
+    }
+    return false;
+  })js";
+  return page.leer_con_funcion(kNumeroDesde, navegador::Json::array({n})).get<bool>();
 }
 
 }  // namespace
@@ -213,6 +250,31 @@ bool sesion_lex_perdida(navegador::Pagina& page) {
   }
 }
 
+RespuestaPortal esperar_otra_pagina(navegador::Pagina& page, const std::optional<std::string>& firma_antes,
+                                    int pausa_ms) {
+  return esperar_respuesta_del_portal(
+      page,
+      [&] {
+        const std::optional<std::string> ahora = obtener_primer_href_descarga(page);
+        return ahora && ahora != firma_antes;
+      },
+      kEsperaEntreControlesMs, pausa_ms);
+}
+
+Avance fin_sin_otra_pagina(navegador::Pagina& page, int pagina_siguiente, bool todos_respondidos) {
+  const std::string n = std::to_string(pagina_siguiente);
+  if (!todos_respondidos) {
+    comun::imprimir("No pude probar todos los controles para ir a la página " + n + ".");
+    return Avance::fallo;
+  }
+  if (hay_numero_de_pagina_desde(page, pagina_siguiente)) {
+    comun::imprimir("La página muestra números de página desde el " + n + ", pero ningún control llegó a la página " +
+                    n + ".");
+    return Avance::fallo;
+  }
+  return Avance::ultima_pagina;
+}
+
 Avance intentar_avanzar_pagina_actuaciones(navegador::Pagina& page, int pagina_siguiente) {
   const std::string n = std::to_string(pagina_siguiente);
   comun::imprimir("Intentando ir a la página " + n + "...");
@@ -220,20 +282,30 @@ Avance intentar_avanzar_pagina_actuaciones(navegador::Pagina& page, int pagina_s
   if (c.numeros.empty() && c.flechas.empty()) {
     comun::imprimir(c.inactivos > 0 ? "Los controles para ir a la página " + n + " están deshabilitados."
                                     : "No hay controles para ir a la página " + n + ".");
-    return Avance::ultima_pagina;
+    return fin_sin_otra_pagina(page, pagina_siguiente, true);
   }
   const std::optional<std::string> firma_leida = obtener_primer_href_descarga(page);
+  bool todos_respondidos = true;
   if (!c.numeros.empty()) {
     comun::imprimir("Encontré " + std::to_string(c.numeros.size()) + " candidato(s) para página " + n + ".");
-    if (const auto fin = probar_en_orden(page, c.numeros, "número " + n, firma_leida)) return *fin;
+    if (const auto fin = probar_en_orden(page, c.numeros, "número " + n, firma_leida, todos_respondidos)) {
+      return *fin;
+    }
   }
   if (!c.flechas.empty()) {
     comun::imprimir("Encontré " + std::to_string(c.flechas.size()) + " candidato(s) de flecha siguiente.");
-    if (const auto fin = probar_en_orden(page, c.flechas, "flecha siguiente", firma_leida)) return *fin;
+    if (const auto fin = probar_en_orden(page, c.flechas, "flecha siguiente", firma_leida, todos_respondidos)) {
+      return *fin;
+    }
   }
   if (const auto cambio = cambio_desde_la_lectura(page, firma_leida)) return *cambio;
-  comun::imprimir("No pude avanzar a la siguiente página de actuaciones.");
-  return Avance::fallo;
+  const Avance fin = fin_sin_otra_pagina(page, pagina_siguiente, todos_respondidos);
+  if (fin == Avance::ultima_pagina) {
+    comun::imprimir("El portal respondió a cada control sin mostrar otra página, y no hay números de página más altos.");
+  } else {
+    comun::imprimir("No pude avanzar a la siguiente página de actuaciones.");
+  }
+  return fin;
 }
 
 }  // namespace tramelio

@@ -52,6 +52,28 @@ void agregar_resumen(std::vector<std::string>& lineas, const Registro& resumen) 
   for (const auto& [clave, valor] : resumen.items()) lineas.push_back(clave + ": " + comun::texto_legible(valor));
 }
 
+// The causes a check left without an answer, each with why: its error, else
+// the observation that calls its result uncertain. Entries of other kinds
+// (notices, page markers) have no cause.
+std::vector<std::string> causas_sin_respuesta(const Reporte& reporte) {
+  std::vector<std::string> causas;
+  for (const Registro& d : reporte.detalles) {
+    std::string causa = comun::texto_de(d, "causa");
+    if (causa.empty()) continue;
+    if (const std::string referencia = comun::texto_de(d, "referencia"); !referencia.empty()) {
+      causa += " | " + referencia;
+    }
+    std::string motivo = comun::texto_de(d, "error");
+    for (const Registro& o : comun::lista_de(d, "observaciones")) {
+      if (motivo.empty() && o.is_string() && comun::empieza_con(o.get<std::string>(), "Resultado incierto")) {
+        motivo = o.get<std::string>();
+      }
+    }
+    if (!motivo.empty()) causas.push_back(causa + ": " + motivo);
+  }
+  return causas;
+}
+
 std::string legible(const std::optional<std::string>& texto) { return texto.value_or("None"); }
 
 std::string legible(const std::optional<double>& numero) {
@@ -87,6 +109,10 @@ void imprimir_resumen_reporte(const Reporte& reporte) {
   std::vector<std::string> lineas = {"", kReglaDoble, "RESUMEN FINAL DEL REPORTE: " + reporte.tipo, kReglaDoble};
   agregar_resumen(lineas, reporte.resumen);
   lineas.push_back(kReglaDoble);
+  if (const std::vector<std::string> causas = causas_sin_respuesta(reporte); !causas.empty()) {
+    lineas.emplace_back("Causas con error o resultado incierto (conviene revisarlas):");
+    for (const std::string& causa : causas) lineas.push_back("  - " + causa);
+  }
   for (const std::string& linea : lineas) comun::imprimir(linea);
 }
 

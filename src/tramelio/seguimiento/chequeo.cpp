@@ -62,15 +62,24 @@ void abrir_expediente(Pagina& consulta, EntradaSeguimiento& entrada) {
     comun::imprimir("Expediente resuelto y guardado automáticamente para futuros chequeos.");
     return;
   }
+  std::optional<OtroExpediente> otro;
   try {
-    abrir_resultado_guardado(consulta, entrada);
-    return;
+    otro = abrir_resultado_guardado(consulta, entrada);
   } catch (const std::exception& e) {
     comun::imprimir(std::string("No pude abrir el expediente guardado: ") + e.what());
     comun::imprimir("Intento resolverlo nuevamente desde la lista de resultados...");
+    resolver_y_guardar(consulta, entrada);
+    comun::imprimir("Expediente reidentificado y guardado nuevamente para futuros chequeos.");
+    return;
   }
-  resolver_y_guardar(consulta, entrada);
-  comun::imprimir("Expediente reidentificado y guardado nuevamente para futuros chequeos.");
+  // Another case file's proceedings say nothing of the chosen one: neither
+  // its news nor a reference come from there, and the entry stays as it was.
+  if (otro) {
+    throw ErrorTramelio("El expediente elegido para esta causa (" + otro->guardado +
+                        ") ya no figura entre los resultados de la búsqueda; se abrió en su lugar " + otro->abierto +
+                        ", que es otro expediente. No comparé sus actuaciones ni descargué nada: revisá la causa y, "
+                        "si corresponde, volvé a agregarla eligiendo el expediente que corresponde.");
+  }
 }
 
 // The folder the cause's documents go to, rid of what a killed run left half written.
@@ -138,10 +147,29 @@ void bajar_novedades(Chequeo& ch, EntradaSeguimiento& entrada, DetalleCausa& det
   guardar_chequeada(entrada);
 }
 
+// The walk stopped at a page it could not reach, before the reference: what
+// lies beyond is unknown, so nothing is downloaded and the reference stays.
+// The cause's check fails (its entry is not stored), which the report counts.
+[[noreturn]] void no_llego_a_la_referencia(DetalleCausa& detalle, int pagina) {
+  const std::string n = std::to_string(pagina);
+  comun::imprimir("No pude llegar a la página " + n + " del expediente, y la referencia guardada no estaba antes.");
+  comun::imprimir("Por prudencia, no se descargará nada automáticamente en esta revisión.");
+  observar(detalle, "No se pudo llegar a la página " + n +
+                        " del expediente antes de dar con la referencia guardada. No se descargó nada por prudencia.");
+  observar(detalle, "Resultado incierto: no fue posible determinar novedades porque el recorrido no llegó hasta la "
+                    "referencia.");
+  throw ErrorTramelio("No pude llegar a la página " + n +
+                      " del expediente, así que no sé si hay novedades. La referencia guardada no cambió: el "
+                      "próximo chequeo la vuelve a buscar.");
+}
+
 void buscar_novedades(Chequeo& ch, EntradaSeguimiento& entrada, DetalleCausa& detalle, const Actuacion& actual) {
   comun::imprimir("La causa ya está inicializada. Busco novedades desde la referencia guardada.");
   const RecoleccionActuaciones r = recolectar_actuaciones_hasta_referencia(
       ch.consulta, entrada.ultima_actuacion.firma.value_or(""), kMaxPaginasSeguimiento);
+  if (!r.referencia_encontrada && r.pagina_no_alcanzada) {
+    no_llego_a_la_referencia(detalle, *r.pagina_no_alcanzada);
+  }
   if (!r.referencia_encontrada) {
     comun::imprimir("No encontré la referencia guardada en las páginas recorridas del expediente.");
     comun::imprimir("Por prudencia, no se descargará nada automáticamente en esta revisión.");
@@ -149,6 +177,8 @@ void buscar_novedades(Chequeo& ch, EntradaSeguimiento& entrada, DetalleCausa& de
              "No se encontró la referencia guardada en las páginas recorridas del expediente. No se descargó nada por "
              "prudencia.");
     observar(detalle, "Resultado incierto: no fue posible determinar novedades porque la referencia no apareció.");
+    // Uncertain is no answer: the report counts it with the causes that need a look.
+    ++ch.resumen.causas_con_error;
     guardar_chequeada(entrada);
     return;
   }

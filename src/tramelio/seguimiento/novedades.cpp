@@ -20,50 +20,61 @@ using navegador::Lectura;
 using navegador::Localizador;
 using navegador::Pagina;
 
-// Polls of the page signature after a click, 500 ms apart.
+// Polls of the page signature after a click, 500 ms apart: the pause after
+// which a portal that has answered without another page is taken at its word.
 constexpr int kSondeosNumero = 30;
 constexpr int kSondeosFlecha = 20;
+constexpr int kEntreSondeosMs = 500;
 
 bool solo_digitos(const std::string& t) {
   return !t.empty() && std::all_of(t.begin(), t.end(), [](unsigned char c) { return std::isdigit(c); });
 }
 
-// Whether the page signature changed from `antes` within `sondeos` polls.
-bool cambio_de_pagina(Pagina& page, const std::optional<std::string>& antes, int sondeos) {
-  for (int i = 0; i < sondeos; ++i) {
-    comun::esperar_ms(500);
-    const std::optional<std::string> ahora = obtener_primer_href_descarga(page);
-    if (ahora && ahora != antes) return true;
-  }
-  return false;
-}
-
 // Every link of the page with its text, href and class, in document order (one read).
 std::vector<Lectura> links_de(Pagina& page) { return page.localizar("a").leer_todos({.atributos = {"href", "class"}}); }
 
-enum class Paso { avanzo, probar_flecha, detenerse };
+// After the click that followed the mark: `avanzo` when another page shows,
+// nothing when the portal answered without one, `fallo` when it had not
+// answered at the network deadline (another click would ask for the same).
+std::optional<Avance> tras_el_click(Pagina& page, const std::optional<std::string>& antes, int sondeos,
+                                    int siguiente) {
+  switch (esperar_otra_pagina(page, antes, sondeos * kEntreSondeosMs)) {
+    case RespuestaPortal::cumplida:
+      return Avance::avanzo;
+    case RespuestaPortal::sin_cambio:
+      return std::nullopt;
+    case RespuestaPortal::sin_respuesta:
+      break;
+  }
+  comun::imprimir("El portal no respondió en " + texto_plazo_red() + " al pedido de la página " +
+                  std::to_string(siguiente) + ".");
+  return Avance::fallo;
+}
 
-Paso avanzar_por_numero(Pagina& page, int siguiente) {
+// The link of the next page number; nothing when there is none or the
+// portal answered it without another page (the arrow is tried then).
+std::optional<Avance> avanzar_por_numero(Pagina& page, int siguiente) {
   const std::vector<Lectura> links = links_de(page);
   const auto numero = std::find_if(links.begin(), links.end(), [&](const Lectura& l) {
     return comun::recortar(l.texto) == std::to_string(siguiente);
   });
-  if (numero == links.end()) return Paso::probar_flecha;
+  if (numero == links.end()) return std::nullopt;
   const std::optional<std::string> antes = obtener_primer_href_descarga(page);
   try {
     const Localizador link = page.localizar("a").nth(static_cast<int>(numero - links.begin()));
     link.desplazar_a_la_vista(tiempo_navegador());
     comun::esperar_ms(500);
+    page.marcar_red();
     link.click({.forzado = true, .tiempo = tiempo_navegador()});
   } catch (const navegador::Error& e) {
     comun::imprimir(std::string("No pude avanzar con número de página: ") + e.what());
-    return Paso::detenerse;
+    return Avance::fallo;
   }
-  return cambio_de_pagina(page, antes, kSondeosNumero) ? Paso::avanzo : Paso::probar_flecha;
+  return tras_el_click(page, antes, kSondeosNumero, siguiente);
 }
 
 // The empty "#" arrow of the portal's bar, after the last page number.
-bool avanzar_por_flecha(Pagina& page) {
+Avance avanzar_por_flecha(Pagina& page, int siguiente) {
   const std::vector<Lectura> links = links_de(page);
   std::size_t desde = 0;
   for (std::size_t i = 0; i < links.size(); ++i) {
@@ -79,34 +90,28 @@ bool avanzar_por_flecha(Pagina& page) {
   }
   if (!flecha) {
     comun::imprimir("No encontré forma de seguir paginando.");
-    return false;
+    return fin_sin_otra_pagina(page, siguiente, true);
   }
   const std::optional<std::string> antes = obtener_primer_href_descarga(page);
   try {
     const Localizador link = page.localizar("a").nth(static_cast<int>(*flecha));
     link.desplazar_a_la_vista(tiempo_navegador());
     comun::esperar_ms(800);
+    page.marcar_red();
     link.click({.forzado = true, .tiempo = tiempo_navegador()});
     comun::esperar_ms(1000);
   } catch (const navegador::Error& e) {
     comun::imprimir(std::string("No pude avanzar con flecha: ") + e.what());
-    return false;
+    return Avance::fallo;
   }
-  if (cambio_de_pagina(page, antes, kSondeosFlecha)) return true;
+  if (const std::optional<Avance> fin = tras_el_click(page, antes, kSondeosFlecha, siguiente)) return *fin;
   comun::imprimir("La flecha no produjo avance real.");
-  return false;
+  return fin_sin_otra_pagina(page, siguiente, true);
 }
 
-bool avanzar(Pagina& page, int siguiente) {
-  switch (avanzar_por_numero(page, siguiente)) {
-    case Paso::avanzo:
-      return true;
-    case Paso::detenerse:
-      return false;
-    case Paso::probar_flecha:
-      break;
-  }
-  return avanzar_por_flecha(page);
+Avance avanzar(Pagina& page, int siguiente) {
+  if (const std::optional<Avance> por_numero = avanzar_por_numero(page, siguiente)) return *por_numero;
+  return avanzar_por_flecha(page, siguiente);
 }
 
 std::string nombre_esperado(const Actuacion& a) { return construir_nombre_archivo(a.texto_fila, a.href_descargar, ".pdf"); }
@@ -145,7 +150,9 @@ RecoleccionActuaciones recolectar_actuaciones_hasta_referencia(Pagina& page, con
       break;
     }
     comun::imprimir("No apareció la referencia en página " + std::to_string(n) + ". Acumulo toda la página y sigo.");
-    if (!avanzar(page, n + 1)) break;
+    const Avance avance = avanzar(page, n + 1);
+    if (avance == Avance::fallo) r.pagina_no_alcanzada = n + 1;
+    if (avance != Avance::avanzo) break;
   }
   r.paginas_recorridas = n;
   return r;

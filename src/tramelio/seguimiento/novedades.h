@@ -5,6 +5,7 @@
 // Threads: everything runs on the check's thread, on the one tab it drives.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,12 +20,17 @@ struct RecoleccionActuaciones {
   bool referencia_encontrada = false;
   std::vector<Actuacion> actuaciones_nuevas;  // above the reference, newest first
   int paginas_recorridas = 1;                 // the page the walk stopped at (limit + 1 when the limit ended it)
+  // The page a move could not reach (the portal did not answer it in time,
+  // or a later page number showed and nothing led there): what the walk did
+  // not see, so an unmet reference says nothing about the case file.
+  std::optional<int> pagina_no_alcanzada;
 };
 
 // From the first page of the open case file, page by page (the next
 // number, else the padding-pagination arrow), until a proceeding whose
-// signature is `firma_guardada`. Never fails on the paging: every way it
-// stops prints its line.
+// signature is `firma_guardada`. A click is waited for until the portal has
+// answered it or the network deadline has passed. Never fails on the
+// paging: every way it stops prints its line.
 RecoleccionActuaciones recolectar_actuaciones_hasta_referencia(navegador::Pagina& page,
                                                                const std::string& firma_guardada,
                                                                int max_paginas = 30);

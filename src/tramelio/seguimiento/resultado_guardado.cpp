@@ -2,6 +2,7 @@
 // result row: from one day to the next the portal lists it elsewhere, with
 // another status or date, beside other case files under the same number.
 #include <array>
+#include <cctype>
 #include <optional>
 #include <vector>
 
@@ -75,19 +76,41 @@ bool es_de_descarga(const Lectura& l) {
 
 // Clicks the candidate and waits for the case file it brings.
 bool click(Pagina& page, const Localizador& candidatos, std::size_t j) {
-  const double resultados = origen_documento(page);
-  try {
-    candidatos.nth(static_cast<int>(j)).click({.forzado = false, .tiempo = tiempo_navegador()});
-  } catch (const navegador::Error&) {
-    return false;
+  return abrir_expediente_con_click(page, candidatos.nth(static_cast<int>(j)),
+                                    {.forzado = false, .tiempo = tiempo_navegador()});
+}
+
+// The case file a normalised text names: "{JURISDICCION} {numero con
+// ceros}/{anio}" and what follows it up to a blank (the "/1" of an incident);
+// nothing when the text does not name the cause.
+std::optional<std::string> expediente_nombrado(const std::string& normalizado, const Causa& causa) {
+  const std::string base =
+      comun::a_mayusculas(causa.jurisdiccion) + " " + numero_con_ceros(causa.numero) + "/" + causa.anio;
+  for (std::size_t i = normalizado.find(base); i != std::string::npos; i = normalizado.find(base, i + 1)) {
+    if (i > 0 && std::isalnum(static_cast<unsigned char>(normalizado[i - 1]))) continue;
+    const std::size_t fin = normalizado.find(' ', i + base.size());
+    return normalizado.substr(i, fin == std::string::npos ? std::string::npos : fin - i);
   }
-  esperar_expediente(page, resultados);
-  return true;
+  return std::nullopt;
+}
+
+// A row taken only because it is of the same cause, that names another case
+// file than the saved text: the saved one is no longer among the results.
+std::optional<OtroExpediente> otro_expediente(const FilaElegida& f, const std::vector<Lectura>& filas,
+                                              const std::string& guardado, const Causa& causa) {
+  if (f.exacta || f.parcial || !f.amplia) return std::nullopt;
+  const std::optional<std::string> el_guardado = expediente_nombrado(guardado, causa);
+  const std::optional<std::string> el_de_la_fila =
+      expediente_nombrado(normalizar_texto_resultado(comun::recortar(filas[static_cast<std::size_t>(*f.amplia)].texto)),
+                          causa);
+  if (!el_guardado || !el_de_la_fila || el_guardado == el_de_la_fila) return std::nullopt;
+  return OtroExpediente{*el_guardado, *el_de_la_fila};
 }
 
 // The row's links and buttons, first those that say they open the case file,
-// then, failing that, any that is not a download.
-void abrir_fila(Pagina& page, int fila) {
+// then, failing that, any that is not a download. `otro`: the row is another
+// case file than the saved one, and the lines say so.
+void abrir_fila(Pagina& page, int fila, const std::optional<OtroExpediente>& otro) {
   const Localizador candidatos = page.localizar("tr").nth(fila).localizar("a, button, [role='button']");
   const std::vector<Lectura> lecturas =
       candidatos.leer_todos({.atributos = {"href", "title", "aria-label", "onclick", "class"}});
@@ -97,13 +120,15 @@ void abrir_fila(Pagina& page, int fila) {
                     l.atributo("href") + "' title='" + l.atributo("title") + "' aria='" + l.atributo("aria-label") +
                     "' class='" + l.atributo("class") + "'");
     if (es_para_abrir(l) && click(page, candidatos, j)) {
-      comun::imprimir("Expediente guardado abierto correctamente.");
+      comun::imprimir(otro ? "Abrí en su lugar el expediente " + otro->abierto + ", que no es el guardado."
+                           : "Expediente guardado abierto correctamente.");
       return;
     }
   }
   for (std::size_t j = 0; j < lecturas.size(); ++j) {
     if (!es_de_descarga(lecturas[j]) && click(page, candidatos, j)) {
-      comun::imprimir("Expediente guardado abierto correctamente por fallback.");
+      comun::imprimir(otro ? "Abrí en su lugar el expediente " + otro->abierto + ", que no es el guardado."
+                           : "Expediente guardado abierto correctamente por fallback.");
       return;
     }
   }
@@ -131,19 +156,28 @@ std::string normalizar_texto_resultado(const std::optional<std::string>& texto) 
   return comun::normalizar_espacios(t);
 }
 
-void abrir_resultado_guardado(Pagina& consulta_page, const EntradaSeguimiento& causa) {
+std::optional<OtroExpediente> abrir_resultado_guardado(Pagina& consulta_page, const EntradaSeguimiento& causa) {
   comun::imprimir("Buscando expediente previamente definido...");
+  // The search's answer first: a case file that arrives late is no results page.
+  const std::vector<Lectura> filas = filas_de_resultados(consulta_page, causa.causa);
   if (es_ingreso_directo(consulta_page)) {
     comun::imprimir("Se detectó ingreso directo al expediente al intentar abrir resultado guardado.");
-    return;
+    return std::nullopt;
   }
   if (causa.resultado_texto.value_or("").empty()) throw ErrorTramelio("La causa no tiene expediente definido guardado.");
-  const std::vector<Lectura> filas = filas_de_resultados(consulta_page, causa.causa);
-  const std::optional<int> fila =
-      elegir_fila(filas, normalizar_texto_resultado(causa.resultado_texto), causa.causa).elegida();
+  const std::string guardado = normalizar_texto_resultado(causa.resultado_texto);
+  const FilaElegida elegida = elegir_fila(filas, guardado, causa.causa);
+  const std::optional<int> fila = elegida.elegida();
   if (!fila) throw ErrorTramelio("No pude encontrar el expediente guardado dentro de los resultados actuales.");
-  comun::imprimir("Fila del expediente guardado encontrada. Intentando abrirla...");
-  abrir_fila(consulta_page, *fila);
+  const std::optional<OtroExpediente> otro = otro_expediente(elegida, filas, guardado, causa.causa);
+  if (otro) {
+    comun::imprimir("El expediente guardado (" + otro->guardado +
+                    ") ya no figura entre los resultados de la búsqueda; sólo hay otros de la misma causa.");
+  } else {
+    comun::imprimir("Fila del expediente guardado encontrada. Intentando abrirla...");
+  }
+  abrir_fila(consulta_page, *fila, otro);
+  return otro;
 }
 
 }  // namespace tramelio
