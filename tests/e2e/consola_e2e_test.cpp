@@ -185,7 +185,7 @@ TEST_F(Consola, ConLaListaYElRegistroIlegiblesLaDescargaSigueYNingunoSeToca) {
   EXPECT_NE(e.salida.find("Recorrido terminado."), std::string::npos) << e.salida;
   EXPECT_EQ(e2e::documentos_completos(carpeta("Ccc_16351_2025")), 17u);
   EXPECT_NE(e.salida.find("Error: No pude leer el registro de cédulas descargadas (" + registro +
-                          "): tiene un número demasiado grande (línea 1, columna 22). Lo dejé como estaba."),
+                          "): tiene un número demasiado grande (línea 1, columna 22). Lo dejé como estaba y no chequeo cédulas"),
             std::string::npos)
       << e.salida;
   EXPECT_EQ(e.salida.find("json.exception"), std::string::npos) << e.salida;
