@@ -1,5 +1,6 @@
 #include "comun/ajustes.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -41,6 +42,9 @@ double escala(const char* nombre) {
     return 1.0;
   }
 }
+
+// The network deadline's ceiling: a value past it is surely a slip.
+constexpr std::uint64_t kPlazoRedMaximoS = 60 * 60;
 
 // A whole positive number; anything else (unset, empty, 0, text) gives the default.
 std::uint64_t positivo(const char* nombre, std::uint64_t defecto) {
@@ -108,6 +112,7 @@ Ajustes leer_ajustes() {
   a.headless = variable_entorno("QUELVO_HEADLESS") == "1";
   a.traza_navegador = variable_entorno("QUELVO_TRAZA_NAVEGADOR") == "1";
   a.escala_esperas = escala("QUELVO_ESCALA_ESPERAS");
+  a.plazo_red_s = std::min<std::uint64_t>(positivo("QUELVO_PLAZO_RED", a.plazo_red_s), kPlazoRedMaximoS);
   a.tamano_maximo_documento = positivo("QUELVO_TAMANO_MAXIMO_DOCUMENTO", a.tamano_maximo_documento);
   a.tiempo_maximo_documento_s = positivo("QUELVO_TIEMPO_MAXIMO_DOCUMENTO", a.tiempo_maximo_documento_s);
   return a;

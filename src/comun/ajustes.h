@@ -17,6 +17,11 @@ struct Ajustes {
   // Chrome (passwords and cookie values hidden) to the reports folder, for support.
   bool traza_navegador = false;
   double escala_esperas = 1.0;        // QUELVO_ESCALA_ESPERAS: factor on every fixed pause
+  // QUELVO_PLAZO_RED: seconds the portal may take to answer one click (a page,
+  // a notice's viewer, the login), never scaled by the pause factor: a page
+  // slower than a pause is waited for, and only one slower than this is a
+  // failed step. At most an hour.
+  std::uint64_t plazo_red_s = 30;
   // A ceiling per document keeps an endless or hostile answer from filling the
   // disk or holding a download thread for ever. Both are generous: the portal
   // serves recordings of whole hearings, and a day-long hearing filmed at a

@@ -238,11 +238,8 @@ std::string texto_ingreso_directo(const std::string& jurisdiccion, const std::st
 // a click that asks the portal for something, the page is waited for until it
 // has answered or the network deadline has passed, whatever the pace scale.
 
-// What the portal may take to answer one request, never scaled.
-inline constexpr int kPlazoRedMs = 30000;
-
-// The network deadline the engine's waits go by: kPlazoRedMs, unless a
-// PlazoDeRed is alive.
+// The network deadline the engine's waits go by: the setting's (30 s unless
+// the lawyer changed it), or a PlazoDeRed's while one is alive.
 int plazo_red_ms();
 
 // Sets the network deadline for as long as it lives, then puts the one

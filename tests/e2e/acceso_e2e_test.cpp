@@ -203,6 +203,7 @@ INSTANTIATE_TEST_SUITE_P(Portal, Apertura, ::testing::ValuesIn(kCasos),
 struct CasoRechazo {
   const char* escenario;
   const char* mensaje;  // the login's failure, whole
+  int plazo_red_ms = 0;  // a network deadline of its own; 0 = the usual one
 };
 
 void PrintTo(const CasoRechazo& c, std::ostream* os) { *os << c.escenario; }
@@ -217,8 +218,9 @@ const CasoRechazo kRechazos[] = {
     {"login_aviso_previo", kIncorrectos},       // not the notice that was there before the login
     // The form again and no word: only the network deadline ends the wait.
     {"login_rechazo_mudo",
-     "El portal no respondió al ingreso en 30 segundos (seguía en la página de ingreso): no sé si aceptó el "
-     "usuario y la contraseña. Probá de nuevo en un rato."},
+     "El portal no respondió al ingreso en 3 segundos (seguía en la página de ingreso): no sé si aceptó el "
+     "usuario y la contraseña. Probá de nuevo en un rato.",
+     3000},
 };
 
 class IngresoRechazado : public ::testing::TestWithParam<CasoRechazo> {};
@@ -227,6 +229,8 @@ class IngresoRechazado : public ::testing::TestWithParam<CasoRechazo> {};
 // nothing that follows a login is printed first.
 TEST_P(IngresoRechazado, FallaConElMensajeDelPortalYSinLoginOk) {
   e2e::usar_escenario(GetParam().escenario);
+  std::optional<tramelio::PlazoDeRed> plazo;
+  if (GetParam().plazo_red_ms > 0) plazo.emplace(GetParam().plazo_red_ms);
   pruebas::Guion guion({});
   tramelio::SesionPortal sesion = tramelio::abrir_portal();
   std::string error;

@@ -564,11 +564,13 @@ TEST_F(Cedulas, UnRecorridoQueNoPasaDeLaPagina2NoMueveLaReferenciaNiDescartaLasP
   comun::escribir_archivo_atomico(datos("cedulas_pendientes.json"), R"({"cedulas": {"20241219000112": {
       "fecha_envio": "2024-12-19", "fecha_txt": "19/12/2024", "expediente": "CCC 030017/2024 - QUERELLADO: DIAZ, PABLO s/ CALUMNIAS",
       "autor": "", "fallida_en": "2025-01-04 10:00:00", "intentos": 1, "ultimo_error": "el portal respondió 500"}}})");
-  respuesta_lenta(portal_simulado::RespuestaDe::pagina_notificaciones, 2, "", 35000, 1);
+  // Slower than a short network deadline, then a portal as slow but within the usual one.
+  opciones_.entorno["QUELVO_PLAZO_RED"] = "3";
+  respuesta_lenta(portal_simulado::RespuestaDe::pagina_notificaciones, 2, "", 5000, 1);
 
   const auto cortada = chequear();
   EXPECT_TRUE(en_orden(cortada, {"↷ Ya registrada: 20250104000148", "Primera cédula antes de paginar: 20250105000151",
-                                 "El portal no respondió en 30 s al click en el candidato índice ",
+                                 "El portal no respondió en 3 s al click en el candidato índice ",
                                  "No pude pasar a la página 2 de notificaciones.",
                                  "⚠️ El recorrido de notificaciones quedó incompleto en la página 1",
                                  "No muevo la referencia ni descarto cédulas para reintentar",
@@ -585,6 +587,7 @@ TEST_F(Cedulas, UnRecorridoQueNoPasaDeLaPagina2NoMueveLaReferenciaNiDescartaLasP
   ASSERT_EQ(r["errores"].size(), 1u) << r["errores"];
   EXPECT_TRUE(comun::contiene(r["errores"][0].get<std::string>(), "incompleto")) << r["errores"];
 
+  opciones_.entorno.erase("QUELVO_PLAZO_RED");
   e2e::portal().modificar_escenario([](Escenario& e) { e.respuestas_lentas.clear(); });
   respuesta_lenta(portal_simulado::RespuestaDe::pagina_notificaciones, 2, "", 5000, 0);
   const auto e = chequear();

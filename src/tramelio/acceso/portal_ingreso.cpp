@@ -28,7 +28,6 @@ constexpr int kEsperaCandidatoMs = 2000;
 // The portal's answer to the login is a page like any other: it is waited
 // for up to the network deadline, whatever the pace scale, and looked at this
 // often meanwhile.
-constexpr Milisegundos kEsperaRespuestaIngreso = navegador::kTiempoNavegacion;
 constexpr std::chrono::milliseconds kIntervaloRespuestaIngreso{200};
 
 // Where a sign-on page shows its own message: alerts, live regions, and
@@ -113,7 +112,7 @@ std::string con_punto_final(std::string texto) {
 // away is said at once, as everywhere.
 void esperar_respuesta_al_ingreso(Pagina& page, const std::string& direccion_formulario,
                                   const std::vector<std::string>& avisos_previos) {
-  const auto limite = std::chrono::steady_clock::now() + kEsperaRespuestaIngreso;
+  const auto limite = std::chrono::steady_clock::now() + std::chrono::milliseconds(plazo_red_ms());
   for (;;) {
     try {
       const std::string url = page.url();
@@ -131,7 +130,7 @@ void esperar_respuesta_al_ingreso(Pagina& page, const std::string& direccion_for
     }
     if (std::chrono::steady_clock::now() >= limite) {
       throw IngresoNoAceptado("El portal no respondió al ingreso en " +
-                              std::to_string(kEsperaRespuestaIngreso.count() / 1000) +
+                              std::to_string(plazo_red_ms() / 1000) +
                               " segundos (seguía en la página de ingreso): no sé si aceptó el usuario y la "
                               "contraseña. Probá de nuevo en un rato.");
     }

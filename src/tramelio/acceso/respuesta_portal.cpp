@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 
+#include "comun/ajustes.h"
 #include "comun/tiempo.h"
 #include "tramelio/acceso.h"
 
@@ -15,7 +16,8 @@ namespace {
 // layer's network idle is.
 constexpr navegador::Milisegundos kQuietud{500};
 
-std::atomic<int> plazo_red{kPlazoRedMs};
+// A PlazoDeRed's deadline; 0 while none is alive.
+std::atomic<int> plazo_red{0};
 
 // Chrome holds a read of the page for as long as its next document is on
 // its way, so the condition is looked at only when none is: a portal slower
@@ -47,7 +49,10 @@ bool respondida(navegador::Pagina& page) {
 
 }  // namespace
 
-int plazo_red_ms() { return plazo_red.load(); }
+int plazo_red_ms() {
+  const int de_prueba = plazo_red.load();
+  return de_prueba > 0 ? de_prueba : static_cast<int>(comun::ajustes().plazo_red_s * 1000);
+}
 
 PlazoDeRed::PlazoDeRed(int ms) : anterior_(plazo_red.exchange(ms)) {}
 

@@ -175,8 +175,7 @@ Avance avanzar(Pagina& page) {
       const RespuestaPortal r = esperar_cambio(page, antes);
       if (r == RespuestaPortal::cumplida) return Avance::avanzo;
       if (r == RespuestaPortal::sin_respuesta) {
-        comun::imprimir("El portal no respondió en " + std::to_string(kPlazoRedMs / 1000) +
-                        " s al click en el candidato índice " + i +
+        comun::imprimir("El portal no respondió en " + texto_plazo_red() + " al click en el candidato índice " + i +
                         ": no pruebo otros controles, que podrían saltear páginas.");
         return Avance::fallo;
       }

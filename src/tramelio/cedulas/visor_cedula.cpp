@@ -175,7 +175,7 @@ auto lo_que_trajo(Pagina& page, std::chrono::steady_clock::time_point desde, Mil
   auto hallado = hallar(espera);
   if (hallado) return hallado;
   const auto pasado = std::chrono::duration_cast<Milisegundos>(std::chrono::steady_clock::now() - desde);
-  const int resta = std::max(0, kPlazoRedMs - static_cast<int>(pasado.count()));
+  const int resta = std::max(0, plazo_red_ms() - static_cast<int>(pasado.count()));
   try {
     esperar_respuesta_del_portal(
         page, [&] { return static_cast<bool>(hallado = hallar(Milisegundos(0))); }, kIntervaloRespuestaMs, 0, resta);
@@ -222,7 +222,7 @@ AperturaCedula abrir_con_click(Pagina& page, const Localizador& control) {
   // A tab on a PDF shows nothing until the PDF's answer comes, and then becomes a download.
   try {
     a.pagina->esperar_carga(navegador::Carga::domcontentloaded,
-                            std::max(tiempo_navegador(navegador::kTiempoNavegacion), Milisegundos(kPlazoRedMs)));
+                            std::max(tiempo_navegador(navegador::kTiempoNavegacion), Milisegundos(plazo_red_ms())));
   } catch (const navegador::Error&) {
     // Closed before it showed anything: it became a download.
   }
@@ -353,7 +353,7 @@ std::string guardar_descarga(navegador::Descarga& descarga, const std::string& r
 std::string guardar_por_direccion(navegador::Contexto contexto, const std::string& url, const std::string& ruta,
                                   const IdentidadCedula& identidad) {
   const navegador::RespuestaHttp r = contexto.get(
-      url, std::max(tiempo_navegador(navegador::kTiempoNavegacion), Milisegundos(kPlazoRedMs)), kTamanoMaximoCedula);
+      url, std::max(tiempo_navegador(navegador::kTiempoNavegacion), Milisegundos(plazo_red_ms())), kTamanoMaximoCedula);
   if (r.status != 200) throw ErrorTramelio("el portal respondió " + std::to_string(r.status));
   return guardar_pdf_cedula(ruta, r.cuerpo, identidad);
 }
