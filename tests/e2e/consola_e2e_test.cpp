@@ -97,9 +97,26 @@ TEST_F(Consola, UnChromeQueNoEstaSeExplicaConElAjusteQueLoIndica) {
       << e.salida;
 }
 
+// What Chrome keeps in the temporary area besides its profile, by name: its
+// own org.chromium.Chromium.* folders, which it clears only when it closes.
+std::set<std::string> restos_de_chrome(const std::string& temporales) {
+  std::set<std::string> restos;
+  for (const auto& entrada : fs::directory_iterator(temporales)) {
+    const std::string nombre = entrada.path().filename().string();
+    if (comun::empieza_con(nombre, "quelvo-chrome-") || comun::empieza_con(nombre, "org.chromium.Chromium.")) {
+      restos.insert(nombre);
+    }
+  }
+  return restos;
+}
+
+// A crash of the program leaves the browser's profile and temporary files
+// behind (the browser dies with it): the next run removes them.
 TEST_F(Consola, CortadaConSigkillRetomaSinArchivosTruncados) {
   e2e::usar_escenario("demo");
   e2e::documentos_lentos();
+  const std::string temporales = pruebas::carpeta_temporal_corta();
+  opciones_.entorno["TMPDIR"] = temporales;
   opciones_.matar_si = e2e::tras_documentos(5);
   const auto cortada = correr(respuestas_descarga("n\n"));
   EXPECT_EQ(cortada.codigo, -9) << cortada.salida;
@@ -119,25 +136,26 @@ TEST_F(Consola, CortadaConSigkillRetomaSinArchivosTruncados) {
   for (const auto& entrada : fs::directory_iterator(documentos)) {
     EXPECT_NE(entrada.path().filename().string()[0], '.') << entrada.path();
   }
+  EXPECT_EQ(restos_de_chrome(temporales), std::set<std::string>{});
 }
 
 // Stopped by the system (SIGTERM) in the middle of a download: the browser is
-// closed and its profile, with the session's cookies, removed; the
-// checkpoint stays for the next run.
+// closed and its profile, with the session's cookies, removed, and its
+// temporary files with it; what else is in the temporary area, even under a
+// name like Chrome's, stays; the checkpoint stays for the next run.
 TEST_F(Consola, DetenidaConSigtermNoDejaElPerfilDelNavegadorYConservaElCheckpoint) {
   e2e::usar_escenario("demo");
   e2e::documentos_lentos();
-  const std::string temporales = pruebas::carpeta_temporal_nueva("tmp-consola");
+  const std::string temporales = pruebas::carpeta_temporal_corta();
+  const std::string ajena = temporales + "/org.chromium.Chromium.ajena";
+  comun::crear_carpetas(ajena);
   opciones_.entorno["TMPDIR"] = temporales;
   opciones_.matar_si = e2e::tras_documentos(3);
   opciones_.senal = SIGTERM;
   const auto detenida = correr(respuestas_descarga("n\n"));
   EXPECT_EQ(detenida.codigo, 128 + SIGTERM) << detenida.salida;
   EXPECT_TRUE(comun::existe(datos("checkpoint.json")));
-  for (const auto& entrada : fs::directory_iterator(temporales)) {
-    EXPECT_FALSE(comun::empieza_con(entrada.path().filename().string(), "quelvo-chrome-"))
-        << "quedó el perfil " << entrada.path();
-  }
+  EXPECT_EQ(restos_de_chrome(temporales), std::set<std::string>{"org.chromium.Chromium.ajena"});
 }
 
 // A watch list broken by hand: the console names it and the way out at the

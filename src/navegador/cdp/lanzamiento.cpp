@@ -104,9 +104,21 @@ bool es_archivo(const std::string& ruta) {
   return fs::is_regular_file(ruta_de(ruta), ec);
 }
 
-#ifdef _WIN32
-// Chrome's temporary area, inside the profile.
+// Chrome's temporary area, inside the profile: what Chrome leaves there when
+// it is killed (its org.chromium.Chromium.* folder with the socket of its
+// single instance, its shared memory) goes away with the profile.
 std::string temporales_de(const std::string& perfil) { return unir(perfil, "tmp"); }
+
+#ifndef _WIN32
+// Chrome puts the socket of its single instance in a folder of its temporary
+// area, "{area}/org.chromium.Chromium.XXXXXX/SingletonSocket" (the longest
+// such name in the Chrome family), and aborts at start when that path does
+// not fit a socket address (108 bytes, the final NUL included).
+constexpr std::size_t kLargoMaximoSocket = 107;
+constexpr std::size_t kLargoSocketEnElArea =
+    std::string_view("/org.chromium.Chromium.XXXXXX/SingletonSocket").size();
+
+bool cabe_el_socket(const std::string& area) { return area.size() + kLargoSocketEnElArea <= kLargoMaximoSocket; }
 #endif
 
 void crear_carpetas(const std::string& ruta) {
@@ -173,19 +185,21 @@ std::vector<std::string> entorno_del_hijo(const std::vector<std::string>& actual
 CambiosEntorno entorno_chrome(const OpcionesLanzamiento& opciones, const std::string& perfil) {
   CambiosEntorno cambios;
   cambios.prefijos_a_quitar = opciones.sin_variables_con_prefijo;
-#ifdef _WIN32
-  const std::string temporales = temporales_de(perfil);
-  cambios.a_definir = {{"TEMP", temporales}, {"TMP", temporales}};
-#else
+#ifndef _WIN32
   // Without these, Chrome keeps crash reports and settings under
   // ~/.config/chromium, caches under ~/.cache and its certificate store under
-  // ~/.local/share/pki, outside the profile that is removed at close. Its
-  // temporary area stays where it is: the socket Chrome keeps there must
-  // have a short path, and it holds nothing of the session.
+  // ~/.local/share/pki, outside the profile that is removed at close.
   cambios.a_definir = {{"XDG_CONFIG_HOME", unir(perfil, "config")},
                        {"XDG_CACHE_HOME", unir(perfil, "cache")},
                        {"XDG_DATA_HOME", unir(perfil, "datos")}};
 #endif
+  const std::string temporales = temporales_de(perfil);
+#ifndef _WIN32
+  // Under a temporary area too deep for the socket, Chrome keeps the one it
+  // inherits (as it would on its own) rather than not start.
+  if (!cabe_el_socket(temporales)) return cambios;
+#endif
+  for (const char* variable : {"TMPDIR", "TMP", "TEMP"}) cambios.a_definir.emplace_back(variable, temporales);
   return cambios;
 }
 
@@ -215,9 +229,7 @@ PerfilTemporal::PerfilTemporal(const std::string& prefijo) {
   }
   if (ruta_.empty()) throw ErrorLanzamiento("No pude crear la carpeta temporal del perfil de Chrome");
   try {
-#ifdef _WIN32
     crear_carpetas(temporales_de(ruta_));
-#endif
     crear_carpetas(unir(ruta_, "Default"));
     escribir_archivo(unir(unir(ruta_, "Default"), "Preferences"), kPreferencias);
   } catch (const std::exception& e) {

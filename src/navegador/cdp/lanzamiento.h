@@ -51,13 +51,13 @@ std::vector<std::string> argumentos_chrome(const OpcionesLanzamiento& opciones, 
 
 // Chrome's environment: ours without the variables the caller keeps from it,
 // and with every place Chrome writes on its own (configuration, caches,
-// crash reports, certificates) inside the profile, so that nothing of a
-// session is left in the user's home.
+// crash reports, certificates, its temporary area) inside the profile, so
+// that nothing of a session is left in the user's home or temporary folder.
 CambiosEntorno entorno_chrome(const OpcionesLanzamiento& opciones, const std::string& perfil);
 
 // A fresh folder under the temporary area, holding a profile whose
-// preferences send PDFs to the downloads instead of the built-in viewer (and,
-// on Windows, with the folder Chrome takes as its temporary area).
+// preferences send PDFs to the downloads instead of the built-in viewer, and
+// the folder Chrome takes as its temporary area.
 // Removed when the object goes unless ownership is passed on with `soltar`.
 class PerfilTemporal {
  public:
