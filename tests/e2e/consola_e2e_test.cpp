@@ -1,9 +1,11 @@
 // The console program as a lawyer runs it: the menu, the prompts, the whole
 // download, the add to the watch list, a download cut by SIGKILL that
 // resumes on the next run without a truncated file under any document name,
-// one stopped by SIGTERM that leaves no browser profile behind, and a broken
-// watch list that does not stand in the way of a download.
+// one stopped by SIGTERM that leaves no browser profile behind, a broken
+// watch list that does not stand in the way of a download, and a whole
+// download in which Chrome talks to nobody but the portal.
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <functional>
@@ -17,6 +19,7 @@
 #include "comun/rutas.h"
 #include "comun/texto.h"
 #include "entorno_e2e.h"
+#include "navegador/navegador.h"
 #include "portal_simulado/documentos.h"
 #include "soporte/perfil_temporal.h"
 #include "soporte/proceso.h"
@@ -31,6 +34,39 @@ using comun::Registro;
 // The answers of a console download of CCC 16351/2025 with the demo account.
 std::string respuestas_descarga(const std::string& al_final) {
   return "1\ndemo\ndemo\nn\nccc\n 16351 \n2025\nn\n" + al_final + "0\n";
+}
+
+// "https://update.googleapis.com", "accounts.google.com:443" or
+// "http://127.0.0.1:8080/x" → the host alone.
+std::string anfitrion_de(std::string direccion) {
+  if (const auto esquema = direccion.find("://"); esquema != std::string::npos) direccion.erase(0, esquema + 3);
+  direccion = direccion.substr(0, direccion.find_first_of("/?#"));
+  if (comun::empieza_con(direccion, "[")) return direccion.substr(0, direccion.find(']') + 1);
+  return direccion.substr(0, direccion.find(':'));
+}
+
+// Every host Chrome looked up or sent a request to, as its own network log
+// (--log-net-log) records them: a lookup that failed counts too.
+std::set<std::string> anfitriones_del_registro_de_red(const std::string& ruta) {
+  const nlohmann::json registro = nlohmann::json::parse(comun::leer_archivo(ruta));
+  std::set<int> de_resolucion;
+  int inicio_de_pedido = -1;
+  for (const auto& [nombre, tipo] : registro.at("constants").at("logEventTypes").items()) {
+    if (comun::empieza_con(nombre, "HOST_RESOLVER")) de_resolucion.insert(tipo.get<int>());
+    if (nombre == "URL_REQUEST_START_JOB") inicio_de_pedido = tipo.get<int>();
+  }
+  std::set<std::string> anfitriones;
+  for (const auto& evento : registro.at("events")) {
+    const nlohmann::json parametros = evento.value("params", nlohmann::json::object());
+    const int tipo = evento.value("type", -1);
+    if (de_resolucion.count(tipo) != 0 && parametros.contains("host")) {
+      anfitriones.insert(anfitrion_de(parametros["host"].get<std::string>()));
+    }
+    if (tipo == inicio_de_pedido && parametros.contains("url")) {
+      anfitriones.insert(anfitrion_de(parametros["url"].get<std::string>()));
+    }
+  }
+  return anfitriones;
 }
 
 class Consola : public ::testing::Test {
@@ -179,6 +215,25 @@ TEST_F(Consola, ConLaListaRotaLaDescargaSigueYLaListaNoSeToca) {
   EXPECT_EQ(e.salida.find("Causa agregada a la lista de seguimiento."), std::string::npos) << e.salida;
   EXPECT_EQ(e2e::documentos_completos(carpeta("Ccc_16351_2025")), 17u);
   EXPECT_EQ(comun::leer_archivo(lista), rota);
+}
+
+// The lawyer's Chrome reaches no Google service of its own accord during a
+// whole download, sign-on form included: Chrome's own network log of the run
+// names no host but the portal's (on this closed network a call home fails,
+// but its lookup is still there).
+TEST_F(Consola, EnUnaDescargaEnteraChromeNoLlamaANadieMasQueAlPortal) {
+  e2e::usar_escenario("demo");
+  const std::string aparte = pruebas::carpeta_temporal_nueva("chrome-con-registro");
+  const std::string registro = aparte + "/red.json";
+  const std::string chrome = aparte + "/chrome";
+  comun::escribir_archivo_atomico(chrome, "#!/bin/sh\nexec '" + navegador::cdp::encontrar_chrome() +
+                                              "' --log-net-log='" + registro + "' \"$@\"\n");
+  ASSERT_EQ(::chmod(chrome.c_str(), 0755), 0);
+  opciones_.entorno["QUELVO_CHROME"] = chrome;
+  const auto e = correr(respuestas_descarga("n\n"));
+  ASSERT_EQ(e.codigo, 0) << e.salida;
+  ASSERT_EQ(e2e::documentos_completos(carpeta("Ccc_16351_2025")), 17u);
+  EXPECT_EQ(anfitriones_del_registro_de_red(registro), std::set<std::string>{"127.0.0.1"});
 }
 
 }  // namespace

@@ -29,14 +29,11 @@ std::string unir(std::string_view base, std::string_view componente) {
   return texto_de(ruta_de(base) / ruta_de(componente));
 }
 
-// A fresh profile asks nothing, reaches no Google service on its own and
-// does not slow down pages that are not in front.
+// A fresh profile asks nothing and does not slow down pages that are not in
+// front.
 const char* const kBanderasSilenciosas[] = {
     "--no-first-run",
     "--no-default-browser-check",
-    "--disable-background-networking",
-    "--disable-component-update",
-    "--disable-sync",
     "--disable-default-apps",
     "--disable-extensions",
     "--disable-client-side-phishing-detection",
@@ -53,8 +50,40 @@ const char* const kBanderasSilenciosas[] = {
     "--no-startup-window",
 };
 
+// The browser holds the lawyer's session: it talks to the sites the work
+// opens and to nobody else. Each of Chrome's own services below called
+// Google during a whole download (or while idle a few seconds) on Chromium
+// 156, as its network log (--log-net-log) shows, or is one the lawyer never
+// uses in this browser.
+//
+// Two of them have no switch of their own: at every start Chrome lists the
+// Google accounts in its cookies (and keeps retrying) whatever the sign-in
+// settings say, and, with updates off, still asks on demand for the catalogue
+// of its on-device language model. Their servers become an address of this
+// computer at a port Chrome refuses to use (1), so those requests end inside
+// Chrome, before any lookup or connection.
+const char* const kSinLlamadasPropias[] = {
+    "--disable-background-networking",
+    "--disable-component-update",
+    "--disable-sync",
+    "--disable-domain-reliability",
+    "--disable-field-trial-config",
+    "--gaia-url=https://127.0.0.1:1",
+    "--component-updater=url-source=https://127.0.0.1:1",
+    // The form-filling server (asked about every form, the sign-on's too),
+    // the page hints and their models, the network clock, casting and
+    // translation.
+    "--disable-features=AutofillServerCommunication,OptimizationHints,NetworkTimeServiceQuerying,MediaRouter,"
+    "DialMediaRouteProvider,Translate",
+};
+
 // PDFs are saved as downloads instead of being shown in the built-in viewer.
-const char* const kPreferencias = R"({"plugins":{"always_open_pdf_externally":true}})";
+// No spelling dictionary is fetched from Google (the first field typed into
+// asked for one), and a page that does not load is not followed by a lookup
+// of google.com to tell whether the network works.
+const char* const kPreferencias =
+    R"({"plugins":{"always_open_pdf_externally":true},)"
+    R"("spellcheck":{"dictionaries":[],"dictionary":""},"alternate_error_pages":{"enabled":false}})";
 
 // Attempts at a free random folder name before giving up.
 constexpr int kIntentosNombre = 16;
@@ -208,6 +237,7 @@ std::vector<std::string> argumentos_chrome(const OpcionesLanzamiento& opciones, 
   std::vector<std::string> argumentos{"--user-data-dir=" + perfil,
                                       "--crash-dumps-dir=" + unir(perfil, "informes")};
   argumentos.insert(argumentos.end(), std::begin(kBanderasSilenciosas), std::end(kBanderasSilenciosas));
+  argumentos.insert(argumentos.end(), std::begin(kSinLlamadasPropias), std::end(kSinLlamadasPropias));
   if (opciones.headless) argumentos.emplace_back("--headless=new");
   // Chrome refuses to start as root with its sandbox on; users are never root.
   if (superusuario) argumentos.emplace_back("--no-sandbox");
