@@ -3,7 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <future>
 #include <stdexcept>
 #include <thread>
@@ -22,8 +23,9 @@ using navegador::cdp::TransporteMarcos;
 struct Fixture {
   pruebas::ChromeFalso chrome;
   std::mutex m;
+  std::condition_variable cv;
   std::vector<Json> eventos;
-  std::atomic<int> cierres{0};
+  int cierres = 0;
   std::function<void(const Json&)> al_evento;
   Conexion conexion{std::make_unique<TransporteMarcos>(chrome.canal()),
                     [this](const Json& e) {
@@ -31,7 +33,19 @@ struct Fixture {
                       std::lock_guard<std::mutex> b(m);
                       eventos.push_back(e);
                     },
-                    [this] { ++cierres; }};
+                    [this] {
+                      std::lock_guard<std::mutex> b(m);
+                      ++cierres;
+                      cv.notify_all();
+                    }};
+
+  // How many times the connection told of its end, once it has, or 0 if it
+  // did not within a deadline generous for a loaded machine.
+  int cierres_al_terminar() {
+    std::unique_lock<std::mutex> b(m);
+    cv.wait_for(b, std::chrono::seconds(10), [this] { return cierres > 0; });
+    return cierres;
+  }
 };
 
 TEST(Conexion, CadaLlamadaRecibeSuRespuestaAunqueLleguenDesordenadas) {
@@ -130,7 +144,7 @@ TEST(Conexion, SiChromeMuereTodasLasLlamadasPendientesFallanEnseguida) {
     EXPECT_THROW(p.get(), navegador::cdp::NavegadorCerrado);
   }
   EXPECT_FALSE(f.conexion.abierta());
-  EXPECT_EQ(f.cierres.load(), 1);
+  EXPECT_EQ(f.cierres_al_terminar(), 1);
   EXPECT_THROW(f.conexion.llamar({"Despues.de.morir"}, std::chrono::hours(1)), navegador::cdp::NavegadorCerrado);
   EXPECT_NO_THROW(f.conexion.enviar({"Sin.respuesta"}));
 }

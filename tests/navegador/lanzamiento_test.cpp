@@ -1,9 +1,12 @@
-// Chrome's environment, as both platform halves build it from ours.
+// Chrome's environment, as both platform halves build it from ours, and the
+// temporary area it is given.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "navegador/cdp/lanzamiento.h"
 #include "navegador/cdp/proceso.h"
 
 namespace {
@@ -28,6 +31,36 @@ TEST(EntornoDeChrome, SinLasVariablesQuitadasYConLasDefinidas) {
   };
   for (const auto& c : kCasos) {
     EXPECT_EQ(navegador::cdp::entorno_del_hijo(nuestro, cambios, c.sin_mayusculas), c.esperado) << c.etiqueta;
+  }
+}
+
+// Chrome's temporary files live in its profile, so that they go with it even
+// when Chrome is killed; but Chrome aborts at start when the socket it makes
+// there, "{area}/org.chromium.Chromium.XXXXXX/SingletonSocket", does not fit
+// 107 bytes: under a deeper temporary area it keeps the one it inherits.
+TEST(EntornoDeChrome, SuAreaTemporalEstaEnElPerfilSiElSocketCabe) {
+  const std::string corto = "/tmp/quelvo-chrome-4194304-abcdefghijkl";
+  // 58 bytes: with "/tmp", 62, the longest area whose socket fits.
+  const std::string justo = "/tmp/" + std::string(53, 'p');
+  const std::string largo = justo + "p";
+  const struct {
+    const char* etiqueta;
+    std::string perfil;
+    std::optional<std::string> area;
+  } kCasos[] = {
+      {"perfil en /tmp", corto, corto + "/tmp"},
+      {"el área más larga que entra", justo, justo + "/tmp"},
+      {"un byte más", largo, std::nullopt},
+  };
+  for (const auto& c : kCasos) {
+    const navegador::cdp::CambiosEntorno cambios = navegador::cdp::entorno_chrome({}, c.perfil);
+    for (const char* variable : {"TMPDIR", "TMP", "TEMP"}) {
+      std::optional<std::string> definida;
+      for (const auto& [nombre, valor] : cambios.a_definir) {
+        if (nombre == variable) definida = valor;
+      }
+      EXPECT_EQ(definida, c.area) << c.etiqueta << ": " << variable;
+    }
   }
 }
 

@@ -163,12 +163,12 @@ void Conexion::entregar_evento(const Json& evento) {
 }
 
 void Conexion::terminar() {
-  {
-    std::lock_guard<std::mutex> bloqueo(m_);
-    abierta_ = false;
-    cv_.notify_all();
-  }
+  // The owner hears first: whoever learns from a failed call that Chrome is
+  // gone finds the owner's state (its pages, its flag) saying so already.
   if (al_cerrar_) al_cerrar_();
+  std::lock_guard<std::mutex> bloqueo(m_);
+  abierta_ = false;
+  cv_.notify_all();
 }
 
 }  // namespace navegador::cdp

@@ -43,7 +43,8 @@ class Conexion {
   using AlCerrar = std::function<void()>;
 
   // Starts the reader thread at once. With a trace, every message both ways
-  // is written to it as it goes.
+  // is written to it as it goes. When the connection ends, `al_cerrar` runs
+  // on the reader thread before the calls still waiting fail.
   Conexion(std::unique_ptr<Transporte> transporte, ManejadorEventos eventos, AlCerrar al_cerrar,
            std::unique_ptr<Traza> traza = nullptr);
   ~Conexion();  // closes and joins the reader

@@ -29,14 +29,11 @@ std::string unir(std::string_view base, std::string_view componente) {
   return texto_de(ruta_de(base) / ruta_de(componente));
 }
 
-// A fresh profile asks nothing, reaches no Google service on its own and
-// does not slow down pages that are not in front.
+// A fresh profile asks nothing and does not slow down pages that are not in
+// front.
 const char* const kBanderasSilenciosas[] = {
     "--no-first-run",
     "--no-default-browser-check",
-    "--disable-background-networking",
-    "--disable-component-update",
-    "--disable-sync",
     "--disable-default-apps",
     "--disable-extensions",
     "--disable-client-side-phishing-detection",
@@ -53,8 +50,40 @@ const char* const kBanderasSilenciosas[] = {
     "--no-startup-window",
 };
 
+// The browser holds the lawyer's session: it talks to the sites the work
+// opens and to nobody else. Each of Chrome's own services below called
+// Google during a whole download (or while idle a few seconds) on Chromium
+// 156, as its network log (--log-net-log) shows, or is one the lawyer never
+// uses in this browser.
+//
+// Two of them have no switch of their own: at every start Chrome lists the
+// Google accounts in its cookies (and keeps retrying) whatever the sign-in
+// settings say, and, with updates off, still asks on demand for the catalogue
+// of its on-device language model. Their servers become an address of this
+// computer at a port Chrome refuses to use (1), so those requests end inside
+// Chrome, before any lookup or connection.
+const char* const kSinLlamadasPropias[] = {
+    "--disable-background-networking",
+    "--disable-component-update",
+    "--disable-sync",
+    "--disable-domain-reliability",
+    "--disable-field-trial-config",
+    "--gaia-url=https://127.0.0.1:1",
+    "--component-updater=url-source=https://127.0.0.1:1",
+    // The form-filling server (asked about every form, the sign-on's too),
+    // the page hints and their models, the network clock, casting and
+    // translation.
+    "--disable-features=AutofillServerCommunication,OptimizationHints,NetworkTimeServiceQuerying,MediaRouter,"
+    "DialMediaRouteProvider,Translate",
+};
+
 // PDFs are saved as downloads instead of being shown in the built-in viewer.
-const char* const kPreferencias = R"({"plugins":{"always_open_pdf_externally":true}})";
+// No spelling dictionary is fetched from Google (the first field typed into
+// asked for one), and a page that does not load is not followed by a lookup
+// of google.com to tell whether the network works.
+const char* const kPreferencias =
+    R"({"plugins":{"always_open_pdf_externally":true},)"
+    R"("spellcheck":{"dictionaries":[],"dictionary":""},"alternate_error_pages":{"enabled":false}})";
 
 // Attempts at a free random folder name before giving up.
 constexpr int kIntentosNombre = 16;
@@ -104,9 +133,21 @@ bool es_archivo(const std::string& ruta) {
   return fs::is_regular_file(ruta_de(ruta), ec);
 }
 
-#ifdef _WIN32
-// Chrome's temporary area, inside the profile.
+// Chrome's temporary area, inside the profile: what Chrome leaves there when
+// it is killed (its org.chromium.Chromium.* folder with the socket of its
+// single instance, its shared memory) goes away with the profile.
 std::string temporales_de(const std::string& perfil) { return unir(perfil, "tmp"); }
+
+#ifndef _WIN32
+// Chrome puts the socket of its single instance in a folder of its temporary
+// area, "{area}/org.chromium.Chromium.XXXXXX/SingletonSocket" (the longest
+// such name in the Chrome family), and aborts at start when that path does
+// not fit a socket address (108 bytes, the final NUL included).
+constexpr std::size_t kLargoMaximoSocket = 107;
+constexpr std::size_t kLargoSocketEnElArea =
+    std::string_view("/org.chromium.Chromium.XXXXXX/SingletonSocket").size();
+
+bool cabe_el_socket(const std::string& area) { return area.size() + kLargoSocketEnElArea <= kLargoMaximoSocket; }
 #endif
 
 void crear_carpetas(const std::string& ruta) {
@@ -173,19 +214,21 @@ std::vector<std::string> entorno_del_hijo(const std::vector<std::string>& actual
 CambiosEntorno entorno_chrome(const OpcionesLanzamiento& opciones, const std::string& perfil) {
   CambiosEntorno cambios;
   cambios.prefijos_a_quitar = opciones.sin_variables_con_prefijo;
-#ifdef _WIN32
-  const std::string temporales = temporales_de(perfil);
-  cambios.a_definir = {{"TEMP", temporales}, {"TMP", temporales}};
-#else
+#ifndef _WIN32
   // Without these, Chrome keeps crash reports and settings under
   // ~/.config/chromium, caches under ~/.cache and its certificate store under
-  // ~/.local/share/pki, outside the profile that is removed at close. Its
-  // temporary area stays where it is: the socket Chrome keeps there must
-  // have a short path, and it holds nothing of the session.
+  // ~/.local/share/pki, outside the profile that is removed at close.
   cambios.a_definir = {{"XDG_CONFIG_HOME", unir(perfil, "config")},
                        {"XDG_CACHE_HOME", unir(perfil, "cache")},
                        {"XDG_DATA_HOME", unir(perfil, "datos")}};
 #endif
+  const std::string temporales = temporales_de(perfil);
+#ifndef _WIN32
+  // Under a temporary area too deep for the socket, Chrome keeps the one it
+  // inherits (as it would on its own) rather than not start.
+  if (!cabe_el_socket(temporales)) return cambios;
+#endif
+  for (const char* variable : {"TMPDIR", "TMP", "TEMP"}) cambios.a_definir.emplace_back(variable, temporales);
   return cambios;
 }
 
@@ -194,6 +237,7 @@ std::vector<std::string> argumentos_chrome(const OpcionesLanzamiento& opciones, 
   std::vector<std::string> argumentos{"--user-data-dir=" + perfil,
                                       "--crash-dumps-dir=" + unir(perfil, "informes")};
   argumentos.insert(argumentos.end(), std::begin(kBanderasSilenciosas), std::end(kBanderasSilenciosas));
+  argumentos.insert(argumentos.end(), std::begin(kSinLlamadasPropias), std::end(kSinLlamadasPropias));
   if (opciones.headless) argumentos.emplace_back("--headless=new");
   // Chrome refuses to start as root with its sandbox on; users are never root.
   if (superusuario) argumentos.emplace_back("--no-sandbox");
@@ -215,9 +259,7 @@ PerfilTemporal::PerfilTemporal(const std::string& prefijo) {
   }
   if (ruta_.empty()) throw ErrorLanzamiento("No pude crear la carpeta temporal del perfil de Chrome");
   try {
-#ifdef _WIN32
     crear_carpetas(temporales_de(ruta_));
-#endif
     crear_carpetas(unir(ruta_, "Default"));
     escribir_archivo(unir(unir(ruta_, "Default"), "Preferences"), kPreferencias);
   } catch (const std::exception& e) {

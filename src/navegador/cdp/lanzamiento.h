@@ -19,7 +19,9 @@ struct OpcionesLanzamiento {
   // variable MI_CHROME"): the messages about a Chrome that is missing or does
   // not start say it. Empty: they name no setting.
   std::string ajuste_chrome;
-  // Added after the library's own flags (for instance the window arguments).
+  // Added after the library's own flags (for instance the window arguments);
+  // a --disable-features among them replaces the library's own list, since
+  // Chrome keeps the last.
   std::vector<std::string> argumentos;
   // Environment variables Chrome must not inherit: every one whose name
   // starts with one of these (ignoring case on Windows, as the system does).
@@ -45,19 +47,20 @@ std::string encontrar_chrome(const OpcionesLanzamiento& opciones = {});
 std::string pista_ajuste_chrome(const OpcionesLanzamiento& opciones, const std::string& pedido);
 
 // The command line after the pipe argument: the profile, the quiet-profile
-// flags, headless and sandbox as asked and allowed, then the caller's own.
+// flags, the flags that keep Chrome from calling Google on its own, headless
+// and sandbox as asked and allowed, then the caller's own.
 std::vector<std::string> argumentos_chrome(const OpcionesLanzamiento& opciones, const std::string& perfil,
                                            bool superusuario);
 
 // Chrome's environment: ours without the variables the caller keeps from it,
 // and with every place Chrome writes on its own (configuration, caches,
-// crash reports, certificates) inside the profile, so that nothing of a
-// session is left in the user's home.
+// crash reports, certificates, its temporary area) inside the profile, so
+// that nothing of a session is left in the user's home or temporary folder.
 CambiosEntorno entorno_chrome(const OpcionesLanzamiento& opciones, const std::string& perfil);
 
 // A fresh folder under the temporary area, holding a profile whose
-// preferences send PDFs to the downloads instead of the built-in viewer (and,
-// on Windows, with the folder Chrome takes as its temporary area).
+// preferences send PDFs to the downloads instead of the built-in viewer, and
+// the folder Chrome takes as its temporary area.
 // Removed when the object goes unless ownership is passed on with `soltar`.
 class PerfilTemporal {
  public:

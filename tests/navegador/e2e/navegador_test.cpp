@@ -14,6 +14,7 @@
 #include <fstream>
 #include <future>
 #include <set>
+#include <utility>
 #include <sstream>
 #include <thread>
 
@@ -137,9 +138,9 @@ std::unique_ptr<pruebas::Sitio> sitio_con_archivos() {
 // restored afterwards.
 class CarpetaDePrueba {
  public:
-  explicit CarpetaDePrueba(const char* variable)
+  explicit CarpetaDePrueba(const char* variable, std::string ruta = "")
       : variable_(variable),
-        ruta_(pruebas::carpeta_temporal_nueva(variable)),
+        ruta_(ruta.empty() ? pruebas::carpeta_temporal_nueva(variable) : std::move(ruta)),
         habia_(comun::variable_entorno_definida(variable)),
         anterior_(comun::variable_entorno(variable)) {
     comun::definir_variable_entorno(variable_, ruta_);
@@ -169,11 +170,19 @@ class CarpetaDePrueba {
   std::string anterior_;
 };
 
-// The temporary area of this test alone, so that leftovers can be counted.
+// The temporary area of this test alone, so that leftovers can be counted;
+// short, as a user's is, so that Chrome's own temporary files can live in
+// its profile.
 class AreaTemporal : public CarpetaDePrueba {
  public:
-  AreaTemporal() : CarpetaDePrueba("TMPDIR") {}
+  AreaTemporal() : CarpetaDePrueba("TMPDIR", pruebas::carpeta_temporal_corta()) {}
   std::size_t perfiles() const { return contenido().size(); }
+  // What is directly inside, by name.
+  std::set<std::string> nombres() const {
+    std::set<std::string> n;
+    for (const auto& e : fs::directory_iterator(ruta())) n.insert(e.path().filename().string());
+    return n;
+  }
 };
 
 std::string hijos_de_este_proceso() {
@@ -325,8 +334,14 @@ TEST(Lanzamiento, LosPerfilesDeProcesosMuertosSeBorranAlLanzar) {
   navegador->cerrar();
 }
 
+// Killed, Chrome cannot clear its own temporary files (its
+// org.chromium.Chromium.* folder, with the socket of its single instance):
+// they go with the profile, and what else is in the temporary area, even
+// under a name like Chrome's, stays.
 TEST(Lanzamiento, SiChromeMuereLoQueEsperabaFallaEnseguida) {
   AreaTemporal area;
+  const std::set<std::string> ajenas = {"org.chromium.Chromium.ajena", "otra-carpeta"};
+  for (const auto& nombre : ajenas) fs::create_directories(fs::path(area.ruta()) / nombre / "adentro");
   auto navegador = pruebas::lanzar_sin_ventana();
   auto contexto = navegador->nuevo_contexto();
   auto pagina = contexto.nueva_pagina();
@@ -343,6 +358,8 @@ TEST(Lanzamiento, SiChromeMuereLoQueEsperabaFallaEnseguida) {
   EXPECT_TRUE(pagina.cerrada());
   navegador->cerrar();
   EXPECT_FALSE(fs::exists(perfil));
+  EXPECT_EQ(area.nombres(), ajenas);
+  for (const auto& nombre : ajenas) EXPECT_TRUE(fs::exists(fs::path(area.ruta()) / nombre / "adentro")) << nombre;
 }
 
 // ---- Contexts: cookies and downloads -----------------------------------------
