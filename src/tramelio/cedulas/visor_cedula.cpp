@@ -252,10 +252,12 @@ bool descarga_parece_cedula(navegador::Descarga& descarga) {
 // (a "blob:" one says nothing), its title or its download's name.
 std::string otra_cedula_en_apertura(AperturaCedula& a, const IdentidadCedula& identidad) {
   std::string dice = comun::empieza_con(a.url, "blob:") ? "" : a.url;
-  if (a.descarga) dice += " " + a.descarga->nombre_sugerido();
+  // Chars, not " ": GCC 12 at -O3 takes a one-letter literal before a
+  // temporary string for an overlapping copy (-Wrestrict).
+  if (a.descarga) dice += ' ' + a.descarga->nombre_sugerido();
   if (a.pagina) {
     try {
-      dice += " " + a.pagina->titulo();
+      dice += ' ' + a.pagina->titulo();
     } catch (const navegador::Error&) {
       // Unreadable says nothing.
     }

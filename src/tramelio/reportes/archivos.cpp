@@ -25,8 +25,9 @@ Destino destino_de(const Reporte& reporte) {
 }
 
 // The first report of a second has no number; the next ones "_2", "_3" …
+// ('_', not "_": GCC 12 at -O3 warns of an overlapping copy otherwise.)
 std::string nombre_numerado(const Destino& d, const std::string& marca, int numero, const char* extension) {
-  const std::string sufijo = numero > 1 ? "_" + std::to_string(numero) : "";
+  const std::string sufijo = numero > 1 ? '_' + std::to_string(numero) : std::string();
   return comun::unir_ruta(d.carpeta, d.prefijo + marca + sufijo + extension);
 }
 
