@@ -50,8 +50,10 @@ std::string id_cedula_en_texto(const std::string& texto_fila);
 // The notices shown now, top first, read in one script call per try; empty
 // after 40 s without any, and once the page no longer waits for the portal
 // (what it asked for since its network mark) or the network deadline passed
-// (with a diagnostic copy of the page). Never fails.
-std::vector<Cedula> obtener_cedulas_visibles(navegador::Pagina& page);
+// (with a diagnostic copy of the page). Never fails. `como_termino`, when
+// given, tells which: `sin_cambio` for a list the portal answered without
+// notices, `sin_respuesta` for one still on its way (or a page gone).
+std::vector<Cedula> obtener_cedulas_visibles(navegador::Pagina& page, RespuestaPortal* como_termino = nullptr);
 
 // Shows the next page of the list: `avanzo` only when the notices shown
 // changed; `ultima_pagina` when no live next control is left or every one

@@ -607,6 +607,30 @@ TEST_F(Cedulas, UnRecorridoQueNoPasaDeLaPagina2NoMueveLaReferenciaNiDescartaLasP
   EXPECT_TRUE(reporte()["errores"].empty()) << reporte()["errores"];
 }
 
+// The list's first page still waits for the portal at the network deadline:
+// that is no empty list. The run says the walk stopped there and counts it
+// as an error, the reference stays, and the next run saves every new notice.
+TEST_F(Cedulas, UnaPrimeraPaginaQueNoLlegaNoEsUnaListaSinCedulasNuevas) {
+  e2e::usar_escenario("demo");
+  sembrar_registro(R"({"ultima_cedula_id": "20241230000133", "cedulas": {}})");
+  opciones_.entorno["QUELVO_PLAZO_RED"] = "3";
+  respuesta_lenta(portal_simulado::RespuestaDe::pagina_notificaciones, 1, "", 12000, 1);
+
+  const auto cortada = chequear();
+  EXPECT_TRUE(en_orden(cortada, {"=== Página de notificaciones 1 ===",
+                                 "⚠️ El recorrido de notificaciones quedó incompleto en la página 1",
+                                 "No muevo la referencia ni descarto cédulas para reintentar"}));
+  EXPECT_EQ(cortada.salida.find("Nueva referencia actualizada"), std::string::npos) << cortada.salida;
+  EXPECT_EQ(registro()["ultima_cedula_id"], "20241230000133");
+  EXPECT_EQ(reporte()["resumen"]["errores"], 1) << cortada.salida;
+
+  opciones_.entorno.erase("QUELVO_PLAZO_RED");
+  const auto e = chequear();
+  EXPECT_TRUE(en_orden(e, {"Descargando cédula nueva: 20250105000151", "Descargando cédula nueva: 20250102000139",
+                           "Referencia encontrada: 20241230000133", "Se descargaron 4 cédula(s) nueva(s)."}));
+  verificar_cada_una(e, registro(), {"20250105000151", "20250104000148", "20250103000140", "20250102000139"});
+}
+
 // Every notice's PDF comes later than the pause that waits for its viewer
 // (and for its download): each one is waited for, through a blob: page, a tab
 // on the PDF and a viewer with a download button, and no file holds the PDF

@@ -1,6 +1,10 @@
 // The cause folder's index: how the rows of a run merge into what earlier
 // runs left, how the page shows texts and links that come from the portal,
 // and what the check of a folder finds (and that it changes nothing).
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -352,6 +356,47 @@ TEST(Indice, UnNombreQueSaleDeLaCarpetaEsInvalidoYNoSeLee) {
   const std::string otra_via = comun::unir_ruta(base, "atajo");
   std::filesystem::create_directory_symlink(comun::ruta(carpeta), comun::ruta(otra_via));
   EXPECT_EQ(tramelio::revisar_carpeta_causa(otra_via).archivos_revisados, 2);
+}
+
+// Under a document's name stands something that is no file (a pipe left
+// there by hand): the check never opens it, since reading one waits for
+// whoever writes to it, and names the document as missing. Here a writer
+// does send the document's very bytes, so a check that read it would take it
+// for the document.
+TEST(Indice, LoQueNoEsUnArchivoBajoElNombreDeUnDocumentoNoSeAbre) {
+  const std::string carpeta = comun::unir_ruta(pruebas::carpeta_temporal_nueva("tubo"), "Ccc_1_2025");
+  comun::crear_carpetas(carpeta);
+  escribir(carpeta, "2025-03-05 Uno.pdf", "%PDF-1.4 uno.");
+  const std::string bytes = "%PDF-1.4 tubo.";
+  escribir(carpeta, "molde.pdf", bytes);
+  std::vector<EntradaIndice> entradas;
+  for (const char* nombre : {"2025-03-05 Uno.pdf", "2025-03-04 Tubo.pdf"}) {
+    tramelio::DesenlaceDocumento d{.guardado = true, .archivo = nombre};
+    const std::string fuente = nombre == std::string("2025-03-05 Uno.pdf") ? nombre : "molde.pdf";
+    d.sha256 = comun::sha256_hex_de_archivo(comun::unir_ruta(carpeta, fuente), &d.tamano);
+    entradas.push_back(tramelio::entrada_de_documento(std::string("05/03/2025\nDetalle:\n") + nombre, "", d, kHoy));
+  }
+  tramelio::anotar_en_indice(carpeta, "CCC 1/2025", entradas);
+  std::filesystem::remove(comun::ruta(comun::unir_ruta(carpeta, "molde.pdf")));
+  const std::string tubo = comun::unir_ruta(carpeta, "2025-03-04 Tubo.pdf");
+  ASSERT_EQ(::mkfifo(tubo.c_str(), 0600), 0);
+  std::thread escritor([&] {
+    const int fd = ::open(tubo.c_str(), O_WRONLY);
+    if (fd < 0) return;
+    [[maybe_unused]] const ssize_t escritos = ::write(fd, bytes.data(), bytes.size());
+    ::close(fd);
+  });
+
+  const tramelio::RevisionCarpeta r = tramelio::revisar_carpeta_causa(carpeta);
+  // The writer goes on whether the check opened the pipe or not.
+  const int lector = ::open(tubo.c_str(), O_RDONLY | O_NONBLOCK);
+  escritor.join();
+  if (lector >= 0) ::close(lector);
+
+  EXPECT_EQ(r.faltantes, std::vector<std::string>{"2025-03-04 Tubo.pdf"});
+  EXPECT_TRUE(r.cambiados.empty());
+  EXPECT_EQ(r.bytes_leidos, std::string("%PDF-1.4 uno.").size());
+  EXPECT_FALSE(r.integra());
 }
 
 // A download and a check of one cause, in two programs, each with its own

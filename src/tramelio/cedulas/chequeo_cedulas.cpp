@@ -206,7 +206,8 @@ bool recorrer_pagina(Corrida& c, navegador::Pagina& notif, int n, bool& buscando
   c.resumen.paginas_recorridas = n;
   comun::imprimir("");
   comun::imprimir("=== Página de notificaciones " + std::to_string(n) + " ===");
-  const std::vector<Cedula> cedulas = obtener_cedulas_visibles(notif);
+  RespuestaPortal lectura = RespuestaPortal::cumplida;
+  const std::vector<Cedula> cedulas = obtener_cedulas_visibles(notif, &lectura);
   if (n == 1 && !cedulas.empty()) {
     c.propia = cedulas.front().id_cedula;
     comun::imprimir("Referencia inicial de esta corrida fijada en primera cédula visible: " + *c.propia);
@@ -219,6 +220,10 @@ bool recorrer_pagina(Corrida& c, navegador::Pagina& notif, int n, bool& buscando
     }
     // The list got here by a move to its next page: an empty one is a page that did not arrive.
     if (n > 1) recorrido_incompleto(c, n, "la página no mostró cédulas");
+    // The first page still on its way is no empty list either.
+    if (n == 1 && lectura == RespuestaPortal::sin_respuesta) {
+      recorrido_incompleto(c, n, "el portal no mostró la lista en " + texto_plazo_red());
+    }
     return false;
   }
   const std::set<std::string> hechas = reintentar(c, notif, n, cedulas);

@@ -130,7 +130,10 @@ std::string obtener_anio_notificaciones(Pagina& page) {
   }
 }
 
-std::vector<Cedula> obtener_cedulas_visibles(Pagina& page) {
+std::vector<Cedula> obtener_cedulas_visibles(Pagina& page, RespuestaPortal* como_termino) {
+  const auto contar = [&](RespuestaPortal r) {
+    if (como_termino) *como_termino = r;
+  };
   const std::string anio_base = obtener_anio_notificaciones(page);
   const auto leer = [&] {
     try {
@@ -147,7 +150,10 @@ std::vector<Cedula> obtener_cedulas_visibles(Pagina& page) {
   for (int lectura = 0; lectura < kLecturas; ++lectura) {
     if (lectura > 0) comun::esperar_ms(kEntreLecturasMs);
     const std::vector<Cedula> cedulas = leer();
-    if (!cedulas.empty()) return detectadas(cedulas, std::to_string(lectura * kEntreLecturasMs / 1000));
+    if (!cedulas.empty()) {
+      contar(RespuestaPortal::cumplida);
+      return detectadas(cedulas, std::to_string(lectura * kEntreLecturasMs / 1000));
+    }
   }
   // A list still on its way is no empty list.
   std::vector<Cedula> cedulas;
@@ -157,9 +163,11 @@ std::vector<Cedula> obtener_cedulas_visibles(Pagina& page) {
         page, [&] { return !(cedulas = leer()).empty(); }, kEntreLecturasMs, 0);
     const auto extra = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - desde);
     const int nominal = (kLecturas - 1) * kEntreLecturasMs / 1000;
+    contar(r);
     if (r == RespuestaPortal::cumplida) return detectadas(cedulas, std::to_string(nominal + extra.count()));
   } catch (const std::exception&) {
-    // The page or the browser went away: nothing more to see.
+    // The page or the browser went away: nothing more to see, and no list that ended.
+    contar(RespuestaPortal::sin_respuesta);
   }
   diagnosticar_lista_sin_cedulas(page);
   return {};

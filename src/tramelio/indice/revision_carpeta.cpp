@@ -59,6 +59,13 @@ void revisar_documento(RevisionCarpeta& r, const std::string& carpeta, const Ent
     return;
   }
   ++r.archivos_revisados;
+  // Only a file is read: a pipe or a device under the document's name would
+  // hold the check until someone writes to it, and is no document anyway.
+  std::error_code ec;
+  if (!fs::is_regular_file(fs::status(comun::ruta(ruta), ec))) {
+    r.faltantes.push_back(e.archivo);
+    return;
+  }
   std::uint64_t leidos = 0;
   std::string sha;
   try {
