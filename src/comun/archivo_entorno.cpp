@@ -142,7 +142,12 @@ class Lector {
 
 }  // namespace
 
-ParesEntorno leer_pares_entorno(std::string_view contenido) { return Lector(contenido).leer(); }
+ParesEntorno leer_pares_entorno(std::string_view contenido) {
+  // A byte-order mark (Notepad writes one) is no part of the first key.
+  constexpr std::string_view kMarcaUtf8 = "\xEF\xBB\xBF";
+  if (contenido.substr(0, kMarcaUtf8.size()) == kMarcaUtf8) contenido.remove_prefix(kMarcaUtf8.size());
+  return Lector(contenido).leer();
+}
 
 void cargar_archivo_entorno(std::string_view ruta_utf8, const std::vector<std::string>& claves) {
   if (!existe(ruta_utf8)) return;

@@ -30,6 +30,8 @@ const CasoEntorno kCasos[] = {
     {"fines de línea de Windows", "A=1\r\nB=2\r\n", {{"A", "1"}, {"B", "2"}}},
     {"signo pesos sin expandir", "P=a${HOME}b", {{"P", "a${HOME}b"}}},
     {"igual dentro del valor", "P=a=b", {{"P", "a=b"}}},
+    // Windows' Notepad starts a UTF-8 file with a byte-order mark.
+    {"marca de orden de bytes", "\xEF\xBB\xBFLEX_USUARIO=ana\r\nB=2", {{"LEX_USUARIO", "ana"}, {"B", "2"}}},
 };
 
 TEST(ArchivoEntorno, LecturaComoLosLectoresDotenv) {
