@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "comun/archivos.h"
+#include "comun/detencion.h"
 #include "comun/errores.h"
 #include "comun/rutas.h"
 #include "comun/salida.h"
@@ -160,6 +161,7 @@ std::vector<Cedula> obtener_cedulas_visibles(Pagina& page) {
     if (r == RespuestaPortal::cumplida) return detectadas(cedulas, std::to_string(nominal + extra.count()));
   } catch (const std::exception&) {
     // The page or the browser went away: nothing more to see.
+    comun::detener_si_se_pidio();
   }
   diagnosticar_lista_sin_cedulas(page);
   return {};
