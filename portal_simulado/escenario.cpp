@@ -173,6 +173,7 @@ Paginacion leer_paginacion(Lector l) {
                           {"deshabilitada", EnUltima::deshabilitada},
                           {"inerte", EnUltima::inerte},
                           {"recarga", EnUltima::recarga}});
+  x.ultima = l.booleano("ultima", x.ultima);
   x.mecanica = l.opcion("mecanica", x.mecanica, {{"enlaces", Mecanica::enlaces}, {"js", Mecanica::js}});
   x.demora_ms = static_cast<int>(l.entero("demora_ms", x.demora_ms));
   l.terminar();

@@ -209,6 +209,7 @@ struct Paginacion {
   bool anterior = true;  // the previous-page control beside the next one
   Posicion posicion = Posicion::abajo;
   EnUltima en_ultima = EnUltima::deshabilitada;
+  bool ultima = false;  // an "Última" control after the next one, whose title names the last page
   Mecanica mecanica = Mecanica::enlaces;
   int demora_ms = 0;  // the server's delay before a page (or a redrawn table) arrives
 };

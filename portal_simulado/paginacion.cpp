@@ -11,6 +11,7 @@ struct Control {
   std::string interior;  // inner HTML
   std::string clases;
   std::string aria;  // aria-label
+  std::string titulo;  // title
   bool boton = false;
   bool solo_almohadilla = false;  // its href is "#" whatever the mechanics
   int destino = 0;                // the page it shows; 0 = none
@@ -26,6 +27,7 @@ std::string accion(const Control& c, const Paginacion& p, const std::string& exp
 std::string dibujar(const Control& c, const Paginacion& p, const std::string& expediente) {
   std::string atributos = " class=\"" + c.clases + (c.deshabilitado ? " disabled" : "") + "\"";
   if (!c.aria.empty()) atributos += " aria-label=\"" + c.aria + "\"";
+  if (!c.titulo.empty()) atributos += " title=\"" + escapar(c.titulo) + "\"";
   if (c.boton) {
     return "<button type=\"button\"" + atributos + (c.deshabilitado ? " disabled" : "") + " onclick=\"" +
            accion(c, p, expediente) + "\">" + c.interior + "</button>";
@@ -93,6 +95,18 @@ std::string flecha_hacia(const Paginacion& p, const std::string& expediente, boo
   return "<li>" + dibujar(c, p, expediente) + "</li>";
 }
 
+// The control to the last page, disabled on it.
+std::string ultima(const Paginacion& p, const std::string& expediente, int actual, int total) {
+  if (!p.ultima) return "";
+  Control c;
+  c.interior = "Última";
+  c.clases = "flecha flecha-ultima";
+  c.titulo = "Última página (" + std::to_string(total) + ")";
+  c.destino = total;
+  c.deshabilitado = actual == total;
+  return "<li>" + dibujar(c, p, expediente) + "</li>";
+}
+
 std::string numeros(const Paginacion& p, const std::string& expediente, int actual, int total) {
   if (!p.numeros) return "";
   int desde = 1;
@@ -129,6 +143,7 @@ std::string barra_paginacion(const Paginacion& p, const std::string& expediente,
   if (p.anterior) html += flecha_hacia(p, expediente, false, actual, total);
   html += numeros(p, expediente, actual, total);
   html += flecha_hacia(p, expediente, true, actual, total);
+  html += ultima(p, expediente, actual, total);
   return html + "</ul></div>\n";
 }
 

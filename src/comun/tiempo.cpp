@@ -5,9 +5,9 @@
 #include <ctime>
 #include <iomanip>
 #include <sstream>
-#include <thread>
 
 #include "comun/ajustes.h"
+#include "comun/detencion.h"
 
 namespace comun {
 namespace {
@@ -78,13 +78,25 @@ thread_local std::int64_t ms_esperados = 0;
 
 std::int64_t ms_esperados_en_este_hilo() { return ms_esperados; }
 
-void esperar_ms(int ms) {
+namespace {
+
+// True when a stop cut the pause short.
+bool pausar(int ms) {
   const int escalados = ms_escalados(ms);
-  if (escalados <= 0) return;
+  if (escalados <= 0) return detencion_pedida();
   const auto inicio = std::chrono::steady_clock::now();
-  std::this_thread::sleep_for(std::chrono::milliseconds(escalados));
+  const bool detenida = dormir_salvo_detencion(std::chrono::milliseconds(escalados));
   ms_esperados += std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio).count();
+  return detenida;
 }
+
+}  // namespace
+
+void esperar_ms(int ms) {
+  if (pausar(ms)) throw TareaDetenida();
+}
+
+void esperar_ms_salvo_detencion(int ms) { pausar(ms); }
 
 int tiempo_limite_navegador_ms(int ms) {
   const int piso = std::min(ms, std::max(kPisoTiempoLimiteMs, ms / kFraccionMinimaTiempoLimite));

@@ -31,8 +31,14 @@ std::string hora_local(Instante t = Reloj::now());
 // seconds allowed and dropped); nothing when the text is not such a time.
 std::optional<Instante> leer_marca_local(std::string_view texto);
 
-// A fixed pause of the portal dialogue, multiplied by the wait scale.
+// A fixed pause of the portal dialogue, multiplied by the wait scale. A stop
+// of the task (comun/detencion.h) ends it at once with TareaDetenida, also
+// one asked before it: what the pause let settle must not be taken as settled.
 void esperar_ms(int ms);
+
+// The same pause on a task's way out (the last screen left in view before the
+// browser closes): a stop cuts it short, without a throw.
+void esperar_ms_salvo_detencion(int ms);
 
 // The milliseconds this thread has slept in esperar_ms so far: what a
 // measurement subtracts to get the engine's own time beyond the fixed pauses.

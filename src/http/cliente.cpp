@@ -21,13 +21,15 @@ struct Flujo {
         al_tener_cabeceras(cabeceras),
         al_recibir(cuerpo),
         limite_sin_datos(solicitud.tiempo_sin_datos),
-        tamano_maximo(solicitud.tamano_maximo) {}
+        tamano_maximo(solicitud.tamano_maximo),
+        interrumpir(solicitud.interrumpir) {}
 
   const detalle::SesionCurl& sesion;
   const std::function<bool(const Cabeceras&)>& al_tener_cabeceras;
   const std::function<void(std::string_view)>& al_recibir;
   Milisegundos limite_sin_datos;
   std::uint64_t tamano_maximo;
+  const std::function<bool()>& interrumpir;
   std::uint64_t recibidos = 0;
   RelojMonotono::time_point ultimo_dato = RelojMonotono::now();
   detalle::LectorCabeceras lector;
@@ -35,6 +37,7 @@ struct Flujo {
   bool detenido = false;
   bool sin_datos = false;
   bool excedido = false;
+  bool interrumpida = false;
   std::exception_ptr error;
 
   // A piece that would take the body past the ceiling is refused whole.
@@ -96,6 +99,13 @@ std::size_t al_llegar_cuerpo(char* datos, std::size_t, std::size_t n, void* usua
 
 int al_avanzar(void* usuario, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   auto& flujo = *static_cast<Flujo*>(usuario);
+  try {
+    flujo.interrumpida = flujo.interrumpir && flujo.interrumpir();
+  } catch (...) {
+    flujo.error = std::current_exception();
+    return kAbortarProgreso;
+  }
+  if (flujo.interrumpida) return kAbortarProgreso;
   if (flujo.limite_sin_datos.count() <= 0) return 0;
   flujo.sin_datos = RelojMonotono::now() - flujo.ultimo_dato >= flujo.limite_sin_datos;
   return flujo.sin_datos ? kAbortarProgreso : 0;
@@ -113,6 +123,7 @@ Cabeceras obtener_en_flujo(const Solicitud& solicitud, const std::function<bool(
   flujo.ultimo_dato = RelojMonotono::now();
   const CURLcode codigo = sesion.ejecutar();
   if (flujo.error) std::rethrow_exception(flujo.error);
+  if (flujo.interrumpida) throw Interrumpida("La solicitud HTTP se abandonó a pedido");
   if (flujo.detenido) return *flujo.entregadas;
   // curl itself refuses a declared length above the ceiling, before the body.
   if (flujo.excedido || codigo == CURLE_FILESIZE_EXCEEDED) {

@@ -31,6 +31,11 @@ class TamanoExcedido : public Error {
  public:
   using Error::Error;
 };
+// The request's `interrumpir` asked to give the transfer up.
+class Interrumpida : public Error {
+ public:
+  using Error::Error;
+};
 
 using Milisegundos = std::chrono::milliseconds;
 
@@ -63,6 +68,10 @@ struct Solicitud {
   // declared length above it fails before any byte of the body, a body that
   // grows past it is cut at once. Either way TamanoExcedido.
   std::uint64_t tamano_maximo = 0;
+  // Looked at while the transfer runs (often while data flows, about once a
+  // second while none does, connecting included): true gives it up with
+  // Interrumpida. Empty: never.
+  std::function<bool()> interrumpir;
 };
 
 struct Cabeceras {
@@ -77,7 +86,8 @@ struct Respuesta : Cabeceras {
 };
 
 // Reads the whole answer into memory. Any status is an answer; throws
-// TiempoAgotado, TamanoExcedido or Error on a network failure.
+// TiempoAgotado, TamanoExcedido or Error on a network failure, Interrumpida
+// when the request's `interrumpir` said so.
 Respuesta obtener(const Solicitud& solicitud);
 
 // Streams the answer. `al_tener_cabeceras` is called once, with the final

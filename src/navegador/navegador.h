@@ -206,7 +206,8 @@ class Contexto {
   // reads the whole body within `tiempo`. The body lives in memory, so a
   // caller that fetches what it does not control gives `tamano_maximo` (bytes;
   // 0 = no limit): a longer body fails with Error at once. Any status is an
-  // answer; throws TiempoAgotado, or Error on a network failure.
+  // answer; throws TiempoAgotado, or Error on a network failure or when a
+  // stop of the task (comun/detencion.h) gave it up.
   RespuestaHttp get(const std::string& url, Milisegundos tiempo = kTiempoAccion, std::uint64_t tamano_maximo = 0);
 
   void cerrar();

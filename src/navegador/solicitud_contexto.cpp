@@ -1,5 +1,6 @@
 // The context's own GET: outside any page, on the HTTP client, carrying the
 // context's cookies by their domains and paths as the browser would send them.
+#include "comun/detencion.h"
 #include "http/cliente.h"
 #include "navegador/internos.h"
 
@@ -16,6 +17,8 @@ RespuestaHttp Contexto::get(const std::string& url, Milisegundos tiempo, std::ui
   s.tiempo_sin_datos = tiempo;
   s.tiempo_total = tiempo;
   s.tamano_maximo = tamano_maximo;
+  // A stop of the task gives the request up (an Error, which the task takes for the stop).
+  s.interrumpir = comun::detencion_pedida;
   try {
     http::Respuesta r = http::obtener(s);
     return {r.status, std::move(r.url), std::move(r.valores), std::move(r.cuerpo)};

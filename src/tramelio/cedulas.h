@@ -165,7 +165,10 @@ void quitar_cedula_pendiente(const std::string& id_cedula);
 // The notices check (console option 6, the desktop's "Chequear cédulas"):
 // asks for the credentials, walks the list from the newest notice down to
 // the last run's reference, saves every notice that is new and the ones that
-// failed before, and writes its report.
-void chequear_y_descargar_cedulas();
+// failed before, and writes its report; returns where it wrote it. A stop
+// asked of it (progreso::pedir_detencion) ends the walk as one that did not
+// complete: the reference and the notices to retry stay as they were, and
+// the report says it was stopped.
+ReporteDeCorrida chequear_y_descargar_cedulas();
 
 }  // namespace tramelio

@@ -20,6 +20,7 @@
 #include "http/cliente.h"
 #include "navegador/navegador.h"
 #include "tramelio/descarga/pool_descargas.h"
+#include "tramelio/progreso.h"
 #include "tramelio/tipos.h"
 
 namespace tramelio {
@@ -98,8 +99,9 @@ struct DesenlaceDocumento {
   std::string motivo_pendiente;
 };
 
-// Never throws: a failure becomes a pending entry and false. `desenlace`,
-// when given, receives what became of the document.
+// A failure becomes a pending entry and false. `desenlace`, when given,
+// receives what became of the document. Throws only TareaDetenida: a
+// transfer a stop gave up leaves nothing (no pending entry, no temporary).
 bool descargar_archivo_http(const std::string& href_descargar, const std::string& texto_fila,
                             const std::string& carpeta_descargas, const std::string& archivo_pendientes,
                             const MapaCookies& cookies_dict, const std::optional<int>& fila_idx,
@@ -132,12 +134,14 @@ struct ResultadoPagina {
 class IndiceDelRecorrido;
 
 // `indice`, when given, is told of every proceeding row of the page and of
-// what becomes of its document.
+// what becomes of its document; `documentos`, of every document handed over
+// and of how it settled.
 ResultadoPagina descargar_documentos_pagina_actual(navegador::Pagina& page, const Causa& causa, bool excluir_cedulas,
                                                    PoolDescargas* executor,
                                                    std::vector<TrabajoDescarga>& futuros_multimedia,
                                                    const std::shared_ptr<const MapaCookies>& cookies_dict,
-                                                   IndiceDelRecorrido* indice = nullptr);
+                                                   IndiceDelRecorrido* indice = nullptr,
+                                                   const std::shared_ptr<progreso::CuentaDocumentos>& documentos = nullptr);
 
 // The sign-on or public-query address tests of a lost login.
 bool url_indica_sesion_perdida(const std::string& url);
@@ -156,6 +160,13 @@ void fallar_si_navegador_perdido(const navegador::Error& e);
 Avance intentar_avanzar_pagina_actuaciones(navegador::Pagina& page, int pagina_siguiente);
 
 // ---- Moving to another page: what the walks over a list of pages share -----------
+
+// How many pages the table has, when the paginator on screen shows it while
+// page `pagina` is shown: a last-page control names the number, or the page
+// numbers end at `pagina` with no live next control. Nothing otherwise: a
+// paginator that shows a window of numbers, or whose next arrow is still
+// live, says nothing of where the table ends. Never guessed.
+std::optional<int> ultima_pagina_a_la_vista(navegador::Pagina& page, int pagina);
 
 // After a click that asks the portal for another page (page.marcar_red()
 // just before it): `cumplida` as soon as the page signature is present and
@@ -221,6 +232,18 @@ struct CompletitudDescarga {
 // `total`, `todas_registradas`, in this order.
 comun::Registro a_registro(const CompletitudDescarga& completitud);
 
+// A walk that went on from a checkpoint.
+struct Retomada {
+  int desde_pagina = 1;
+  // The documents of the pages it passed over (walked by the run that
+  // stopped), in the cause folder as its index lists them: with this run's,
+  // the whole case file's.
+  int documentos_de_antes = 0;
+};
+
+// `desde_pagina`, `documentos_de_antes`.
+comun::Registro a_registro(const Retomada& retomada);
+
 // What a walk did.
 struct ResumenDescarga {
   int paginas_recorridas = 0;      // pages whose documents were handed over
@@ -229,6 +252,7 @@ struct ResumenDescarga {
   int multimedia_descargados = 0;  // pool jobs that ended with the document in the folder
   int errores = 0;                 // not handed over, failed in the pool, a move that moved nothing
   CompletitudDescarga completitud;  // not among the five counters of the stored form
+  std::optional<Retomada> retomada;  // nor is this
 };
 
 // The five counters, in this order.
@@ -246,7 +270,8 @@ struct MetadatosDescarga {
 
 // `resultado_opcion`, `resultado_fila_index`, `resultado_texto`,
 // `carpeta_causa`, `ultima_actuacion_fecha`, `ultima_actuacion_firma`,
-// `resumen_descarga`, `completitud`, in this order.
+// `resumen_descarga`, `completitud`, `retomada` (null when the walk began at
+// the first page), in this order.
 comun::Registro a_registro(const MetadatosDescarga& metadatos);
 
 ResumenDescarga descargar_todo_el_expediente(navegador::Pagina& page, const Causa& causa, bool excluir_cedulas = false,

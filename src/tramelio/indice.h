@@ -175,6 +175,11 @@ class IndiceDelRecorrido {
   // stopped) counts those rows from the folder's index.
   CompletitudDescarga completitud(bool hasta_el_final, bool paso_por_paginas_ya_bajadas) const;
 
+  // The documents the folder's index lists as saved for rows this walk did
+  // not meet (the pages a resumed walk passed over), that are in the folder.
+  // 0 when the index cannot be read.
+  int documentos_de_filas_no_vistas() const;
+
  private:
   struct Fila {
     std::string texto;

@@ -14,12 +14,16 @@
 // looked at by the task's thread and the pool's.
 #pragma once
 
-#include <atomic>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <variant>
+
+#include "comun/detencion.h"
 
 namespace tramelio::progreso {
 
@@ -30,7 +34,10 @@ enum class TipoTarea { descarga_expediente, chequeo_causas, chequeo_cedulas, alt
 struct TareaIniciada {
   TipoTarea tipo = TipoTarea::descarga_expediente;
   std::string descripcion;  // "CCC 16351/2025", or empty when the task names nothing
-  // A download that goes on from a checkpoint: the page it resumes at.
+  // A download with a checkpoint of its own cause (reference and notices
+  // choice alike): the page it offers to resume at. The walk resumes there
+  // unless the case file chosen is another one than the checkpoint's; the
+  // end says which it was (TareaTerminada::retomada_desde).
   std::optional<int> retomada_desde;
 };
 
@@ -47,7 +54,11 @@ struct PaginaEnCurso {
 enum class EstadoDocumento { guardado, ya_estaba, fallido };
 
 // One document of the case file settled (from the pool's threads). The
-// counts are this task's so far, this one included.
+// counts are this task's so far, this one included. A document abandoned by
+// a stop is no document settled: it is fetched again when the download
+// resumes. In the folder check, each listed document read again: `guardados`
+// the ones that are as saved, `fallidos` the missing or changed ones,
+// `encolados` how many the index lists.
 struct DocumentoTerminado {
   EstadoDocumento estado = EstadoDocumento::guardado;
   std::string nombre;  // the file's name in the cause folder, or the row's text when it failed
@@ -83,7 +94,11 @@ struct TareaTerminada {
   TipoTarea tipo = TipoTarea::descarga_expediente;
   FinTarea fin = FinTarea::completa;
   // What the task did, for the summary: documents or notices saved and
-  // failed, causes with news and with errors, as they apply to the task.
+  // failed, causes with news and with errors, as they apply to the task. The
+  // folder check: the documents as saved, the ones missing, changed or listed
+  // under a name that leads out of the folder (`fallidos`), and the files the
+  // index does not list (`con_error`); its findings are no failure of the
+  // task, which ends `completa`.
   int guardados = 0;
   int fallidos = 0;
   int con_novedades = 0;
@@ -91,6 +106,8 @@ struct TareaTerminada {
   // In a resumed download: the documents of the pages walked before the
   // resume that are in the cause folder (counted once, at the end).
   int de_antes = 0;
+  // A download that went on from a checkpoint: the page it resumed at.
+  std::optional<int> retomada_desde;
   std::string mensaje;  // the failure's or the stop's text; empty when complete
 };
 
@@ -106,13 +123,12 @@ Receptor instalar_receptor(Receptor receptor);
 void emitir(const Evento& evento);
 
 // ---- Stop ------------------------------------------------------------------
+//
+// The flag lives with the paced waits (comun/detencion.h), which it cuts short.
 
-// Thrown at the next place a task looks (between pages, between causes,
-// between notices, inside a document's transfer) once a stop was asked.
-class TareaDetenida : public std::runtime_error {
- public:
-  TareaDetenida() : std::runtime_error("La tarea se detuvo a pedido.") {}
-};
+// Thrown at the next place a task looks (a pause, between pages, between
+// causes, between notices, inside a document's transfer) once a stop was asked.
+using TareaDetenida = comun::TareaDetenida;
 
 // Asks the running task to stop; it ends within a couple of seconds, keeping
 // what the next run needs (the checkpoint, the notices' reference and retry
@@ -123,5 +139,71 @@ void olvidar_detencion();
 bool detencion_pedida();
 // Throws TareaDetenida when a stop was asked.
 void detener_si_se_pidio();
+
+// ---- What the engine's tasks tell through ------------------------------------
+
+// The documents of one task, counted as they settle, from whatever thread
+// settles them. Each one is told as a DocumentoTerminado while its task runs;
+// one that settles after its task ended (a job left running by a failed
+// walk) is counted but not told.
+class CuentaDocumentos {
+ public:
+  void encolado();
+  // `nombre`: the file's name in the cause folder, or the row's text when it failed.
+  void terminado(EstadoDocumento estado, const std::string& nombre);
+  int guardados() const;
+  int fallidos() const;
+  // Its task ended: nothing more is told.
+  void cerrar();
+
+ private:
+  mutable std::mutex m_;
+  int guardados_ = 0;
+  int fallidos_ = 0;
+  int encolados_ = 0;
+  bool abierta_ = true;
+};
+
+// The running task's count; when no task runs (a walk called by itself), a
+// count of its own that tells all the same.
+std::shared_ptr<CuentaDocumentos> documentos_de_la_tarea();
+
+// One task from its start to its end, on the task's thread: TareaIniciada
+// when made (a stop asked before is forgotten), TareaTerminada when it goes,
+// on every way out: the end given to terminar(); else the failure given to
+// fallo() (detenida when a stop was asked, fallida otherwise, with its
+// message and the documents counted so far); else fallida. One made while
+// another runs tells its own two events and touches neither the other's
+// documents nor the stop request.
+class TareaEnCurso {
+ public:
+  explicit TareaEnCurso(TareaIniciada inicio);
+  ~TareaEnCurso();
+  TareaEnCurso(const TareaEnCurso&) = delete;
+  TareaEnCurso& operator=(const TareaEnCurso&) = delete;
+
+  // `fin.tipo` is set to the task's.
+  void terminar(TareaTerminada fin);
+  void fallo(const std::exception& e);
+  CuentaDocumentos& documentos() { return *documentos_; }
+
+ private:
+  TipoTarea tipo_;
+  std::shared_ptr<CuentaDocumentos> documentos_;
+  std::optional<TareaTerminada> fin_;
+};
+
+// Runs `cuerpo(tarea)` as one task: a failure it lets out is the task's
+// (fallo), and goes on out. Returns what the body returns.
+template <class Cuerpo>
+auto correr_como_tarea(TareaIniciada inicio, Cuerpo&& cuerpo) {
+  TareaEnCurso tarea(std::move(inicio));
+  try {
+    return cuerpo(tarea);
+  } catch (const std::exception& e) {
+    tarea.fallo(e);
+    throw;
+  }
+}
 
 }  // namespace tramelio::progreso

@@ -164,6 +164,9 @@ void imprimir_resumen_reporte(const Reporte& reporte);
 struct RutasReporte {
   std::string json;
   std::string txt;
+
+  // The run that wrote them.
+  ReporteDeCorrida corrida() const { return {.ruta_json = json, .ruta_txt = txt}; }
 };
 
 // The closing sequence every check runs once its browser is closed: close
@@ -196,6 +199,12 @@ struct ReporteLeido {
 // logging "No pude leer el último reporte: {e}", when the newest one cannot be read.
 std::optional<ReporteLeido> obtener_ultimo_reporte(std::string_view nombre_accion,
                                                    const RegistroLinea& registrar = comun::imprimir);
+
+// The report one check run wrote, read back; nothing when the run wrote none.
+// Nothing too, after logging "No pude leer el último reporte: {e}", when it
+// cannot be read.
+std::optional<ReporteLeido> leer_reporte_de_corrida(const ReporteDeCorrida& corrida,
+                                                    const RegistroLinea& registrar = comun::imprimir);
 
 // ---- The summary pop-up's model ------------------------------------------
 

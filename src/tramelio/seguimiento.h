@@ -134,10 +134,17 @@ std::optional<OtroExpediente> abrir_resultado_guardado(navegador::Pagina& consul
 // login fails. Each entry is written back as the one that was loaded, never
 // another of the same cause, and never brought back once removed.
 
+// A stop asked of the check (progreso::pedir_detencion) ends it between
+// causes or in the cause in course, which counts as not checked: its entry
+// stays as it was, and the report says how far the check got.
+//
+// Each returns the report this run wrote, or, when there was nothing to
+// check, that it wrote none and why.
+
 // Every active entry, in the file's order.
-void chequear_causas_lista_seguimiento();
+ReporteDeCorrida chequear_causas_lista_seguimiento();
 // One entry as the caller loaded it (paused or not); nothing: nothing to check.
-void chequear_una_causa_lista_seguimiento(const std::optional<EntradaSeguimiento>& causa_objetivo);
+ReporteDeCorrida chequear_una_causa_lista_seguimiento(const std::optional<EntradaSeguimiento>& causa_objetivo);
 
 // ---- Manual add ------------------------------------------------------------------
 

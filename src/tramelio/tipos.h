@@ -1,7 +1,7 @@
 // The values the engine's subsystems hand one another: the cause, the
 // lawyer's credentials, a proceeding of the case file, the search result that
-// was opened, the reference proceeding a watched cause keeps and a court
-// notice. Plain values: each subsystem reads the stored or outside form of
+// was opened, the reference proceeding a watched cause keeps, a court notice
+// and the report a check run wrote. Plain values: each subsystem reads the stored or outside form of
 // what it owns through its own conversion functions, so nothing here ever
 // looks at a record.
 #pragma once
@@ -21,6 +21,11 @@ struct Causa {
   std::string referencia;
 
   bool operator==(const Causa&) const = default;
+
+  // "CCC 16351/2025", as the lawyer reads it.
+  std::string texto() const { return jurisdiccion + " " + numero + "/" + anio; }
+  // The same, then " | {referencia}" when it has one.
+  std::string texto_con_referencia() const { return texto() + (referencia.empty() ? "" : " | " + referencia); }
 };
 
 // The user as typed without blanks around it; the password exactly as typed.
@@ -87,6 +92,14 @@ struct Cedula {
   std::string autor;
   std::string fecha_txt;  // as the list shows it
   std::string fecha_iso;  // YYYY-MM-DD or "SIN_FECHA"
+};
+
+// What one run of a check left to read: the report it wrote, or why it wrote
+// none. What the summary after that run shows, never an older report.
+struct ReporteDeCorrida {
+  std::optional<std::string> ruta_json;  // nothing: no report
+  std::optional<std::string> ruta_txt;
+  std::string sin_reporte;  // why none: "no hay causas activas", "no se recibió ninguna causa"
 };
 
 }  // namespace tramelio

@@ -1,8 +1,13 @@
 #include "comun/tiempo.h"
 
+#include <chrono>
+#include <cstdint>
 #include <ctime>
+#include <thread>
 
 #include <gtest/gtest.h>
+
+#include "comun/detencion.h"
 
 namespace {
 
@@ -39,3 +44,52 @@ TEST(Tiempo, LecturaDeMarcasLocales) {
 }
 
 }  // namespace
+
+namespace {
+
+// Asks the stop from another thread once `tras` has passed, as the window does.
+class DetencionDesdeOtroHilo {
+ public:
+  explicit DetencionDesdeOtroHilo(std::chrono::milliseconds tras)
+      : hilo_([tras] {
+          std::this_thread::sleep_for(tras);
+          comun::pedir_detencion();
+        }) {}
+  ~DetencionDesdeOtroHilo() {
+    hilo_.join();
+    comun::olvidar_detencion();
+  }
+
+ private:
+  std::thread hilo_;
+};
+
+// Far longer than any test may take: only a stop ends it.
+constexpr int kPausaLarguisima = 600000;
+
+}  // namespace
+
+TEST(Pausas, UnaDetencionCortaLaPausaYLaTareaSeEntera) {
+  ASSERT_GT(comun::ms_escalados(kPausaLarguisima), 1000);
+  {
+    const DetencionDesdeOtroHilo detencion(std::chrono::milliseconds(100));
+    EXPECT_THROW(comun::esperar_ms(kPausaLarguisima), comun::TareaDetenida);
+  }
+  {
+    // On the way out (the browser about to close) the stop only shortens it.
+    const DetencionDesdeOtroHilo detencion(std::chrono::milliseconds(100));
+    EXPECT_NO_THROW(comun::esperar_ms_salvo_detencion(kPausaLarguisima));
+  }
+}
+
+TEST(Pausas, UnaDetencionPedidaAntesSeVeEnLaPausaSiguienteYOlvidadaYaNo) {
+  comun::pedir_detencion();
+  EXPECT_THROW(comun::esperar_ms(kPausaLarguisima), comun::TareaDetenida);
+  EXPECT_THROW(comun::esperar_ms(0), comun::TareaDetenida);
+  EXPECT_THROW(comun::detener_si_se_pidio(), comun::TareaDetenida);
+  comun::olvidar_detencion();
+  EXPECT_NO_THROW(comun::detener_si_se_pidio());
+  const std::int64_t antes = comun::ms_esperados_en_este_hilo();
+  comun::esperar_ms(50);
+  EXPECT_GE(comun::ms_esperados_en_este_hilo() - antes, comun::ms_escalados(50));
+}

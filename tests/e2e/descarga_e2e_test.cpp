@@ -190,7 +190,9 @@ TEST_P(DescargaCompleta, ExpedienteDeVariasPaginasDesdeElEscritorio) {
   const Registro m = descargar();
 
   EXPECT_EQ(claves(m), (V{"resultado_opcion", "resultado_fila_index", "resultado_texto", "carpeta_causa",
-                          "ultima_actuacion_fecha", "ultima_actuacion_firma", "resumen_descarga", "completitud"}));
+                          "ultima_actuacion_fecha", "ultima_actuacion_firma", "resumen_descarga", "completitud",
+                          "retomada"}));
+  EXPECT_TRUE(m["retomada"].is_null());
   EXPECT_EQ(m["resultado_opcion"], 1);
   EXPECT_TRUE(m["resultado_fila_index"].is_number());
   EXPECT_EQ(m["carpeta_causa"], carpeta_causa());

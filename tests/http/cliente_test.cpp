@@ -331,6 +331,37 @@ TEST_F(ClienteHttp, TiemposAgotados) {
   }
 }
 
+// A stop asked from another thread, while the transfer waits or reads.
+TEST_F(ClienteHttp, UnaTransferenciaAbandonadaAPedidoTerminaEnseguida) {
+  pruebas::PuertoSinRespuesta sin_respuesta;
+  const struct {
+    const char* caso;
+    std::string url;
+  } casos[] = {
+      {"servidor que no contesta", url("/colgado")},
+      {"servidor que se calla a mitad del cuerpo", url("/colgado-a-mitad")},
+      {"conexión que nunca se completa", sin_respuesta.url()},
+      {"cuerpo que no termina nunca", url("/enorme")},
+  };
+  for (const auto& c : casos) {
+    std::atomic<bool> abandonar{false};
+    http::Solicitud s = solicitud(c.url);
+    // Far longer than the server keeps any of them waiting: only the stop ends them.
+    s.tiempo_conexion = http::Milisegundos(120000);
+    s.tiempo_sin_datos = http::Milisegundos(120000);
+    s.interrumpir = [&abandonar] { return abandonar.load(); };
+    std::thread pedido([&abandonar] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      abandonar = true;
+    });
+    EXPECT_THROW(http::obtener_en_flujo(s, [](const http::Cabeceras&) { return true; }, [](std::string_view) {}),
+                 http::Interrumpida)
+        << c.caso;
+    pedido.join();
+  }
+  EXPECT_LT(enorme_enviados_.load(), kCuerpoEnorme);
+}
+
 TEST_F(ClienteHttp, FallasQueNoSonTiempoAgotado) {
   http::Solicitud con_salto = solicitud(url("/eco"));
   con_salto.cookies_con_alcance = {{"a", "1\r\nX-Inyectada: si", "127.0.0.1", "/", false}};

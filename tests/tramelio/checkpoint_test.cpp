@@ -90,7 +90,11 @@ TEST(MetadatosDescarga, ClavesEnSuOrdenConNulosParaLoQueNoHubo) {
             R"("ultima_actuacion_firma": null, "resumen_descarga": {"paginas_recorridas": 1, )"
             R"("archivos_descargados": 0, "multimedia_encolados": 0, "multimedia_descargados": 0, "errores": 1}, )"
             R"("completitud": {"guardadas": 0, "pendientes": 0, "excluidas": 0, "sin_documento": 0, )"
-            R"("sin_desenlace": 0, "total": 0, "todas_registradas": true}})");
+            R"("sin_desenlace": 0, "total": 0, "todas_registradas": true}, "retomada": null})");
+
+  // A resumed walk says from which page, and how many documents the pages it passed over left in the folder.
+  directo.resumen_descarga.retomada = tramelio::Retomada{.desde_pagina = 5, .documentos_de_antes = 40};
+  EXPECT_EQ(tramelio::a_registro(directo)["retomada"], (Registro{{"desde_pagina", 5}, {"documentos_de_antes", 40}}));
 
   tramelio::MetadatosDescarga elegido;
   elegido.resultado = {.opcion_elegida = 2, .fila_index = 7, .texto_resultado = "x"};

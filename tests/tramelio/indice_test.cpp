@@ -20,6 +20,7 @@
 #include "comun/archivos.h"
 #include "comun/cripto.h"
 #include "comun/json.h"
+#include "soporte/eventos_progreso.h"
 #include "soporte/perfil_temporal.h"
 #include "soporte/proceso.h"
 #include "tramelio/acceso.h"
@@ -273,6 +274,7 @@ TEST_P(Revision, NombraExactamenteLoQueCambioYNoTocaNada) {
   GetParam().tocar(carpeta);
   const auto antes = contenido_de(carpeta);
 
+  const pruebas::EventosDeProgreso eventos;
   const tramelio::RevisionCarpeta r = tramelio::revisar_carpeta_causa(carpeta);
   EXPECT_EQ(r.faltantes, GetParam().faltantes);
   EXPECT_EQ(r.cambiados, GetParam().cambiados);
@@ -280,6 +282,43 @@ TEST_P(Revision, NombraExactamenteLoQueCambioYNoTocaNada) {
   EXPECT_EQ(r.integra(), r.faltantes.empty() && r.cambiados.empty() && r.desconocidos.empty());
   EXPECT_EQ(r.archivos_revisados, 2);
   EXPECT_EQ(contenido_de(carpeta), antes);
+
+  // Its progress, a document at a time, as a task of its own.
+  namespace pg = tramelio::progreso;
+  const int problemas = static_cast<int>(r.faltantes.size() + r.cambiados.size());
+  const std::vector<pg::DocumentoTerminado> docs = eventos.de_tipo<pg::DocumentoTerminado>();
+  ASSERT_EQ(docs.size(), 2u);
+  for (std::size_t i = 0; i < docs.size(); ++i) {
+    EXPECT_EQ(docs[i].guardados + docs[i].fallidos, static_cast<int>(i + 1));
+    EXPECT_EQ(docs[i].encolados, 2);
+  }
+  EXPECT_EQ(eventos.de_tipo<pg::TareaIniciada>().at(0).tipo, pg::TipoTarea::revision_carpeta);
+  const pg::TareaTerminada fin = eventos.de_tipo<pg::TareaTerminada>().at(0);
+  EXPECT_EQ(fin.fin, pg::FinTarea::completa);
+  EXPECT_EQ(fin.guardados, 2 - problemas);
+  EXPECT_EQ(fin.fallidos, problemas);
+  EXPECT_EQ(fin.con_error, static_cast<int>(r.desconocidos.size()));
+}
+
+// Asked to stop while it reads a folder, the check stops before the next document.
+TEST(Indice, LaRevisionDeUnaCarpetaSeDetieneEntreDocumentos) {
+  namespace pg = tramelio::progreso;
+  const std::string carpeta = pruebas::carpeta_temporal_nueva("revision_detenida");
+  std::vector<EntradaIndice> vistas;
+  for (const char* nombre : {"2025-03-05 Uno.pdf", "2025-03-04 Dos.pdf", "2025-03-03 Tres.pdf"}) {
+    escribir(carpeta, nombre, std::string("%PDF-1.4 ") + nombre);
+    tramelio::DesenlaceDocumento d{.guardado = true, .archivo = nombre};
+    d.sha256 = comun::sha256_hex_de_archivo(comun::unir_ruta(carpeta, nombre), &d.tamano);
+    vistas.push_back(tramelio::entrada_de_documento(std::string("05/03/2025\nDetalle:\n") + nombre, "", d, kHoy));
+  }
+  tramelio::anotar_en_indice(carpeta, "CCC 1/2025", vistas);
+  const pruebas::EventosDeProgreso eventos([](const pg::Evento& e) {
+    if (std::holds_alternative<pg::DocumentoTerminado>(e)) std::thread([] { pg::pedir_detencion(); }).join();
+  });
+  EXPECT_THROW(tramelio::revisar_carpeta_causa(carpeta), pg::TareaDetenida);
+  EXPECT_EQ(eventos.de_tipo<pg::DocumentoTerminado>().size(), 1u);
+  EXPECT_EQ(eventos.de_tipo<pg::TareaTerminada>().at(0).fin, pg::FinTarea::detenida);
+  EXPECT_FALSE(pg::detencion_pedida());
 }
 
 INSTANTIATE_TEST_SUITE_P(Indice, Revision, ::testing::ValuesIn(kRevisiones),

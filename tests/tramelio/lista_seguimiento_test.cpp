@@ -14,9 +14,11 @@
 #include "comun/archivos.h"
 #include "comun/json.h"
 #include "comun/rutas.h"
+#include "soporte/eventos_progreso.h"
 #include "soporte/guion.h"
 #include "tramelio/acceso.h"
 #include "tramelio/descarga.h"
+#include "tramelio/reportes.h"
 #include "tramelio/seguimiento.h"
 
 namespace {
@@ -417,6 +419,42 @@ TEST_F(ListaSeguimiento, LaConsolaListaYQuitaSoloCausas) {
                                         "No hay causas activas en la lista de seguimiento.", aviso_1, sin_causas}));
   }
   EXPECT_FALSE(comun::existe(comun::unir_ruta(comun::rutas().SEGUIMIENTO_DIR, "SIN_TEXTO_SIN_TEXTO_SIN_TEXTO")));
+}
+
+// A check with nothing to check writes no report: it says so, and what the
+// window shows after it is that, never the report an earlier run left.
+TEST_F(ListaSeguimiento, UnChequeoSinNadaQueRevisarNoDevuelveElReporteDeOtraCorrida) {
+  tramelio::asegurar_estructura();
+  tramelio::Reporte anterior = tramelio::iniciar_reporte(tramelio::kReporteSeguimiento);
+  pruebas::Guion guion({});
+  tramelio::terminar_reporte(anterior, tramelio::a_registro(tramelio::ResumenSeguimiento{.causas_totales = 4}));
+  ASSERT_TRUE(tramelio::obtener_ultimo_reporte("Chequear causas en seguimiento"));
+  tramelio::agregar_causa_lista_seguimiento({.causa = {"CCC", "1", "2025"}});
+  Registro lista = guardada();
+  lista[0]["activa"] = false;
+  comun::guardar_json(comun::rutas().LISTA_SEGUIMIENTO_FILE, lista);
+
+  const struct {
+    const char* caso;
+    std::function<tramelio::ReporteDeCorrida()> chequear;
+    const char* motivo;
+  } casos[] = {
+      {"toda la lista, con la única causa pausada", [] { return tramelio::chequear_causas_lista_seguimiento(); },
+       "no hay causas activas"},
+      {"una causa, sin causa", [] { return tramelio::chequear_una_causa_lista_seguimiento(std::nullopt); },
+       "no se recibió ninguna causa"},
+  };
+  for (const auto& c : casos) {
+    const pruebas::EventosDeProgreso eventos;
+    const tramelio::ReporteDeCorrida corrida = c.chequear();
+    EXPECT_FALSE(corrida.ruta_json) << c.caso;
+    EXPECT_EQ(corrida.sin_reporte, c.motivo) << c.caso;
+    EXPECT_FALSE(tramelio::leer_reporte_de_corrida(corrida)) << c.caso;
+    const auto fin = eventos.de_tipo<tramelio::progreso::TareaTerminada>();
+    ASSERT_EQ(fin.size(), 1u) << c.caso;
+    EXPECT_EQ(fin[0].fin, tramelio::progreso::FinTarea::completa) << c.caso;
+    EXPECT_EQ(fin[0].mensaje, c.motivo) << c.caso;
+  }
 }
 
 // Two processes, each with two threads, add causes at once: none is lost.

@@ -203,7 +203,8 @@ Pagina ingresar_y_abrir_consultas(SesionPortal& sesion, const Credenciales& cred
 }
 
 void cerrar_sesion_portal(SesionPortal& sesion, int espera_ms) {
-  comun::esperar_ms(espera_ms);
+  // A task asked to stop closes its browser at once.
+  comun::esperar_ms_salvo_detencion(espera_ms);
   if (sesion.navegador) sesion.navegador->cerrar();
 }
 

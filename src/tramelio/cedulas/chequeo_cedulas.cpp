@@ -14,9 +14,11 @@
 #include <map>
 #include <set>
 
+#include "comun/detencion.h"
 #include "comun/salida.h"
 #include "tramelio/acceso.h"
 #include "tramelio/cedulas.h"
+#include "tramelio/progreso.h"
 #include "tramelio/reportes.h"
 
 namespace tramelio {
@@ -44,6 +46,8 @@ struct Corrida {
   std::map<std::string, CedulaPendiente> pendientes;  // still to meet in this walk
   bool fin_de_lista = false;  // the walk reached the list's real end
   bool incompleto = false;    // a page could not be reached or read: what lies below was not seen
+  int nuevas_tomadas = 0;     // new notices taken up so far, for the progress
+  bool detenido = false;      // the lawyer stopped it
 };
 
 bool registrada(const Corrida& c, const std::string& id) { return c.registro["cedulas"].contains(id); }
@@ -93,6 +97,8 @@ bool guardar(Corrida& c, navegador::Pagina& notif, const Cedula& cedula, Detalle
     ++c.resumen.cedulas_nuevas_descargadas;
     return true;
   } catch (const std::exception& e) {
+    // A notice the stop cut short is no failed notice: the next run meets it again.
+    comun::detener_si_se_pidio();
     d.estado = "error";
     d.error = e.what();
     ++c.resumen.errores;
@@ -132,6 +138,25 @@ std::set<std::string> reintentar(Corrida& c, navegador::Pagina& notif, int pagin
   return hechas;
 }
 
+// One more new notice taken up; `total` when the run knows how many it has.
+void tomar_nueva(Corrida& c, const Cedula& cedula, std::optional<int> total) {
+  ++c.nuevas_tomadas;
+  progreso::emitir(progreso::CedulaEnCurso{c.nuevas_tomadas, total, cedula.id_cedula});
+}
+
+// How many new notices the run has in all, once the page shows the
+// reference: those taken up, and the ones above it here not saved before.
+// Nothing while the reference is further down.
+std::optional<int> total_de_nuevas(const Corrida& c, const std::vector<Cedula>& cedulas,
+                                   const std::set<std::string>& hechas) {
+  int por_tomar = 0;
+  for (const Cedula& cedula : cedulas) {
+    if (cedula.id_cedula == *c.referencia) return c.nuevas_tomadas + por_tomar;
+    if (!hechas.count(cedula.id_cedula) && !registrada(c, cedula.id_cedula)) ++por_tomar;
+  }
+  return std::nullopt;
+}
+
 // A run without a reference takes only the newest notice, which becomes the
 // reference at the end. True: the walk ends here.
 bool primera_corrida(Corrida& c, navegador::Pagina& notif, const Cedula& base, const std::set<std::string>& hechas) {
@@ -143,7 +168,11 @@ bool primera_corrida(Corrida& c, navegador::Pagina& notif, const Cedula& base, c
     comun::imprimir("↷ Ya registrada: " + base.id_cedula);
     d.estado = "ya_registrada";
     ++c.resumen.cedulas_ya_registradas;
-  } else if (guardar(c, notif, base, d, "descargada_como_base_inicial")) {
+    agregar(c, d);
+    return true;
+  }
+  tomar_nueva(c, base, 1);
+  if (guardar(c, notif, base, d, "descargada_como_base_inicial")) {
     comun::imprimir("Cédula base descargada: " + base.id_cedula);
   } else {
     dejar_para_reintentar(base, *d.error);
@@ -155,6 +184,7 @@ bool primera_corrida(Corrida& c, navegador::Pagina& notif, const Cedula& base, c
 // The page's notices down to the reference. True: the reference was met.
 bool hasta_la_referencia(Corrida& c, navegador::Pagina& notif, int pagina, const std::vector<Cedula>& cedulas,
                          const std::set<std::string>& hechas) {
+  const std::optional<int> total = total_de_nuevas(c, cedulas, hechas);
   for (const Cedula& cedula : cedulas) {
     const std::string& id = cedula.id_cedula;
     if (id != *c.referencia && hechas.count(id)) continue;
@@ -176,6 +206,7 @@ bool hasta_la_referencia(Corrida& c, navegador::Pagina& notif, int pagina, const
       continue;
     }
     comun::imprimir("Descargando cédula nueva: " + id + " | " + cedula.fecha_iso);
+    tomar_nueva(c, cedula, total);
     if (!guardar(c, notif, cedula, d, "descargada")) dejar_para_reintentar(cedula, *d.error);
     agregar(c, d);
   }
@@ -203,9 +234,11 @@ void recorrido_incompleto(Corrida& c, int n, const std::string& motivo) {
 
 // Reads page `n` and takes up its notices. False: the walk ends here.
 bool recorrer_pagina(Corrida& c, navegador::Pagina& notif, int n, bool& buscando_referencia) {
+  comun::detener_si_se_pidio();
   c.resumen.paginas_recorridas = n;
   comun::imprimir("");
   comun::imprimir("=== Página de notificaciones " + std::to_string(n) + " ===");
+  progreso::emitir(progreso::PaginaEnCurso{.numero = n});
   RespuestaPortal lectura = RespuestaPortal::cumplida;
   const std::vector<Cedula> cedulas = obtener_cedulas_visibles(notif, &lectura);
   if (n == 1 && !cedulas.empty()) {
@@ -305,9 +338,34 @@ void despedir_pendientes(Corrida& c) {
   c.pendientes.clear();
 }
 
-}  // namespace
+// A stop is a walk that did not complete: the reference stays where it was
+// and so does every notice to retry; the next run walks the list again.
+void recorrido_detenido(Corrida& c) {
+  c.detenido = true;
+  c.incompleto = true;
+  const std::string texto = "Chequeo detenido a pedido en la página " + std::to_string(c.resumen.paginas_recorridas) +
+                            " de notificaciones: se guardaron " + std::to_string(c.guardadas) +
+                            " cédula(s) nueva(s). La referencia y las cédulas para reintentar quedaron como estaban; "
+                            "la próxima corrida vuelve a recorrer la lista.";
+  comun::imprimir(texto);
+  c.reporte.errores.push_back(texto);
+  ++c.resumen.errores;
+}
 
-void chequear_y_descargar_cedulas() {
+progreso::TareaTerminada fin_de_corrida(const Corrida& c) {
+  progreso::FinTarea fin = progreso::FinTarea::completa;
+  if (c.detenido) {
+    fin = progreso::FinTarea::detenida;
+  } else if (c.incompleto || c.resumen.errores > 0) {
+    fin = progreso::FinTarea::incompleta;
+  }
+  return {.fin = fin,
+          .guardados = c.guardadas,
+          .fallidos = static_cast<int>(c.resumen.errores),
+          .mensaje = c.reporte.errores.empty() ? "" : c.reporte.errores.front()};
+}
+
+ReporteDeCorrida chequear_cedulas(progreso::TareaEnCurso& tarea) {
   comun::imprimir("");
   comun::imprimir("=== CHEQUEAR CÉDULAS / NOTIFICACIONES ===");
   Corrida c;
@@ -326,16 +384,28 @@ void chequear_y_descargar_cedulas() {
     cerrar_recorrido(c);
     despedir_pendientes(c);
   } catch (const std::exception& e) {
-    comun::imprimir(std::string("Error en opción 6: ") + e.what());
-    c.reporte.errores.push_back(e.what());
-    ++c.resumen.errores;
+    if (comun::detencion_pedida()) {
+      recorrido_detenido(c);
+    } else {
+      comun::imprimir(std::string("Error en opción 6: ") + e.what());
+      c.reporte.errores.push_back(e.what());
+      ++c.resumen.errores;
+    }
   }
   try {
     cerrar_sesion_portal(sesion, kEsperaAntesDeCerrarMs);
   } catch (const std::exception&) {
     // The report is what the lawyer reads; a browser that would not close stops nothing.
   }
-  terminar_reporte(c.reporte, a_registro(c.resumen));
+  const RutasReporte rutas = terminar_reporte(c.reporte, a_registro(c.resumen));
+  tarea.terminar(fin_de_corrida(c));
+  return rutas.corrida();
+}
+
+}  // namespace
+
+ReporteDeCorrida chequear_y_descargar_cedulas() {
+  return progreso::correr_como_tarea({.tipo = progreso::TipoTarea::chequeo_cedulas}, chequear_cedulas);
 }
 
 }  // namespace tramelio

@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "comun/archivos.h"
+#include "comun/detencion.h"
 #include "comun/errores.h"
 #include "comun/rutas.h"
 #include "comun/salida.h"
@@ -167,6 +168,7 @@ std::vector<Cedula> obtener_cedulas_visibles(Pagina& page, RespuestaPortal* como
     if (r == RespuestaPortal::cumplida) return detectadas(cedulas, std::to_string(nominal + extra.count()));
   } catch (const std::exception&) {
     // The page or the browser went away: nothing more to see, and no list that ended.
+    comun::detener_si_se_pidio();
     contar(RespuestaPortal::sin_respuesta);
   }
   diagnosticar_lista_sin_cedulas(page);

@@ -5,6 +5,7 @@
 // changes or the portal has answered the click: a portal slower than the
 // pause has not said that the list ends, and no other control is tried while
 // it still answers (one of them could jump over pages).
+#include "comun/detencion.h"
 #include "comun/salida.h"
 #include "comun/texto.h"
 #include "comun/tiempo.h"
@@ -150,6 +151,7 @@ Avance avanzar(Pagina& page) {
   try {
     antes = ids_de(obtener_cedulas_visibles(page));
   } catch (const std::exception& e) {
+    comun::detener_si_se_pidio();
     comun::imprimir(std::string("No pude leer cédulas antes de paginar: ") + e.what());
   }
   comun::imprimir("Primera cédula antes de paginar: " + (antes.empty() ? std::string() : antes.front()));
@@ -181,6 +183,7 @@ Avance avanzar(Pagina& page) {
       }
       comun::imprimir("El candidato índice " + i + " no produjo cambio real de página.");
     } catch (const std::exception& e) {
+      comun::detener_si_se_pidio();
       comun::imprimir("Falló candidato de paginación índice " + i + ": " + e.what());
       alguno_fallo = true;
     }
@@ -195,6 +198,7 @@ Avance ir_a_siguiente_pagina_notificaciones(Pagina& page) {
   try {
     return avanzar(page);
   } catch (const std::exception& e) {
+    comun::detener_si_se_pidio();
     comun::imprimir(std::string("Error general en paginación de notificaciones: ") + e.what());
     comun::imprimir("No se pudo avanzar a la siguiente página.");
     return Avance::fallo;

@@ -27,6 +27,7 @@
 
 #include "comun/archivos.h"
 #include "comun/cripto.h"
+#include "comun/detencion.h"
 #include "comun/errores.h"
 #include "comun/salida.h"
 #include "comun/texto.h"
@@ -273,6 +274,7 @@ struct Intento {
 Intento probar_elementos(Pagina& page, const Cedula& cedula, const IdentidadCedula& identidad, const Localizador& fila,
                          const std::vector<navegador::Lectura>& elementos) {
   for (std::size_t idx = 0; idx < elementos.size(); ++idx) {
+    comun::detener_si_se_pidio();
     const navegador::Lectura& e = elementos[idx];
     const std::string i = std::to_string(idx);
     const std::string texto = comun::recortar(e.texto);

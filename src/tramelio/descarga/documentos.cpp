@@ -9,6 +9,7 @@
 
 #include "comun/ajustes.h"
 #include "comun/archivos.h"
+#include "comun/detencion.h"
 #include "comun/errores.h"
 #include "comun/salida.h"
 #include "http/cliente.h"
@@ -54,6 +55,15 @@ void anotar_guardado(DesenlaceDocumento* desenlace, const DocumentoEnCurso& docu
   if (desenlace) *desenlace = documento.desenlace();
 }
 
+// A transfer given up because the task was asked to stop is no failure of the
+// document: nothing goes to the pending log, its temporary file is gone with
+// it, and the download that resumes fetches it again.
+void abandonar_si_se_detuvo(const std::string& href_descargar) {
+  if (!comun::detencion_pedida()) return;
+  comun::imprimir("  ⏹ Descarga abandonada al detener la tarea: " + href_descargar);
+  throw comun::TareaDetenida();
+}
+
 }  // namespace
 
 void registrar_pendiente(const std::string& archivo_pendientes, const std::optional<int>& fila_idx,
@@ -83,6 +93,7 @@ bool descargar_archivo_http(const std::string& href_descargar, const std::string
     s.tiempo_sin_datos = http::Milisegundos(timeout_s * 1000LL);
     s.tiempo_total = tiempo_maximo_documento();
     s.tamano_maximo = comun::ajustes().tamano_maximo_documento;
+    s.interrumpir = comun::detencion_pedida;
 
     std::unique_ptr<DocumentoEnCurso> documento;
     const http::Cabeceras cab = http::obtener_en_flujo(
@@ -106,6 +117,7 @@ bool descargar_archivo_http(const std::string& href_descargar, const std::string
     anotar_guardado(desenlace, *documento);
     return true;
   } catch (const std::exception& e) {
+    abandonar_si_se_detuvo(href_descargar);
     const std::string error = comun::describir_error(e);
     comun::imprimir("  ❌ Error real al descargar archivo paralelo: " + error);
     anotar_pendiente(desenlace, archivo_pendientes, fila_idx, texto_fila, href_descargar,
@@ -138,6 +150,7 @@ bool descargar_archivo_desde_href(navegador::Pagina& page, const std::string& hr
     anotar_guardado(desenlace, documento);
     return true;
   } catch (const std::exception& primero) {
+    abandonar_si_se_detuvo(href_descargar);
     const std::string error = comun::describir_error(primero);
     comun::imprimir("  ❌ La descarga desde el navegador falló: " + error);
     comun::imprimir("  ↪ Reintento con el cliente HTTP...");
@@ -149,6 +162,8 @@ bool descargar_archivo_desde_href(navegador::Pagina& page, const std::string& hr
         comun::imprimir("  ✅ El cliente HTTP guardó el documento en el segundo intento.");
         return true;
       }
+    } catch (const comun::TareaDetenida&) {
+      throw;
     } catch (const std::exception& e) {
       comun::imprimir("  ❌ El segundo intento con el cliente HTTP también falló: " + comun::describir_error(e));
     }

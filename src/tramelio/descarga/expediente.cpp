@@ -3,6 +3,7 @@
 #include <set>
 
 #include "comun/archivos.h"
+#include "comun/detencion.h"
 #include "comun/errores.h"
 #include "comun/salida.h"
 #include "comun/texto.h"
@@ -32,19 +33,47 @@ Checkpoint checkpoint_de(const Causa& causa, bool excluir_cedulas, int pagina, c
           .fecha = comun::marca_registro()};
 }
 
-// The page the walk resumes from: only a checkpoint of this very download
-// (the cause, the reference that names its folder, the chosen case file and
-// the notices choice) resumes, and only from a page inside the walk's limit.
-std::optional<int> pagina_a_retomar(const Causa& causa, bool excluir_cedulas, const std::optional<int>& opcion,
-                                    int max_paginas) {
-  const std::optional<Checkpoint> cp = cargar_checkpoint();
+constexpr int kMaxPaginas = 100;
+
+// A checkpoint of this download, the case file aside: the cause, the
+// reference that names its folder and the notices choice, at a page inside
+// the walk's limit.
+std::optional<Checkpoint> checkpoint_de_la_causa(const Causa& causa, bool excluir_cedulas, int max_paginas) {
+  std::optional<Checkpoint> cp = cargar_checkpoint();
   if (!cp || !cp->de_descarga_expediente()) return std::nullopt;
-  if (cp->causa != causa || cp->excluir_cedulas != excluir_cedulas || cp->resultado_opcion != opcion) {
-    return std::nullopt;
-  }
+  if (cp->causa != causa || cp->excluir_cedulas != excluir_cedulas) return std::nullopt;
   const std::optional<std::int64_t> pagina = cp->pagina_logica;
   if (!pagina || *pagina < 1 || *pagina > max_paginas) return std::nullopt;
-  return static_cast<int>(*pagina);
+  return cp;
+}
+
+// The page the walk resumes from: only a checkpoint of this very download
+// (its cause, and the chosen case file too) resumes.
+std::optional<int> pagina_a_retomar(const Causa& causa, bool excluir_cedulas, const std::optional<int>& opcion,
+                                    int max_paginas) {
+  const std::optional<Checkpoint> cp = checkpoint_de_la_causa(causa, excluir_cedulas, max_paginas);
+  if (!cp || cp->resultado_opcion != opcion) return std::nullopt;
+  return static_cast<int>(*cp->pagina_logica);
+}
+
+// The task's start, before the case file is chosen: the page a checkpoint of this cause offers.
+progreso::TareaIniciada inicio_de_descarga(const Causa& causa, bool excluir_cedulas) {
+  const std::optional<Checkpoint> cp = checkpoint_de_la_causa(causa, excluir_cedulas, kMaxPaginas);
+  return {.tipo = progreso::TipoTarea::descarga_expediente,
+          .descripcion = causa.texto_con_referencia(),
+          .retomada_desde = cp ? std::optional<int>(static_cast<int>(*cp->pagina_logica)) : std::nullopt};
+}
+
+// How a walk that ended ended: complete when every proceeding is accounted
+// for and no document is left pending.
+progreso::TareaTerminada fin_de_descarga(const ResumenDescarga& resumen, const progreso::CuentaDocumentos& documentos) {
+  const bool completa = resumen.completitud.todas_registradas() && resumen.completitud.pendientes == 0 &&
+                        documentos.fallidos() == 0;
+  return {.fin = completa ? progreso::FinTarea::completa : progreso::FinTarea::incompleta,
+          .guardados = documentos.guardados(),
+          .fallidos = documentos.fallidos(),
+          .de_antes = resumen.retomada ? resumen.retomada->documentos_de_antes : 0,
+          .retomada_desde = resumen.retomada ? std::optional<int>(resumen.retomada->desde_pagina) : std::nullopt};
 }
 
 // The jobs of the walk with the page counter they were handed over under.
@@ -79,6 +108,7 @@ struct EstadoRecorrido {
   std::shared_ptr<const MapaCookies> cookies;
   PoolDescargas& pool;
   IndiceDelRecorrido indice;  // the rows met, on their way to the folder's index
+  std::shared_ptr<progreso::CuentaDocumentos> documentos = progreso::documentos_de_la_tarea();
   TrabajosDelRecorrido trabajos;
   std::set<std::string> firmas_vistas;
   ResumenDescarga resumen;
@@ -113,7 +143,8 @@ void pasar_pagina(EstadoRecorrido& r, int p) {
   }
   ++r.resumen.paginas_recorridas;
   const ResultadoPagina pasada = descargar_documentos_pagina_actual(r.page, r.causa, r.excluir_cedulas, &r.pool,
-                                                                   r.trabajos.trabajos, r.cookies, &r.indice);
+                                                                   r.trabajos.trabajos, r.cookies, &r.indice,
+                                                                   r.documentos);
   r.trabajos.paginas.resize(r.trabajos.trabajos.size(), p);
   r.indice.fueron_de_la_pagina(p);
   r.resumen.archivos_descargados += pasada.descargados;
@@ -157,6 +188,7 @@ bool avanzar_desde(EstadoRecorrido& r, int p) {
 
 void recorrer(EstadoRecorrido& r) {
   for (int p = 1; p <= r.max_paginas; ++p) {
+    comun::detener_si_se_pidio();
     // The pause lets a page settle before it is read; a page only passed
     // through is not read, and the move that reached it has waited already.
     if (!ya_bajada_antes(r, p)) comun::esperar_ms(2000);
@@ -164,6 +196,7 @@ void recorrer(EstadoRecorrido& r) {
     comun::imprimir();
     comun::imprimir("=== Página de actuaciones " + std::to_string(p) + " ===");
     guardar_checkpoint_de_pagina(r, p);
+    progreso::emitir(progreso::PaginaEnCurso{p, ultima_pagina_a_la_vista(r.page, p)});
 
     const std::optional<std::string> firma = obtener_primer_href_descarga(r.page);
     comun::imprimir("Firma de página actual: " + texto_firma(firma));
@@ -183,23 +216,39 @@ void recorrer(EstadoRecorrido& r) {
   }
 }
 
+// A walk asked to stop gives up the documents on their way (their transfers
+// end at once, and the jobs not begun never begin) and waits for that, so
+// none of their temporaries outlives the task. The checkpoint stays as the
+// page's top wrote it: every document not settled then is fetched again.
+void abandonar_documentos(EstadoRecorrido& r) {
+  comun::imprimir("Descarga detenida a pedido: abandono los documentos en curso. El punto de control queda guardado "
+                  "para retomar.");
+  r.pool.cerrar();
+}
+
 // A walk that fails still leaves in the index what has settled so far.
 void recorrer_y_anotar(EstadoRecorrido& r) {
   try {
     recorrer(r);
+  } catch (const comun::TareaDetenida&) {
+    abandonar_documentos(r);
+    r.indice.volcar();
+    throw;
   } catch (...) {
     r.indice.volcar();
     throw;
   }
 }
 
-std::string texto_de_causa(const Causa& c) { return c.jurisdiccion + " " + c.numero + "/" + c.anio; }
-
 void esperar_al_pool(EstadoRecorrido& r) {
   try {
     const ConteoDescargas conteo = esperar_descargas_multimedia(r.trabajos.trabajos);
     r.resumen.multimedia_descargados += conteo.descargados;
     r.resumen.errores += conteo.fallidos;
+  } catch (const comun::TareaDetenida&) {
+    abandonar_documentos(r);
+    r.indice.volcar();
+    throw;
   } catch (...) {
     r.pool.cerrar();
     throw;
@@ -231,13 +280,16 @@ ResumenDescarga descargar_todo_el_expediente(navegador::Pagina& page, const Caus
                       retomada.value_or(1),
                       std::make_shared<const MapaCookies>(construir_cookies_para_http(contexto)),
                       pool,
-                      IndiceDelRecorrido(obtener_o_crear_carpeta_causa(causa), texto_de_causa(causa))};
+                      IndiceDelRecorrido(obtener_o_crear_carpeta_causa(causa), causa.texto())};
     recorrer_y_anotar(r);
     comun::imprimir();
     comun::imprimir("Recorrido terminado.");
     esperar_al_pool(r);
     r.indice.volcar();
     r.resumen.completitud = r.indice.completitud(r.hasta_el_final, r.desde > 2);
+    if (retomada) {
+      r.resumen.retomada = Retomada{*retomada, r.desde > 2 ? r.indice.documentos_de_filas_no_vistas() : 0};
+    }
     if (r.no_alcanzada) {
       // Everything handed over has settled and is in the index: the next download goes on from the page not reached.
       guardar_checkpoint_de_pagina(r, *r.no_alcanzada);
@@ -277,6 +329,8 @@ ConteoDescargas esperar_descargas_multimedia(std::vector<TrabajoDescarga>& futur
         ++conteo.fallidos;
       }
     } catch (const std::exception& e) {
+      // A job the stop gave up is no failed document: the stop goes on up.
+      comun::detener_si_se_pidio();
       comun::imprimir("  ❌ Error inesperado en tarea multimedia: " + comun::describir_error(e));
       ++conteo.fallidos;
     }
@@ -288,8 +342,9 @@ ConteoDescargas esperar_descargas_multimedia(std::vector<TrabajoDescarga>& futur
   return conteo;
 }
 
-MetadatosDescarga descargar_expediente_y_devolver_metadata(const Credenciales& credenciales, const Causa& causa,
-                                                           bool excluir_cedulas) {
+namespace {
+
+MetadatosDescarga descargar_con_metadata(const Credenciales& credenciales, const Causa& causa, bool excluir_cedulas) {
   asegurar_estructura();
   SesionPortal sesion = abrir_portal();
   const CierreDiferido cierre(sesion, kEsperaCierreEscritorioMs);
@@ -302,9 +357,20 @@ MetadatosDescarga descargar_expediente_y_devolver_metadata(const Credenciales& c
   if (!actuaciones.empty()) metadatos.ultima_actuacion = {actuaciones.front().fecha, actuaciones.front().firma};
 
   metadatos.resumen_descarga =
-      descargar_todo_el_expediente(consulta, causa, excluir_cedulas, 100, metadatos.resultado.opcion_elegida);
+      descargar_todo_el_expediente(consulta, causa, excluir_cedulas, kMaxPaginas, metadatos.resultado.opcion_elegida);
   metadatos.carpeta_causa = obtener_o_crear_carpeta_causa(causa);
   return metadatos;
+}
+
+}  // namespace
+
+MetadatosDescarga descargar_expediente_y_devolver_metadata(const Credenciales& credenciales, const Causa& causa,
+                                                           bool excluir_cedulas) {
+  return progreso::correr_como_tarea(inicio_de_descarga(causa, excluir_cedulas), [&](progreso::TareaEnCurso& tarea) {
+    MetadatosDescarga metadatos = descargar_con_metadata(credenciales, causa, excluir_cedulas);
+    tarea.terminar(fin_de_descarga(metadatos.resumen_descarga, tarea.documentos()));
+    return metadatos;
+  });
 }
 
 namespace {
@@ -360,12 +426,11 @@ void ofrecer_seguimiento(const Causa& causa, const ResultadoSeleccionado& result
 
 }  // namespace
 
-void descargar_expediente_consola() {
-  asegurar_estructura();
-  const Credenciales credenciales = pedir_credenciales();
-  const Causa causa = pedir_datos_causa();
-  const bool excluir =
-      es_respuesta_si(comun::pedir_linea("¿Querés excluir las cédulas de la descarga? (s/n): "));
+namespace {
+
+// The console's download once it has what it asked: a failure after the login prints its line.
+void descargar_en_consola(const Credenciales& credenciales, const Causa& causa, bool excluir,
+                          progreso::TareaEnCurso& tarea) {
   SesionPortal sesion = abrir_portal();
   const CierreDiferido cierre(sesion, kEsperaCierreConsolaMs);
   try {
@@ -373,14 +438,29 @@ void descargar_expediente_consola() {
     completar_busqueda_unificada(consulta, causa);
     const ResultadoSeleccionado resultado = abrir_resultado(consulta, causa);
     const ResumenDescarga resumen =
-        descargar_todo_el_expediente(consulta, causa, excluir, 100, resultado.opcion_elegida);
+        descargar_todo_el_expediente(consulta, causa, excluir, kMaxPaginas, resultado.opcion_elegida);
+    tarea.terminar(fin_de_descarga(resumen, tarea.documentos()));
     mostrar_resumen_descarga(resumen, obtener_o_crear_carpeta_causa(causa));
     ofrecer_seguimiento(causa, resultado);
   } catch (const comun::FinDeEntrada&) {
     throw;
   } catch (const std::exception& e) {
+    tarea.fallo(e);
     comun::imprimir(std::string("Error: ") + e.what());
   }
+}
+
+}  // namespace
+
+void descargar_expediente_consola() {
+  asegurar_estructura();
+  const Credenciales credenciales = pedir_credenciales();
+  const Causa causa = pedir_datos_causa();
+  const bool excluir =
+      es_respuesta_si(comun::pedir_linea("¿Querés excluir las cédulas de la descarga? (s/n): "));
+  progreso::correr_como_tarea(inicio_de_descarga(causa, excluir), [&](progreso::TareaEnCurso& tarea) {
+    descargar_en_consola(credenciales, causa, excluir, tarea);
+  });
 }
 
 }  // namespace tramelio

@@ -22,6 +22,10 @@ Registro a_registro(const CompletitudDescarga& c) {
                   {"todas_registradas", c.todas_registradas()}};
 }
 
+Registro a_registro(const Retomada& r) {
+  return Registro{{"desde_pagina", r.desde_pagina}, {"documentos_de_antes", r.documentos_de_antes}};
+}
+
 Registro a_registro(const MetadatosDescarga& metadatos) {
   return Registro{{"resultado_opcion", metadatos.resultado.opcion_elegida},
                   {"resultado_fila_index", comun::entero_o_nulo(metadatos.resultado.fila_index)},
@@ -30,7 +34,9 @@ Registro a_registro(const MetadatosDescarga& metadatos) {
                   {"ultima_actuacion_fecha", comun::texto_o_nulo(metadatos.ultima_actuacion.fecha)},
                   {"ultima_actuacion_firma", comun::texto_o_nulo(metadatos.ultima_actuacion.firma)},
                   {"resumen_descarga", a_registro(metadatos.resumen_descarga)},
-                  {"completitud", a_registro(metadatos.resumen_descarga.completitud)}};
+                  {"completitud", a_registro(metadatos.resumen_descarga.completitud)},
+                  {"retomada", metadatos.resumen_descarga.retomada ? a_registro(*metadatos.resumen_descarga.retomada)
+                                                                   : Registro()}};
 }
 
 }  // namespace tramelio

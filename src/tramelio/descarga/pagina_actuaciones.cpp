@@ -3,6 +3,7 @@
 #include <map>
 
 #include "comun/archivos.h"
+#include "comun/detencion.h"
 #include "comun/salida.h"
 #include "comun/texto.h"
 #include "comun/tiempo.h"
@@ -22,13 +23,19 @@ void mostrar_links(const navegador::Lectura& fila) {
   }
 }
 
+progreso::EstadoDocumento estado_de(bool guardado, const DesenlaceDocumento& d) {
+  if (!guardado) return progreso::EstadoDocumento::fallido;
+  return d.ya_existia ? progreso::EstadoDocumento::ya_estaba : progreso::EstadoDocumento::guardado;
+}
+
 }  // namespace
 
 ResultadoPagina descargar_documentos_pagina_actual(navegador::Pagina& page, const Causa& causa, bool excluir_cedulas,
                                                    PoolDescargas* executor,
                                                    std::vector<TrabajoDescarga>& futuros_multimedia,
                                                    const std::shared_ptr<const MapaCookies>& cookies_dict,
-                                                   IndiceDelRecorrido* indice) {
+                                                   IndiceDelRecorrido* indice,
+                                                   const std::shared_ptr<progreso::CuentaDocumentos>& documentos) {
   comun::imprimir("Buscando documentos descargables en la página actual...");
   comun::esperar_ms(3000);
   const std::string carpeta = obtener_o_crear_carpeta_causa(causa);
@@ -76,12 +83,17 @@ ResultadoPagina descargar_documentos_pagina_actual(navegador::Pagina& page, cons
     }
     comun::imprimir("  ↷ Archivo encolado para descarga paralela.");
     auto desenlace = std::make_shared<DesenlaceEnCurso>();
-    futuros_multimedia.push_back(executor->enviar([href, texto, carpeta, pendientes, cookies_dict, fila, desenlace] {
-      DesenlaceDocumento d;
-      const bool guardado = descargar_archivo_http(href, texto, carpeta, pendientes, *cookies_dict, fila, 180, &d);
-      desenlace->fijar(d);
-      return guardado;
-    }));
+    if (documentos) documentos->encolado();
+    futuros_multimedia.push_back(
+        executor->enviar([href, texto, carpeta, pendientes, cookies_dict, fila, desenlace, documentos] {
+          // A job whose turn comes after a stop never starts.
+          comun::detener_si_se_pidio();
+          DesenlaceDocumento d;
+          const bool guardado = descargar_archivo_http(href, texto, carpeta, pendientes, *cookies_dict, fila, 180, &d);
+          desenlace->fijar(d);
+          if (documentos) documentos->terminado(estado_de(guardado, d), guardado ? d.archivo : texto);
+          return guardado;
+        }));
     if (indice) indice->fila_con_documento(texto, href, desenlace);
     ya_procesados.emplace(href, std::move(desenlace));
     ++resultado.encolados;

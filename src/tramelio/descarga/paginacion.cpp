@@ -24,30 +24,34 @@ constexpr int kControlesPorCandidato = 20;
 const char* const kNavegadorPerdido =
     "El navegador se cerró o dejó de responder durante la descarga del expediente.";
 
-// Every link and button that could take the table to page `n`, with its
-// position among all of them (the click finds it again by that position).
-// The page sends only these, whatever the size of its paginator: a bar that
-// lists every page number would otherwise cost a read of every number at
-// every move. The test here is a loose one (a broader trim, any case); the
-// exact rules are applied to what comes back.
-const char* const kCandidatosAvance = R"js((n) => {
+// Every link and button that could take the table to page `n` (its number,
+// a next arrow) or that says it leads to the last page, with its position
+// among all of them (the click finds it again by that position); and the
+// highest page number any of them reads. The page sends only these,
+// whatever the size of its paginator: a bar that lists every page number
+// would otherwise cost a read of every number at every move. The test here
+// is a loose one (a broader trim, any case); the exact rules are applied to
+// what comes back.
+const char* const kControlesDePaginacion = R"js((n) => {
   const recortar = (s) => String(s ?? '').replace(/^[\s\u0085]+|[\s\u0085]+$/g, '');
-  const flechas = new Set(['>', '\u203a', '\u00bb']);
-  const salida = [];
+  const flechas = new Set(['>', '\u203a', '\u00bb', '\u00bb\u00bb', '\u23ed']);
+  const controles = [];
+  let mayor = null;
   document.querySelectorAll('a, button').forEach((el, i) => {
     const texto = recortar(el instanceof HTMLElement ? el.innerText : el.textContent);
     const a = (nombre) => el.getAttribute(nombre);
     const href = recortar(a('href'));
     const clase = recortar(a('class')).toLowerCase();
     const descriptor = [texto, href, clase, a('title'), a('aria-label')].join(' ').toLowerCase();
-    if (texto === n || flechas.has(texto) || descriptor.includes('siguiente') || descriptor.includes('next') ||
+    if (/^[0-9]{1,9}$/.test(texto)) mayor = Math.max(mayor ?? 0, Number(texto));
+    if (texto === n || flechas.has(texto) || /siguiente|next|ltima|last/.test(descriptor) ||
         (href === '#' && clase.includes('pagination') && texto === '')) {
-      salida.push({i, t: texto, a: {href: a('href'), class: a('class'), title: a('title'),
+      controles.push({i, t: texto, a: {href: a('href'), class: a('class'), title: a('title'),
         'aria-label': a('aria-label'), 'aria-disabled': a('aria-disabled'), 'aria-current': a('aria-current'),
         disabled: a('disabled')}});
     }
   });
-  return salida;
+  return {controles, mayor};
 })js";
 
 struct Candidato {
@@ -106,13 +110,26 @@ struct Candidatos {
   int inactivos = 0;
 };
 
-Candidatos candidatos_para(navegador::Pagina& page, const std::string& n) {
+// What the paginator shows while it is asked for page `n`.
+struct Paginador {
+  std::vector<Candidato> controles;  // the page number `n`, arrows, last-page controls, in document order
+  std::optional<std::int64_t> mayor;  // the highest page number a link or button reads
+};
+
+Paginador paginador_de(navegador::Pagina& page, int n) {
+  const comun::Registro respuesta(
+      page.leer_con_funcion(kControlesDePaginacion, navegador::Json::array({std::to_string(n)})));
+  Paginador p{.mayor = comun::entero_opcional_de(respuesta, "mayor")};
+  for (const comun::Registro& leido : comun::lista_de(respuesta, "controles")) {
+    if (std::optional<Candidato> c = candidato_de(leido)) p.controles.push_back(std::move(*c));
+  }
+  return p;
+}
+
+Candidatos candidatos_para(navegador::Pagina& page, int pagina) {
   Candidatos r;
-  const comun::Registro respuesta(page.leer_con_funcion(kCandidatosAvance, navegador::Json::array({n})));
-  for (const comun::Registro& leido : respuesta) {
-    std::optional<Candidato> candidato = candidato_de(leido);
-    if (!candidato) continue;
-    Candidato& c = *candidato;
+  const std::string n = std::to_string(pagina);
+  for (Candidato& c : paginador_de(page, pagina).controles) {
     const bool es_numero = c.texto == n;
     if (!es_numero && !es_flecha(c)) continue;
     if (c.inactivo) {
@@ -209,17 +226,68 @@ std::optional<Avance> probar_en_orden(navegador::Pagina& page, const std::vector
 
 // Whether a link or button of the page reads a whole page number of `n` or more.
 bool hay_numero_de_pagina_desde(navegador::Pagina& page, int n) {
-  static const char* const kNumeroDesde = R"js((n) => {
-    for (const el of document.querySelectorAll('a, button')) {
-      const texto = String((el instanceof HTMLElement ? el.innerText : el.textContent) ?? '').trim();
-      if (/^[0-9]{1,9}$/.test(texto) && Number(texto) >= n) return true;
+  const std::optional<std::int64_t> mayor = paginador_de(page, n).mayor;
+  return mayor && *mayor >= n;
+}
+
+bool es_numero_de_pagina(const std::string& texto) {
+  return !texto.empty() && texto.size() <= 9 &&
+         std::all_of(texto.begin(), texto.end(), [](unsigned char c) { return c >= '0' && c <= '9'; });
+}
+
+// A control that says it goes to the last page ("Última", "Última página",
+// "Last page", "»»").
+bool es_ultima(const Candidato& c) {
+  const std::string texto = comun::a_minusculas(c.texto);
+  if (texto == "última" || texto == "ultima" || texto == "last" || texto == "»»" || texto == "⏭") return true;
+  const std::string dice = comun::unir({texto, c.titulo, c.aria}, " ");
+  return comun::contiene(dice, "última página") || comun::contiene(dice, "ultima pagina") ||
+         comun::contiene(dice, "ultima página") || comun::contiene(dice, "last page");
+}
+
+// The page number a control names in its text, title or label: one number,
+// however often it is written; nothing when it names none, or several.
+std::optional<int> numero_nombrado(const Candidato& c) {
+  std::optional<int> numero;
+  std::string run;
+  for (const char ch : comun::unir({c.texto, c.titulo, c.aria}, " ") + " ") {
+    if (ch >= '0' && ch <= '9') {
+      run += ch;
+      continue;
     }
-    return false;
-  })js";
-  return page.leer_con_funcion(kNumeroDesde, navegador::Json::array({n})).get<bool>();
+    if (!run.empty() && run.size() <= 9) {
+      const int n = std::stoi(run);
+      if (numero && *numero != n) return std::nullopt;
+      numero = n;
+    } else if (!run.empty()) {
+      return std::nullopt;
+    }
+    run.clear();
+  }
+  return numero;
 }
 
 }  // namespace
+
+std::optional<int> ultima_pagina_a_la_vista(navegador::Pagina& page, int pagina) {
+  const Paginador p = paginador_de(page, pagina + 1);
+  std::optional<int> nombrada;
+  bool flecha_viva = false;
+  for (const Candidato& c : p.controles) {
+    if (es_numero_de_pagina(c.texto)) continue;  // counted in `mayor`
+    if (es_ultima(c)) {
+      const std::optional<int> n = numero_nombrado(c);
+      if (n && *n >= pagina) nombrada = n;
+      // One that names nothing and still leads somewhere may lead past this page.
+      if (!n) flecha_viva = flecha_viva || !c.inactivo;
+    } else if (es_flecha(c)) {
+      flecha_viva = flecha_viva || !c.inactivo;
+    }
+  }
+  if (nombrada) return nombrada;
+  if (p.mayor && *p.mayor <= pagina && !flecha_viva) return pagina;
+  return std::nullopt;
+}
 
 bool url_indica_sesion_perdida(const std::string& url) {
   return es_direccion_de_ingreso(url) || comun::contiene(comun::a_minusculas(url), "consultapublica");
@@ -278,7 +346,7 @@ Avance fin_sin_otra_pagina(navegador::Pagina& page, int pagina_siguiente, bool t
 Avance intentar_avanzar_pagina_actuaciones(navegador::Pagina& page, int pagina_siguiente) {
   const std::string n = std::to_string(pagina_siguiente);
   comun::imprimir("Intentando ir a la página " + n + "...");
-  const Candidatos c = candidatos_para(page, n);
+  const Candidatos c = candidatos_para(page, pagina_siguiente);
   if (c.numeros.empty() && c.flechas.empty()) {
     comun::imprimir(c.inactivos > 0 ? "Los controles para ir a la página " + n + " están deshabilitados."
                                     : "No hay controles para ir a la página " + n + ".");

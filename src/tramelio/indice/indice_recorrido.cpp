@@ -2,7 +2,9 @@
 // them, written to the folder's manifest once their outcome is known.
 #include <algorithm>
 #include <map>
+#include <set>
 
+#include "comun/archivos.h"
 #include "comun/tiempo.h"
 #include "tramelio/indice.h"
 
@@ -133,6 +135,23 @@ CompletitudDescarga IndiceDelRecorrido::completitud(bool hasta_el_final, bool pa
   c.excluidas = t.excluidas;
   c.sin_documento = t.sin_documento;
   return c;
+}
+
+int IndiceDelRecorrido::documentos_de_filas_no_vistas() const {
+  std::set<std::string> vistas;
+  for (const Fila& f : filas_) vistas.insert(firma_actuacion(f.texto));
+  std::set<std::string> documentos;
+  try {
+    for (const EntradaIndice& e : leer_manifiesto(carpeta_).actuaciones) {
+      if (e.estado != EstadoActuacion::guardada || vistas.count(e.firma) || !es_nombre_en_la_carpeta(e.archivo)) {
+        continue;
+      }
+      if (comun::existe(comun::unir_ruta(carpeta_, e.archivo))) documentos.insert(e.archivo);
+    }
+  } catch (const std::exception&) {
+    return 0;  // said already by the write that failed, or by the next one
+  }
+  return static_cast<int>(documentos.size());
 }
 
 }  // namespace tramelio

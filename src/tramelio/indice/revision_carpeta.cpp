@@ -9,11 +9,13 @@
 
 #include "comun/archivos.h"
 #include "comun/cripto.h"
+#include "comun/detencion.h"
 #include "comun/rutas.h"
 #include "comun/salida.h"
 #include "comun/texto.h"
 #include "tramelio/acceso.h"
 #include "tramelio/indice.h"
+#include "tramelio/progreso.h"
 
 namespace fs = std::filesystem;
 
@@ -52,11 +54,12 @@ bool sale_de_la_carpeta(const std::string& carpeta, const std::string& ruta) {
   return ec || !en_la_carpeta;
 }
 
-void revisar_documento(RevisionCarpeta& r, const std::string& carpeta, const EntradaIndice& e) {
+// True when the document is as it was saved.
+bool revisar_documento(RevisionCarpeta& r, const std::string& carpeta, const EntradaIndice& e) {
   const std::string ruta = comun::unir_ruta(carpeta, e.archivo);
   if (!es_nombre_en_la_carpeta(e.archivo) || sale_de_la_carpeta(carpeta, ruta)) {
     r.invalidos.push_back(e.archivo);
-    return;
+    return false;
   }
   ++r.archivos_revisados;
   // Only a file is read: a pipe or a device under the document's name would
@@ -64,7 +67,7 @@ void revisar_documento(RevisionCarpeta& r, const std::string& carpeta, const Ent
   std::error_code ec;
   if (!fs::is_regular_file(fs::status(comun::ruta(ruta), ec))) {
     r.faltantes.push_back(e.archivo);
-    return;
+    return false;
   }
   std::uint64_t leidos = 0;
   std::string sha;
@@ -72,10 +75,47 @@ void revisar_documento(RevisionCarpeta& r, const std::string& carpeta, const Ent
     sha = comun::sha256_hex_de_archivo(ruta, &leidos);
   } catch (const comun::ErrorArchivo&) {
     r.faltantes.push_back(e.archivo);
-    return;
+    return false;
   }
   r.bytes_leidos += leidos;
-  if (sha != e.sha256 || leidos != e.tamano) r.cambiados.push_back(e.archivo);
+  if (sha == e.sha256 && leidos == e.tamano) return true;
+  r.cambiados.push_back(e.archivo);
+  return false;
+}
+
+// Each document the manifest lists as saved, once (two rows can share one: the same link twice).
+std::vector<const EntradaIndice*> documentos_listados(const ManifiestoExpediente& m) {
+  std::vector<const EntradaIndice*> listados;
+  std::set<std::string> vistos;
+  for (const EntradaIndice& e : m.actuaciones) {
+    if (e.estado == EstadoActuacion::guardada && vistos.insert(e.archivo).second) listados.push_back(&e);
+  }
+  return listados;
+}
+
+RevisionCarpeta revisar(const std::string& carpeta, progreso::TareaEnCurso& tarea) {
+  RevisionCarpeta r;
+  r.hay_manifiesto = comun::existe(comun::unir_ruta(carpeta, kManifiestoExpediente));
+  const ManifiestoExpediente m = leer_manifiesto(carpeta);
+  const std::vector<const EntradaIndice*> listados = documentos_listados(m);
+  progreso::CuentaDocumentos& cuenta = tarea.documentos();
+  for (std::size_t i = 0; i < listados.size(); ++i) cuenta.encolado();
+  std::set<std::string> nombres;
+  for (const EntradaIndice* e : listados) {
+    // Between two documents: a hearing's video takes seconds to read.
+    comun::detener_si_se_pidio();
+    nombres.insert(e->archivo);
+    const bool intacto = revisar_documento(r, carpeta, *e);
+    cuenta.terminado(intacto ? progreso::EstadoDocumento::guardado : progreso::EstadoDocumento::fallido, e->archivo);
+  }
+  for (const std::string& nombre : documentos_de_la_carpeta(carpeta)) {
+    if (!nombres.count(nombre)) r.desconocidos.push_back(nombre);
+  }
+  const int problemas = static_cast<int>(r.faltantes.size() + r.cambiados.size() + r.invalidos.size());
+  tarea.terminar({.guardados = cuenta.guardados(),
+                  .fallidos = problemas,
+                  .con_error = static_cast<int>(r.desconocidos.size())});
+  return r;
 }
 
 std::vector<std::string> carpetas_de_causas() {
@@ -121,19 +161,9 @@ void listar(std::vector<std::string>& lineas, const char* titulo, const std::vec
 }  // namespace
 
 RevisionCarpeta revisar_carpeta_causa(const std::string& carpeta) {
-  RevisionCarpeta r;
-  r.hay_manifiesto = comun::existe(comun::unir_ruta(carpeta, kManifiestoExpediente));
-  const ManifiestoExpediente m = leer_manifiesto(carpeta);
-  // Two rows can share one document (the same link twice): it is read once.
-  std::set<std::string> listados;
-  for (const EntradaIndice& e : m.actuaciones) {
-    if (e.estado != EstadoActuacion::guardada || !listados.insert(e.archivo).second) continue;
-    revisar_documento(r, carpeta, e);
-  }
-  for (const std::string& nombre : documentos_de_la_carpeta(carpeta)) {
-    if (!listados.count(nombre)) r.desconocidos.push_back(nombre);
-  }
-  return r;
+  return progreso::correr_como_tarea(
+      {.tipo = progreso::TipoTarea::revision_carpeta, .descripcion = comun::texto_de_ruta(comun::ruta(carpeta).filename())},
+      [&](progreso::TareaEnCurso& tarea) { return revisar(carpeta, tarea); });
 }
 
 std::vector<std::string> lineas_de_revision(const RevisionCarpeta& r) {

@@ -75,20 +75,33 @@ ReporteLeido leer_reporte(const fs::path& archivo) {
   return r;
 }
 
+// The read-back's soft failure: one log line, nothing read.
+template <class Leer>
+std::optional<ReporteLeido> leer_o_registrar(const RegistroLinea& registrar, Leer&& leer) {
+  try {
+    return leer();
+  } catch (const std::exception& e) {
+    registrar(std::string("No pude leer el último reporte: ") + e.what());
+    return std::nullopt;
+  }
+}
+
 }  // namespace
+
+std::optional<ReporteLeido> leer_reporte_de_corrida(const ReporteDeCorrida& corrida, const RegistroLinea& registrar) {
+  if (!corrida.ruta_json) return std::nullopt;
+  return leer_o_registrar(registrar, [&] { return std::optional(leer_reporte(comun::ruta(*corrida.ruta_json))); });
+}
 
 std::optional<ReporteLeido> obtener_ultimo_reporte(std::string_view nombre_accion, const RegistroLinea& registrar) {
   const fs::path carpeta = comun::ruta(carpeta_de_accion(nombre_accion));
   std::error_code ec;
   if (!fs::is_directory(carpeta, ec)) return std::nullopt;
-  try {
+  return leer_o_registrar(registrar, [&]() -> std::optional<ReporteLeido> {
     const std::optional<fs::path> archivo = mas_reciente(reportes_json(carpeta));
     if (!archivo) return std::nullopt;
     return leer_reporte(*archivo);
-  } catch (const std::exception& e) {
-    registrar(std::string("No pude leer el último reporte: ") + e.what());
-    return std::nullopt;
-  }
+  });
 }
 
 }  // namespace tramelio

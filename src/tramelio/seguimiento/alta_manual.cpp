@@ -4,6 +4,7 @@
 #include "comun/salida.h"
 #include "comun/texto.h"
 #include "tramelio/acceso.h"
+#include "tramelio/progreso.h"
 #include "tramelio/seguimiento.h"
 
 namespace tramelio {
@@ -11,9 +12,7 @@ namespace {
 
 constexpr int kEsperaCierreMs = 3000;
 
-}  // namespace
-
-AltaManual agregar_causa_manual_con_resolucion() {
+AltaManual agregar(progreso::TareaEnCurso& tarea) {
   comun::imprimir("\n=== AGREGAR CAUSA A LISTA DE SEGUIMIENTO ===");
   const Credenciales credenciales = pedir_credenciales();
   Causa causa = pedir_datos_causa();
@@ -28,6 +27,7 @@ AltaManual agregar_causa_manual_con_resolucion() {
     alta.ok = agregar_causa_lista_seguimiento(
         {.causa = causa, .modo_alta = "manual", .resultado = alta.resultado, .expediente_pendiente_seleccion = false});
     if (alta.ok) comun::imprimir("Causa agregada a la lista de seguimiento con expediente definido.");
+    tarea.terminar({.guardados = alta.ok ? 1 : 0, .mensaje = alta.ok ? "" : "La causa ya está en la lista de seguimiento."});
     return alta;
   } catch (const comun::FinDeEntrada&) {
     throw;
@@ -35,6 +35,12 @@ AltaManual agregar_causa_manual_con_resolucion() {
     comun::imprimir(std::string("Error al agregar causa manualmente: ") + e.what());
     throw;
   }
+}
+
+}  // namespace
+
+AltaManual agregar_causa_manual_con_resolucion() {
+  return progreso::correr_como_tarea({.tipo = progreso::TipoTarea::alta_manual}, agregar);
 }
 
 }  // namespace tramelio

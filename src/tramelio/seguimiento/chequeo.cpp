@@ -8,10 +8,12 @@
 #include <functional>
 
 #include "comun/archivos.h"
+#include "comun/detencion.h"
 #include "comun/salida.h"
 #include "comun/tiempo.h"
 #include "tramelio/acceso.h"
 #include "tramelio/descarga.h"
+#include "tramelio/progreso.h"
 #include "tramelio/reportes.h"
 #include "tramelio/seguimiento.h"
 #include "tramelio/seguimiento/novedades.h"
@@ -30,7 +32,6 @@ struct Variante {
   const char* error_general;
 };
 
-std::string texto_causa(const Causa& c) { return c.jurisdiccion + " " + c.numero + "/" + c.anio; }
 std::string texto_actuacion(const Actuacion& a) { return a.fecha + " | " + a.detalle; }
 
 // What the check shares between causes.
@@ -66,6 +67,7 @@ void abrir_expediente(Pagina& consulta, EntradaSeguimiento& entrada) {
   try {
     otro = abrir_resultado_guardado(consulta, entrada);
   } catch (const std::exception& e) {
+    comun::detener_si_se_pidio();
     comun::imprimir(std::string("No pude abrir el expediente guardado: ") + e.what());
     comun::imprimir("Intento resolverlo nuevamente desde la lista de resultados...");
     resolver_y_guardar(consulta, entrada);
@@ -216,14 +218,21 @@ void revisar_causa(Chequeo& ch, EntradaSeguimiento& entrada, DetalleCausa& detal
   }
 }
 
-// One cause's failure is that cause's: it goes into its report entry.
+// One cause's failure is that cause's: it goes into its report entry. A
+// stop is the check's: the cause in course counts as not checked (its counts
+// go back; its entry, never stored as checked, stays as it was).
 DetalleCausa revisar_sin_detener_el_chequeo(Chequeo& ch, EntradaSeguimiento& entrada) {
   DetalleCausa detalle = nuevo_detalle_causa(entrada);
+  const ResumenSeguimiento antes = ch.resumen;
   try {
     revisar_causa(ch, entrada, detalle);
   } catch (const comun::FinDeEntrada&) {
     throw;
   } catch (const std::exception& e) {
+    if (comun::detencion_pedida()) {
+      ch.resumen = antes;
+      throw comun::TareaDetenida();
+    }
     comun::imprimir(std::string("Error al revisar esta causa: ") + e.what());
     detalle.error = e.what();
     ++ch.resumen.causas_con_error;
@@ -231,68 +240,133 @@ DetalleCausa revisar_sin_detener_el_chequeo(Chequeo& ch, EntradaSeguimiento& ent
   return detalle;
 }
 
-void chequear(std::vector<EntradaSeguimiento> causas, const Variante& variante) {
+// How far the check got when it was asked to stop, for the report: the
+// causes finished, and the first one left as it was (the one in course, or
+// the next).
+std::string texto_de_detencion(const std::vector<EntradaSeguimiento>& causas, std::size_t terminadas) {
+  std::string texto = "Chequeo detenido a pedido: se revisaron " + std::to_string(terminadas) + " de " +
+                      std::to_string(causas.size()) + " causa(s).";
+  if (terminadas >= causas.size()) return texto;
+  const std::string primera = causas[terminadas].causa.texto_con_referencia();
+  if (terminadas + 1 == causas.size()) return texto + " " + primera + " quedó sin revisar, como estaba en la lista.";
+  return texto + " " + primera + " y las siguientes quedaron sin revisar, como estaban en la lista.";
+}
+
+progreso::TareaTerminada fin_de_chequeo(const Reporte& reporte, const ResumenSeguimiento& r, bool detenido) {
+  progreso::FinTarea fin = progreso::FinTarea::completa;
+  if (detenido) {
+    fin = progreso::FinTarea::detenida;
+  } else if (!reporte.errores.empty()) {
+    fin = progreso::FinTarea::fallida;
+  } else if (r.causas_con_error > 0) {
+    fin = progreso::FinTarea::incompleta;
+  }
+  return {.fin = fin,
+          .guardados = static_cast<int>(r.archivos_descargados),
+          .con_novedades = static_cast<int>(r.causas_con_novedades),
+          .con_error = static_cast<int>(r.causas_con_error),
+          .mensaje = reporte.errores.empty() ? "" : reporte.errores.front()};
+}
+
+// The causes one by one, under one login.
+void revisar_causas(SesionPortal& sesion, const Credenciales& credenciales, std::vector<EntradaSeguimiento>& causas,
+                    const Variante& variante, Reporte& reporte, ResumenSeguimiento& resumen, std::size_t& terminadas) {
+  Pagina consulta = ingresar_y_abrir_consultas(sesion, credenciales);
+  Chequeo ch{consulta, consulta.url(), resumen};
+  comun::imprimir("URL base de consultas para el chequeo: " + ch.base);
+  for (; terminadas < causas.size(); ++terminadas) {
+    comun::detener_si_se_pidio();
+    progreso::emitir(progreso::CausaEnCurso{.indice = static_cast<int>(terminadas + 1),
+                                            .total = static_cast<int>(causas.size()),
+                                            .causa = causas[terminadas].causa.texto_con_referencia(),
+                                            .terminadas = static_cast<int>(terminadas)});
+    comun::imprimir("\n" + std::string(80, '-'));
+    comun::imprimir(variante.linea_de_causa(terminadas + 1, causas.size(), causas[terminadas].causa));
+    reporte.detalles.push_back(a_registro(revisar_sin_detener_el_chequeo(ch, causas[terminadas])));
+  }
+}
+
+ReporteDeCorrida chequear(std::vector<EntradaSeguimiento> causas, const Variante& variante,
+                          progreso::TareaEnCurso& tarea) {
   Reporte reporte = iniciar_reporte(kReporteSeguimiento);
   ResumenSeguimiento resumen;
   resumen.causas_totales = static_cast<std::int64_t>(causas.size());
   const Credenciales credenciales = pedir_credenciales();
   SesionPortal sesion = abrir_portal();
+  std::size_t terminadas = 0;
+  bool detenido = false;
   try {
-    Pagina consulta = ingresar_y_abrir_consultas(sesion, credenciales);
-    Chequeo ch{consulta, consulta.url(), resumen};
-    comun::imprimir("URL base de consultas para el chequeo: " + ch.base);
-    for (std::size_t i = 0; i < causas.size(); ++i) {
-      comun::imprimir("\n" + std::string(80, '-'));
-      comun::imprimir(variante.linea_de_causa(i + 1, causas.size(), causas[i].causa));
-      reporte.detalles.push_back(a_registro(revisar_sin_detener_el_chequeo(ch, causas[i])));
-    }
+    revisar_causas(sesion, credenciales, causas, variante, reporte, resumen, terminadas);
   } catch (const comun::FinDeEntrada&) {
     throw;
   } catch (const std::exception& e) {
-    comun::imprimir(std::string(variante.error_general) + e.what());
-    reporte.errores.emplace_back(e.what());
+    // A failure of the login while a stop was asked is the stop too.
+    detenido = comun::detencion_pedida();
+    const std::string texto =
+        detenido ? texto_de_detencion(causas, terminadas) : std::string(variante.error_general) + e.what();
+    comun::imprimir(texto);
+    reporte.errores.push_back(detenido ? texto : e.what());
   }
   try {
     cerrar_sesion_portal(sesion, kEsperaCierreMs);
   } catch (const std::exception&) {
     // The report is what the lawyer reads; a browser that would not close stops nothing.
   }
-  terminar_reporte(reporte, a_registro(resumen));
+  const RutasReporte rutas = terminar_reporte(reporte, a_registro(resumen));
+  tarea.terminar(fin_de_chequeo(reporte, resumen, detenido));
+  return rutas.corrida();
+}
+
+// A run with nothing to check writes no report, and says why.
+ReporteDeCorrida sin_nada_que_chequear(progreso::TareaEnCurso& tarea, const char* linea, const char* motivo) {
+  comun::imprimir(linea);
+  tarea.terminar({.mensaje = motivo});
+  return {.sin_reporte = motivo};
+}
+
+progreso::TareaIniciada inicio_de_chequeo(std::string descripcion = "") {
+  return {.tipo = progreso::TipoTarea::chequeo_causas, .descripcion = std::move(descripcion)};
 }
 
 }  // namespace
 
-void chequear_causas_lista_seguimiento() {
-  std::vector<EntradaSeguimiento> activas;
-  for (EntradaSeguimiento& e : cargar_lista_seguimiento()) {
-    if (e.activa) activas.push_back(std::move(e));
-  }
-  if (activas.empty()) {
-    comun::imprimir("\nNo hay causas activas en la lista de seguimiento.");
+ReporteDeCorrida chequear_causas_lista_seguimiento() {
+  return progreso::correr_como_tarea(inicio_de_chequeo(), [](progreso::TareaEnCurso& tarea) {
+    std::vector<EntradaSeguimiento> activas;
+    for (EntradaSeguimiento& e : cargar_lista_seguimiento()) {
+      if (e.activa) activas.push_back(std::move(e));
+    }
+    if (activas.empty()) {
+      const ReporteDeCorrida r =
+          sin_nada_que_chequear(tarea, "\nNo hay causas activas en la lista de seguimiento.", "no hay causas activas");
+      imprimir_entradas_ilegibles();
+      return r;
+    }
+    comun::imprimir("\n=== CHEQUEAR CAUSAS EN LISTA DE SEGUIMIENTO ===");
     imprimir_entradas_ilegibles();
-    return;
-  }
-  comun::imprimir("\n=== CHEQUEAR CAUSAS EN LISTA DE SEGUIMIENTO ===");
-  imprimir_entradas_ilegibles();
-  chequear(std::move(activas),
-           {[](std::size_t idx, std::size_t total, const Causa& c) {
-              // A char in front, not "[": GCC 12 at -O3 takes a one-letter literal before a temporary
-              // string for an overlapping copy (-Wrestrict).
-              return '[' + std::to_string(idx) + "/" + std::to_string(total) + "] Revisando " + texto_causa(c);
-            },
-            "Error general al chequear causas: "});
+    return chequear(std::move(activas),
+                    {[](std::size_t idx, std::size_t total, const Causa& c) {
+                       // A char in front, not "[": GCC 12 at -O3 takes a one-letter literal before a temporary
+                       // string for an overlapping copy (-Wrestrict).
+                       return '[' + std::to_string(idx) + "/" + std::to_string(total) + "] Revisando " + c.texto();
+                     },
+                     "Error general al chequear causas: "},
+                    tarea);
+  });
 }
 
-void chequear_una_causa_lista_seguimiento(const std::optional<EntradaSeguimiento>& causa_objetivo) {
-  if (!causa_objetivo) {
-    comun::imprimir("\nNo se recibió ninguna causa para revisar.");
-    return;
-  }
-  comun::imprimir("\n=== CHEQUEAR UNA SOLA CAUSA DE LA LISTA DE SEGUIMIENTO ===");
-  chequear({*causa_objetivo}, {[](std::size_t, std::size_t, const Causa& c) {
-                                 return "Revisando solo esta causa: " + texto_causa(c);
-                               },
-                               "Error general al chequear la causa: "});
+ReporteDeCorrida chequear_una_causa_lista_seguimiento(const std::optional<EntradaSeguimiento>& causa_objetivo) {
+  const std::string descripcion = causa_objetivo ? causa_objetivo->causa.texto_con_referencia() : "";
+  return progreso::correr_como_tarea(inicio_de_chequeo(descripcion), [&](progreso::TareaEnCurso& tarea) {
+    if (!causa_objetivo) {
+      return sin_nada_que_chequear(tarea, "\nNo se recibió ninguna causa para revisar.", "no se recibió ninguna causa");
+    }
+    comun::imprimir("\n=== CHEQUEAR UNA SOLA CAUSA DE LA LISTA DE SEGUIMIENTO ===");
+    return chequear({*causa_objetivo},
+                    {[](std::size_t, std::size_t, const Causa& c) { return "Revisando solo esta causa: " + c.texto(); },
+                     "Error general al chequear la causa: "},
+                    tarea);
+  });
 }
 
 }  // namespace tramelio

@@ -12,14 +12,13 @@
 namespace tramelio {
 namespace {
 
-std::string texto_causa(const Causa& c) { return c.jurisdiccion + " " + c.numero + "/" + c.anio; }
 
 std::string estado(const EntradaSeguimiento& e) { return e.activa ? "ACTIVA" : "PAUSADA"; }
 
 // "{causa}" and " | {referencia}" when the entry has one.
 std::string causa_con_referencia(const EntradaSeguimiento& e) {
   const std::string referencia = comun::recortar(e.causa.referencia);
-  return texto_causa(e.causa) + (referencia.empty() ? "" : " | " + referencia);
+  return e.causa.texto() + (referencia.empty() ? "" : " | " + referencia);
 }
 
 std::string linea_de_listado(std::size_t i, const EntradaSeguimiento& e) {
@@ -32,7 +31,7 @@ std::string linea_de_listado(std::size_t i, const EntradaSeguimiento& e) {
   partes.push_back(e.expediente_pendiente_seleccion ? "expediente: pendiente" : "expediente: definido");
   if (!e.ultima_actuacion.fecha.value_or("").empty()) partes.push_back("última: " + *e.ultima_actuacion.fecha);
   partes.push_back(estado(e));
-  return std::to_string(i) + ". " + texto_causa(e.causa) + " | " + comun::unir(partes, " | ");
+  return std::to_string(i) + ". " + e.causa.texto() + " | " + comun::unir(partes, " | ");
 }
 
 bool solo_digitos(const std::string& t) {

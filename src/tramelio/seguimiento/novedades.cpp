@@ -12,6 +12,7 @@
 #include "tramelio/acceso.h"
 #include "tramelio/descarga.h"
 #include "tramelio/indice.h"
+#include "tramelio/progreso.h"
 
 namespace tramelio {
 namespace {
@@ -127,6 +128,7 @@ RecoleccionActuaciones recolectar_actuaciones_hasta_referencia(Pagina& page, con
     comun::esperar_ms(1500);
     const std::optional<std::string> firma_pagina = obtener_primer_href_descarga(page);
     comun::imprimir("Página de seguimiento " + std::to_string(n) + " | firma página: " + firma_pagina.value_or("None"));
+    progreso::emitir(progreso::PaginaEnCurso{n, ultima_pagina_a_la_vista(page, n)});
     if (!firma_pagina) {
       comun::imprimir("No encontré firma base de la página actual.");
       break;
