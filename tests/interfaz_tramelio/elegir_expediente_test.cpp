@@ -16,10 +16,11 @@
 #include <vector>
 
 #include "entorno_qt.h"
-#include "interfaz_tramelio/bitacora.h"
-#include "interfaz_tramelio/elegir_expediente.h"
-#include "interfaz_tramelio/entrega_ui.h"
-#include "interfaz_tramelio/respondedor_cajas.h"
+#include "interfaz_tramelio/consola/bitacora.h"
+#include "interfaz_tramelio/dialogos/dialogo_elegir_expediente.h"
+#include "interfaz_tramelio/tareas/selector_tarea.h"
+#include "interfaz_tramelio/tareas/entrega_ui.h"
+#include "interfaz_tramelio/dialogos/respondedor_cajas.h"
 #include "ventana_prueba.h"
 
 namespace {
