@@ -1,6 +1,6 @@
 // The progress the window reads from the engine's events: the note under the
 // status, the bar (a measure only where the total is known) and what the task
-// did, with the Spanish plurals written out.
+// did (and whether it was stopped), with the Spanish plurals written out.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -20,6 +20,7 @@ struct Caso {
   std::string linea;
   Barra barra;
   std::string cierre;
+  bool detenida = false;
 };
 
 void PrintTo(const Caso& c, std::ostream* os) { *os << c.caso; }
@@ -86,7 +87,8 @@ const Caso kCasos[] = {
      {p::TareaTerminada{.tipo = p::TipoTarea::chequeo_cedulas, .fin = p::FinTarea::detenida, .guardados = 7, .fallidos = 1}},
      "",
      {0, 0},
-     "Se detuvo a pedido: 7 cédulas nuevas · 1 cédula con error"},
+     "Se detuvo a pedido: 7 cédulas nuevas · 1 cédula con error",
+     true},
     {"descarga_incompleta",
      {p::TareaTerminada{.fin = p::FinTarea::incompleta, .guardados = 15, .fallidos = 2}},
      "",
@@ -103,6 +105,7 @@ TEST_P(Avance, LineaBarraYCierre) {
   EXPECT_EQ(avance.linea(), GetParam().linea);
   EXPECT_EQ(avance.barra(), GetParam().barra);
   EXPECT_EQ(avance.cierre(), GetParam().cierre);
+  EXPECT_EQ(avance.detenida(), GetParam().detenida);
 }
 
 INSTANTIATE_TEST_SUITE_P(Eventos, Avance, ::testing::ValuesIn(kCasos),

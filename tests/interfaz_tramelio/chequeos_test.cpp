@@ -104,9 +104,8 @@ TEST_P(TresChequeos, RespondenLosPromptsYTerminanEnElResumenDeSuReporte) {
   EXPECT_EQ(preguntadas[0].usuario, "demo");
   EXPECT_EQ(preguntadas[0].contrasena, kContrasena);
   const std::string texto = consola();
-  EXPECT_NE(texto.find("Usuario Lex:\n> demo\nContraseña Lex:\n> [contraseña cargada desde interfaz]\n"),
-            std::string::npos)
-      << texto;
+  EXPECT_TRUE(pruebas_ventana::lineas_en_orden(
+        texto, {"Usuario Lex:", "> demo", "Contraseña Lex:", "> [contraseña cargada desde interfaz]"}));
   EXPECT_EQ(texto.find(kContrasena), std::string::npos);
   if (c.accion == &AppTramelio::accion_chequear_causa_seleccionada) {
     ASSERT_EQ(entradas.size(), 1u);

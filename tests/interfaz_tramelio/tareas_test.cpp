@@ -451,9 +451,8 @@ TEST_P(LlamadaGuionada, RespondeComoEnConsolaYDevuelveLoQueEstaba) {
     ASSERT_TRUE(obtenidas);
     EXPECT_EQ(obtenidas->usuario, "demo");
     EXPECT_EQ(obtenidas->contrasena, kContrasena);
-    EXPECT_NE(texto.find("Usuario Lex:\n> demo\nContraseña Lex:\n> [contraseña cargada desde interfaz]\n"),
-              std::string::npos)
-        << texto;
+    EXPECT_TRUE(pruebas_ventana::lineas_en_orden(
+        texto, {"Usuario Lex:", "> demo", "Contraseña Lex:", "> [contraseña cargada desde interfaz]"}));
   } else {
     EXPECT_EQ(error, GetParam().error);
     ASSERT_TRUE(esperar_que([&] { return !cajas.vistas().empty(); }));

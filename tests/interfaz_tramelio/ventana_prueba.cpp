@@ -12,6 +12,7 @@
 #include "comun/archivos.h"
 #include "comun/rutas.h"
 #include "comun/salida.h"
+#include "comun/texto.h"
 #include "entorno_qt.h"
 #include "interfaz_tramelio/consola/consola.h"
 #include "tramelio/acceso.h"
@@ -182,6 +183,17 @@ QPushButton* boton_de(const QWidget* ventana, const QString& texto) {
 
 bool contiene(const std::vector<std::string>& textos, const std::string& texto) {
   return std::find(textos.begin(), textos.end(), texto) != textos.end();
+}
+
+::testing::AssertionResult lineas_en_orden(const std::string& texto, const std::vector<std::string>& lineas) {
+  const std::vector<std::string> todas = comun::separar_lineas(texto);
+  auto desde = todas.begin();
+  for (const std::string& linea : lineas) {
+    desde = std::find(desde, todas.end(), linea);
+    if (desde == todas.end()) return ::testing::AssertionFailure() << "falta, en orden, '" << linea << "' en:\n" << texto;
+    ++desde;
+  }
+  return ::testing::AssertionSuccess();
 }
 
 std::string leer_si_existe(const std::string& ruta) { return comun::existe(ruta) ? comun::leer_archivo(ruta) : ""; }

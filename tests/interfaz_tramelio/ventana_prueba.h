@@ -109,6 +109,9 @@ std::vector<std::string> botones_de(const QWidget* ventana);
 // Its first button that reads exactly `texto`; nullptr when none does.
 QPushButton* boton_de(const QWidget* ventana, const QString& texto);
 bool contiene(const std::vector<std::string>& textos, const std::string& texto);
+// True when the text holds these whole lines in this order; lines that other
+// threads logged meanwhile may stand between them.
+::testing::AssertionResult lineas_en_orden(const std::string& texto, const std::vector<std::string>& lineas);
 
 // Takes the addresses the window asks the system to open (a folder, a
 // report, a download page) instead of the system: register it for a scheme

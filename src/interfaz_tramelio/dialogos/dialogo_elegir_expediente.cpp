@@ -66,6 +66,7 @@ class DialogoElegirExpediente : public QDialog {
 
     auto* seleccionar = con_estilo(new QPushButton("Seleccionar expediente", cuerpo), "Primary.TButton");
     auto* cancelar = new QPushButton("Cancelar", cuerpo);
+    seleccionar->setDefault(true);
     filas->addLayout(fila_de_botones(seleccionar, cancelar));
     partes->addWidget(cuerpo, 1);
 

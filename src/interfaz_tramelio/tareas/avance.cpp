@@ -92,6 +92,8 @@ Barra AvanceTarea::barra() const {
   return {};
 }
 
+bool AvanceTarea::detenida() const { return fin_ && fin_->fin == p::FinTarea::detenida; }
+
 std::string AvanceTarea::cierre() const {
   if (!fin_) return {};
   const std::string cuentas = comun::unir(cuentas_finales(*fin_), " · ");

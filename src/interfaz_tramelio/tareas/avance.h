@@ -36,6 +36,8 @@ class AvanceTarea {
   // What the task did, once it said it ended; empty before, and for a task
   // that counts nothing.
   std::string cierre() const;
+  // The task said it ended because the lawyer stopped it.
+  bool detenida() const;
 
  private:
   void aplicar(const tramelio::progreso::TareaIniciada& e);

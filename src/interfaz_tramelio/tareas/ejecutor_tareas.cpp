@@ -81,7 +81,8 @@ class TrabajadorTarea : public QObject {
                                    *enlace_.bitacora);
       }
     }
-    resultado.detenida = progreso::detencion_pedida();
+    // A task that did all it set out to do before the stop came was not stopped.
+    resultado.detenida = resultado.fallo.has_value() && progreso::detencion_pedida();
     progreso::olvidar_detencion();
     emit hecha(resultado);
   }

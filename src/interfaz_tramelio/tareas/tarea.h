@@ -67,7 +67,7 @@ struct ResultadoTarea {
   std::string nombre_accion;
   SalidaTarea salida;
   std::optional<FalloTarea> fallo;
-  // The lawyer asked it to stop, whether it then failed or returned.
+  // It failed once the lawyer had asked it to stop: no failure to report.
   bool detenida = false;
 };
 

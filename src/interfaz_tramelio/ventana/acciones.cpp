@@ -120,7 +120,11 @@ void AppTramelio::accion_quitar_causa() {
     return;
   }
   const std::string texto = texto_causa(seleccionada->causa);
-  if (QMessageBox::question(this, "Confirmar", q("¿Querés quitar esta causa?\n\n" + texto)) != QMessageBox::Yes) return;
+  // Enter alone does not remove a cause.
+  if (QMessageBox::question(this, "Confirmar", q("¿Querés quitar esta causa?\n\n" + texto),
+                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes) {
+    return;
+  }
   try {
     // The entry confirmed, found again and removed in one step under the
     // list's lock: a check that updates the list meanwhile loses nothing,

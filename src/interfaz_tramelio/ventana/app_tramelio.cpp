@@ -296,7 +296,7 @@ void AppTramelio::al_avanzar(const tramelio::progreso::Evento& evento) {
 void AppTramelio::al_terminar(const ResultadoTarea& r) {
   progreso_->quieta();
   progreso_->en_tarea(false);
-  if (r.detenida) {
+  if (r.detenida || avance_.detenida()) {
     progreso_->poner_estado("Tarea detenida",
                             "Se detuvo a pedido. Lo ya guardado queda; la próxima vez sigue desde donde quedó.");
   } else {
