@@ -13,6 +13,7 @@
 //    longest interval less its own 10 ms.
 // Goal for both: under 100 ms.
 #include <QApplication>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -27,8 +28,9 @@
 #include <vector>
 
 #include "comun/ajustes.h"
-#include "interfaz_tramelio/app_tramelio.h"
-#include "interfaz_tramelio/respondedor_cajas.h"
+#include "interfaz_tramelio/consola/consola.h"
+#include "interfaz_tramelio/ventana/app_tramelio.h"
+#include "interfaz_tramelio/dialogos/respondedor_cajas.h"
 #include "soporte.h"
 #include "tramelio/acceso.h"
 
@@ -81,10 +83,10 @@ struct Tarea {
 const Tarea kTareas[] = {
     {"descarga del expediente de la demostración",
      [](interfaz_tramelio::AppTramelio& v) {
-       v.var_jurisdiccion.poner("CCC");
-       v.var_numero.poner("16351");
-       v.var_anio.poner("2025");
-       QTest::mouseClick(v.boton_descargar, Qt::LeftButton);
+       v.campos().jurisdiccion->setText("CCC");
+       v.campos().numero->setText("16351");
+       v.campos().anio->setText("2025");
+       QTest::mouseClick(v.boton_descargar(), Qt::LeftButton);
      }},
     {"chequeo de cédulas", [](interfaz_tramelio::AppTramelio& v) { v.accion_chequear_cedulas(); }},
 };
@@ -97,12 +99,12 @@ Corrida una_corrida(const Tarea& tarea) {
   agenda.primera_revision = agenda.chequeo_actualizacion = std::chrono::hours(1);
   interfaz_tramelio::AppTramelio ventana(interfaz_tramelio::motor_real(), agenda);
   ventana.show();
-  ventana.var_usuario.poner("demo");
-  ventana.var_contrasena.poner("demo");
+  ventana.campos().usuario->setText("demo");
+  ventana.campos().contrasena->setText("demo");
 
   std::vector<Reloj::time_point> drenajes;
   std::vector<Reloj::time_point> sonda;
-  QObject::connect(&ventana, &interfaz_tramelio::AppTramelio::cola_drenada, [&] {
+  QObject::connect(&ventana.consola(), &interfaz_tramelio::Consola::drenada, [&] {
     if (ventana.en_ejecucion()) drenajes.push_back(Reloj::now());
   });
   QTimer temporizador;

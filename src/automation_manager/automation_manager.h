@@ -168,6 +168,7 @@ std::string linea_error_inicio(ChequeoAutomatico chequeo, std::string_view error
 // The five summary texts of the main window. Never throws: when the files
 // cannot be read, `error` is set and only the first two apply,
 // "Automatización: error" and the error's text; the others stay as shown.
+// `activa`: automation is switched on.
 struct TextosPanel {
   std::string estado;
   std::string modo;
@@ -175,6 +176,7 @@ struct TextosPanel {
   std::string causas;
   std::string ultimos;
   bool error = false;
+  bool activa = false;
   bool operator==(const TextosPanel&) const = default;
 };
 TextosPanel textos_panel_automatizacion();

@@ -60,8 +60,8 @@ TextosPanel leer_textos_panel() {
   const Registro& cedulas = seccion(config, "cedulas");
   const Registro& causas = seccion(config, "causas");
   TextosPanel t;
-  t.estado = comun::es_verdadero(valor_o(config, "automatizacion_activa", false)) ? "Automatización: activa"
-                                                                                  : "Automatización: desactivada";
+  t.activa = comun::es_verdadero(valor_o(config, "automatizacion_activa", false));
+  t.estado = t.activa ? "Automatización: activa" : "Automatización: desactivada";
   t.modo = leer_modo_informativo(config) ? "Modo: informativo" : "Modo: real";
   t.cedulas = comun::es_verdadero(valor_o(cedulas, "activo", false))
                   ? "Cédulas: cada " + comun::texto_legible(detalle::cada_minutos_de(cedulas)) + " min, " +

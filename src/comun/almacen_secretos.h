@@ -2,11 +2,12 @@
 // (protected by the user's login), the Secret Service of a Linux desktop
 // (GNOME Keyring, KWallet), through QtKeychain.
 //
-// Threads: QtKeychain runs its jobs on Qt's event loop, and these calls wait
-// for them in a loop of their own; so they need the program's
-// QCoreApplication (made by ejecutar_programa, or the desktop's
-// QApplication) and must be called on its thread. Anywhere else they answer
-// that there is no store.
+// Threads: any thread may ask; the call waits, running nothing else
+// meanwhile, while the job runs on a thread of the store's own (QtKeychain
+// runs its jobs one at a time on one thread's event loop). A store that asks
+// the user to unlock it waits for them, so a window asks away from its UI
+// thread. Without the program's QCoreApplication (made by ejecutar_programa,
+// or the desktop's QApplication) there is no store.
 #pragma once
 
 #include <optional>

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "comun/interrupcion.h"
-#include "interfaz_tramelio/app_tramelio.h"
+#include "interfaz_tramelio/ventana/app_tramelio.h"
 #include "tramelio/acceso.h"
 
 namespace interfaz_tramelio {

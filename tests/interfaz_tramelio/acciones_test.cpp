@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
@@ -23,6 +25,7 @@
 #include "comun/rutas.h"
 #include "entorno_qt.h"
 #include "comun/cripto.h"
+#include "interfaz_tramelio/consola/bitacora.h"
 #include "tramelio/indice.h"
 #include "tramelio/seguimiento.h"
 #include "ventana_prueba.h"
@@ -61,14 +64,14 @@ class Acciones : public pruebas_ventana::VentanaConMotorFalso {
 
   std::vector<std::pair<std::string, std::string>> filas() const {
     std::vector<std::pair<std::string, std::string>> f;
-    for (int i = 0; i < ventana->tree->topLevelItemCount(); ++i) {
-      const QTreeWidgetItem* item = ventana->tree->topLevelItem(i);
+    for (int i = 0; i < ventana->vista_seguimiento().topLevelItemCount(); ++i) {
+      const QTreeWidgetItem* item = ventana->vista_seguimiento().topLevelItem(i);
       f.emplace_back(item->text(0).toStdString(), item->text(1).toStdString());
     }
     return f;
   }
 
-  void seleccionar_fila(int fila) { ventana->tree->topLevelItem(fila)->setSelected(true); }
+  void seleccionar_fila(int fila) { ventana->vista_seguimiento().topLevelItem(fila)->setSelected(true); }
 
   QPushButton* boton(const QString& texto) const { return pruebas_ventana::boton_de(ventana.get(), texto); }
 };
@@ -77,7 +80,7 @@ class Acciones : public pruebas_ventana::VentanaConMotorFalso {
 
 struct CampoFaltante {
   const char* nombre;
-  interfaz_tramelio::VariableTexto interfaz_tramelio::AppTramelio::*campo;
+  QLineEdit* interfaz_tramelio::CamposFormulario::*campo;
   const char* mensaje;
 };
 
@@ -88,7 +91,7 @@ class FaltaDato : public Acciones, public ::testing::WithParamInterface<CampoFal
 TEST_P(FaltaDato, LoDiceYNoEmpiezaNada) {
   abrir();
   completar_campos();
-  (ventana.get()->*GetParam().campo).poner("   ");
+  (ventana->campos().*GetParam().campo)->setText("   ");
   RespondedorDeCajas cajas;
   EXPECT_FALSE(ventana->accion_descargar_expediente());
   ASSERT_EQ(cajas.vistas().size(), 1u);
@@ -99,13 +102,13 @@ TEST_P(FaltaDato, LoDiceYNoEmpiezaNada) {
   EXPECT_TRUE(pedidos.empty());
 }
 
-using App = interfaz_tramelio::AppTramelio;
+using Campos = interfaz_tramelio::CamposFormulario;
 const CampoFaltante kCampos[] = {
-    {"usuario", &App::var_usuario, "Completá el usuario Lex."},
-    {"contrasena", &App::var_contrasena, "Completá la contraseña Lex."},
-    {"jurisdiccion", &App::var_jurisdiccion, "Completá la jurisdicción."},
-    {"numero", &App::var_numero, "Completá el número de causa."},
-    {"anio", &App::var_anio, "Completá el año de la causa."},
+    {"usuario", &Campos::usuario, "Completá el usuario Lex."},
+    {"contrasena", &Campos::contrasena, "Completá la contraseña Lex."},
+    {"jurisdiccion", &Campos::jurisdiccion, "Completá la jurisdicción."},
+    {"numero", &Campos::numero, "Completá el número de causa."},
+    {"anio", &Campos::anio, "Completá el año de la causa."},
 };
 
 INSTANTIATE_TEST_SUITE_P(Campos, FaltaDato, ::testing::ValuesIn(kCampos),
@@ -123,11 +126,11 @@ TEST_F(Acciones, LaDescargaRecibeLosCamposLimpiosConLosGanchosPuestosYLuegoLosDe
   };
   abrir();
   completar_campos();
-  ventana->var_usuario.poner("  demo ");
-  ventana->var_jurisdiccion.poner(" ccc ");
-  ventana->var_numero.poner(" 016351 ");
-  ventana->var_referencia.poner(" Pérez ");
-  ventana->var_excluir_cedulas.poner(true);
+  ventana->campos().usuario->setText("  demo ");
+  ventana->campos().jurisdiccion->setText(" ccc ");
+  ventana->campos().numero->setText(" 016351 ");
+  ventana->campos().referencia->setText(" Pérez ");
+  ventana->campos().excluir_cedulas->setChecked(true);
   RespondedorDeCajas cajas(QMessageBox::No);
   ASSERT_TRUE(ventana->accion_descargar_expediente());
   ASSERT_TRUE(esperar_fin_de_tarea());
@@ -144,7 +147,7 @@ TEST_F(Acciones, LaDescargaRecibeLosCamposLimpiosConLosGanchosPuestosYLuegoLosDe
 TEST_F(Acciones, TrasLaDescargaPreguntaYAlAceptarAgregaLaCausaConLoQueLaDescargaLeyo) {
   abrir();
   completar_campos();
-  ventana->var_referencia.poner("Pérez");
+  ventana->campos().referencia->setText("Pérez");
   RespondedorDeCajas cajas(QMessageBox::Yes);
   ventana->accion_descargar_expediente();
   ASSERT_TRUE(esperar_fin_de_tarea());
@@ -168,6 +171,35 @@ TEST_F(Acciones, TrasLaDescargaPreguntaYAlAceptarAgregaLaCausaConLoQueLaDescarga
   const std::vector<std::string> resumen = textos_de(resumenes_abiertos()[0]);
   EXPECT_NE(std::find(resumen.begin(), resumen.end(), "Archivos descargados correctamente"), resumen.end());
   EXPECT_NE(std::find(resumen.begin(), resumen.end(), "17"), resumen.end());
+}
+
+// The question comes first, alone; the summary opens once it is answered.
+// Enter gives the question its default ("Sí") and Esc its "No"; both close a summary.
+TEST_F(Acciones, LaPreguntaTrasLaDescargaVieneAntesQueElResumenYElTecladoLosResponde) {
+  struct Caso {
+    Qt::Key en_la_pregunta;
+    Qt::Key en_el_resumen;
+    std::size_t causas_en_la_lista;
+  };
+  const Caso casos[] = {{Qt::Key_Escape, Qt::Key_Return, 0}, {Qt::Key_Return, Qt::Key_Escape, 1}};
+  abrir();
+  completar_campos();
+  const RespondedorDeCajas cajas(QMessageBox::NoButton);
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.causas_en_la_lista);
+    ASSERT_TRUE(ventana->accion_descargar_expediente());
+    ASSERT_TRUE(esperar_fin_de_tarea());
+    QWidget* pregunta = nullptr;
+    ASSERT_TRUE(esperar_que([&] { return (pregunta = pruebas_ventana::ventana_visible("Agregar a seguimiento")); }));
+    pruebas_ventana::dejar_correr(std::chrono::milliseconds(100));
+    EXPECT_TRUE(resumenes_abiertos().empty()) << "el resumen tapa la pregunta";
+    QTest::keyClick(pregunta, caso.en_la_pregunta);
+    ASSERT_TRUE(esperar_que([] { return resumenes_abiertos().size() == 1; }));
+    EXPECT_EQ(pruebas_ventana::ventana_visible("Agregar a seguimiento"), nullptr);
+    EXPECT_EQ(tramelio::cargar_lista_seguimiento().size(), caso.causas_en_la_lista);
+    QTest::keyClick(resumenes_abiertos()[0], caso.en_el_resumen);
+    EXPECT_TRUE(esperar_que([] { return resumenes_abiertos().empty(); }));
+  }
 }
 
 TEST_F(Acciones, SinActuacionesLaCausaSeAgregaSinInicializarYAlRechazarNoSeAgrega) {
@@ -204,8 +236,8 @@ TEST_F(Acciones, CambiarLaCausaDuranteLaDescargaNoAgregaOtraCausaConEsteExpedien
   RespondedorDeCajas cajas(QMessageBox::Yes);
   ventana->accion_descargar_expediente();
   ASSERT_TRUE(esperar_que([&] { return retenida.empezo(); }));
-  ventana->var_numero.poner("999");
-  ventana->var_referencia.poner("Otra referencia");
+  ventana->campos().numero->setText("999");
+  ventana->campos().referencia->setText("Otra referencia");
   retenida.soltar();
   ASSERT_TRUE(esperar_fin_de_tarea());
   ASSERT_TRUE(esperar_que([&] { return !resumenes_abiertos().empty(); }));
@@ -237,7 +269,7 @@ TEST_F(Acciones, UnaCausaQueYaEstabaLoDiceEnLaConsolaAunqueSeRespondaTrasLaTarea
   cuando_termine.start(20);
   ventana->accion_descargar_expediente();
   EXPECT_TRUE(esperar_que([&] {
-    return ventana->txt_consola->toPlainText().contains("La causa ya está en la lista de seguimiento.\n");
+    return ventana->consola().texto().contains("La causa ya está en la lista de seguimiento.\n");
   })) << consola();
   EXPECT_EQ(tramelio::cargar_lista_seguimiento().size(), 1u);
 }
@@ -249,7 +281,7 @@ TEST_F(Acciones, LaVistaMuestraCadaCausaDelArchivoEnSuOrdenConSuPosicion) {
   abrir();
   EXPECT_EQ(filas(), (std::vector<std::pair<std::string, std::string>>{
                          {"CCC 1/2025", "Uno"}, {"CIV 2/2024", ""}, {"COM 3/2023", "Tres"}}));
-  EXPECT_EQ(ventana->tree->topLevelItem(2)->data(0, Qt::UserRole).toString(), "2");
+  EXPECT_EQ(ventana->vista_seguimiento().topLevelItem(2)->data(0, Qt::UserRole).toString(), "2");
   EXPECT_NE(consola().find("Lista de seguimiento actualizada.\n"), std::string::npos);
 }
 
@@ -285,7 +317,7 @@ TEST_F(Acciones, QuitarLaSegundaDeTresLaSacaDelArchivoYLasPosicionesSeRenumeran)
   seleccionar_fila(1);
   ventana->accion_quitar_causa();
   EXPECT_EQ(causas_guardadas(), (std::vector<std::string>{"1", "3"}));
-  EXPECT_EQ(ventana->tree->topLevelItem(1)->data(0, Qt::UserRole).toString(), "1");
+  EXPECT_EQ(ventana->vista_seguimiento().topLevelItem(1)->data(0, Qt::UserRole).toString(), "1");
   EXPECT_NE(consola().find("Causa quitada: CIV 2/2024 | Dos\n"), std::string::npos);
 }
 
@@ -368,30 +400,62 @@ TEST_F(CarpetaDeCausa, RevisarDiceSiLaCarpetaEstaCompletaYNombraLoQueCambio) {
   tramelio::anotar_en_indice(carpeta, "CCC 1/2025",
                              {tramelio::entrada_de_documento("05/03/2025\nDetalle:\nAUTOS A SENTENCIA", "", d, "ahora")});
   escribir_lista({{"CCC", "1", "2025", ""}}, carpeta);
+  std::vector<QThread*> hilos;
+  revision_carpeta = [&hilos](const std::string& c) {
+    hilos.push_back(QThread::currentThread());
+    return tramelio::revisar_carpeta_causa(c);
+  };
   abrir();
   {
     RespondedorDeCajas cajas;
-    ventana->accion_revisar_carpeta_causa();
+    EXPECT_FALSE(ventana->accion_revisar_carpeta_causa());
     ASSERT_EQ(cajas.vistas().size(), 1u);
     EXPECT_EQ(cajas.vistas()[0].titulo, "Sin selección");
   }
   seleccionar_fila(0);
+  // A task: the window is busy while the folder is read, and says what it found once it ends.
+  const auto revisar = [this](RespondedorDeCajas& cajas) {
+    ASSERT_TRUE(ventana->accion_revisar_carpeta_causa());
+    EXPECT_TRUE(ventana->en_ejecucion());
+    EXPECT_TRUE(cajas.vistas().empty());
+    ASSERT_TRUE(esperar_fin_de_tarea());
+    ASSERT_TRUE(esperar_que([&] { return !cajas.vistas().empty(); }));
+  };
   {
     RespondedorDeCajas cajas;
-    ventana->accion_revisar_carpeta_causa();
+    revisar(cajas);
     ASSERT_EQ(cajas.vistas().size(), 1u);
     EXPECT_EQ(cajas.vistas()[0].titulo, "Carpeta completa");
     EXPECT_NE(cajas.vistas()[0].texto.toStdString().find("La carpeta está completa"), std::string::npos);
   }
   comun::escribir_archivo_atomico(comun::unir_ruta(carpeta, nombre), "%PDF-1.4 otra cosa");
   RespondedorDeCajas cajas;
-  ventana->accion_revisar_carpeta_causa();
+  revisar(cajas);
   ASSERT_EQ(cajas.vistas().size(), 1u);
   EXPECT_EQ(cajas.vistas()[0].titulo, "Carpeta con diferencias");
   EXPECT_EQ(cajas.vistas()[0].icono, QMessageBox::Warning);
   EXPECT_NE(cajas.vistas()[0].texto.toStdString().find("Cambió (no es el que se guardó): " + nombre), std::string::npos)
       << cajas.vistas()[0].texto.toStdString();
   EXPECT_TRUE(receptor_.abiertas.empty());
+  ASSERT_EQ(hilos.size(), 2u);
+  for (QThread* hilo : hilos) EXPECT_NE(hilo, QApplication::instance()->thread());
+}
+
+// An index that cannot be read is said as before, in its own box.
+TEST_F(CarpetaDeCausa, UnIndiceIlegibleLoDiceSinErrorDeTarea) {
+  const std::string carpeta = pruebas_ventana::metadatos_de_ejemplo().carpeta_causa;
+  escribir_lista({{"CCC", "1", "2025", ""}}, carpeta);
+  revision_carpeta = [](const std::string&) -> tramelio::RevisionCarpeta {
+    throw tramelio::ErrorTramelio("el índice de la carpeta está dañado");
+  };
+  abrir();
+  seleccionar_fila(0);
+  RespondedorDeCajas cajas;
+  ASSERT_TRUE(ventana->accion_revisar_carpeta_causa());
+  ASSERT_TRUE(esperar_fin_de_tarea());
+  ASSERT_TRUE(esperar_que([&] { return !cajas.vistas().empty(); }));
+  EXPECT_EQ(cajas.titulos(), std::vector<std::string>{"Error"});
+  EXPECT_EQ(cajas.vistas()[0].texto, "No pude revisar la carpeta:\nel índice de la carpeta está dañado");
 }
 
 TEST_F(Acciones, UnaListaRotaLoDiceYLaVistaConservaSusFilas) {
@@ -408,22 +472,17 @@ TEST_F(Acciones, UnaListaRotaLoDiceYLaVistaConservaSusFilas) {
 
 // ---- The window itself ---------------------------------------------------------------
 
-TEST_F(Acciones, LasVariablesEstanLigadasASusCamposEnAmbosSentidos) {
+TEST_F(Acciones, LosCamposSonLosDeLaVentanaYElEstadoSeMuestra) {
   abrir();
   auto entradas = ventana->findChildren<QLineEdit*>();
   ASSERT_EQ(entradas.size(), 6);
-  QLineEdit* usuario = entradas[0];
-  QLineEdit* contrasena = entradas[1];
-  EXPECT_EQ(contrasena->echoMode(), QLineEdit::Password);
-  ventana->var_usuario.poner("abogada");
-  EXPECT_EQ(usuario->text(), "abogada");
-  usuario->setText("otra");
-  EXPECT_EQ(ventana->var_usuario.valor(), "otra");
+  EXPECT_EQ(entradas[0], ventana->campos().usuario);
+  EXPECT_EQ(entradas[1], ventana->campos().contrasena);
+  EXPECT_EQ(ventana->campos().contrasena->echoMode(), QLineEdit::Password);
   QCheckBox* recordar = ventana->findChildren<QCheckBox*>()[0];
+  EXPECT_EQ(recordar, ventana->campos().recordar);
   EXPECT_EQ(recordar->text(), "Recordar credenciales");
-  recordar->setChecked(true);
-  EXPECT_TRUE(ventana->var_recordar_credenciales.valor());
-  ventana->var_estado_tarea.poner("Recorriendo expediente");
+  ventana->progreso().poner_estado("Recorriendo expediente", "=== Página de actuaciones 3 ===");
   bool mostrada = false;
   for (auto* l : ventana->findChildren<QLabel*>()) mostrada = mostrada || l->text() == "Recorriendo expediente";
   EXPECT_TRUE(mostrada);
@@ -438,20 +497,24 @@ TEST_F(Acciones, LaVentanaTieneSuTituloTamanoBotonesYEstilosConNombre) {
   EXPECT_EQ(textos, (std::vector<std::string>{"Descargar expediente", "Chequear causas", "Chequear causa seleccionada",
                                               "Chequear cédulas", "Agregar a seguimiento", "Quitar causa seleccionada",
                                               "Abrir carpeta de causa", "Automatización", "Revisar carpeta de causa",
-                                              "Ver log técnico"}));
+                                              "Detener", "Ver log técnico"}));
   EXPECT_EQ(boton("Descargar expediente")->objectName(), "Primary.TButton");
   EXPECT_EQ(boton("Quitar causa seleccionada")->objectName(), "");
-  EXPECT_EQ(ventana->var_auto_estado.valor(), "Automatización: desactivada");
-  EXPECT_FALSE(ventana->txt_consola->isVisible());
-  EXPECT_EQ(ventana->tree->columnCount(), 2);
-  EXPECT_EQ(ventana->tree->headerItem()->text(0), "Causa");
+  EXPECT_EQ(ventana->panel_automatizacion().lineas().estado->text(), "Automatización: desactivada");
+  for (const QPlainTextEdit* texto : ventana->findChildren<QPlainTextEdit*>()) EXPECT_FALSE(texto->isVisible());
+  EXPECT_EQ(ventana->vista_seguimiento().columnCount(), 2);
+  EXPECT_EQ(ventana->vista_seguimiento().headerItem()->text(0), "Causa");
 }
 
-TEST_F(Acciones, AlAbrirseLaAutomatizacionArrancaYElEstadoLoDice) {
+// It says so in its own panel; the task's status stays the idle one.
+TEST_F(Acciones, AlAbrirseLaAutomatizacionArrancaYSuPanelLoDice) {
   abrir();
-  EXPECT_EQ(ventana->var_estado_tarea.valor(), "Automatización iniciada");
-  EXPECT_EQ(ventana->var_detalle_tarea.valor(),
+  const interfaz_tramelio::PanelAutomatizacion::Lineas& panel = ventana->panel_automatizacion().lineas();
+  EXPECT_EQ(panel.revision->text(), "Automatización iniciada");
+  EXPECT_EQ(panel.revision_detalle->text(),
             "Quelvo revisará periódicamente si corresponde ejecutar chequeos automáticos.");
+  EXPECT_EQ(ventana->progreso().estado(), "Listo para ejecutar una tarea.");
+  EXPECT_EQ(ventana->progreso().detalle(), "Esperando acción del usuario.");
   EXPECT_NE(consola().find("Automatización iniciada.\n"), std::string::npos);
   EXPECT_TRUE(comun::existe(comun::rutas().CONFIG_PATH));
 }
@@ -464,11 +527,61 @@ TEST_F(Acciones, CuandoLaAutomatizacionNoArrancaElEstadoQuedaComoEstabaYLosBoton
   comun::escribir_archivo_atomico(datos, "");
   RespondedorDeCajas cajas(QMessageBox::No);
   abrir();
-  EXPECT_EQ(ventana->var_estado_tarea.valor(), "Listo para ejecutar una tarea.");
+  EXPECT_EQ(ventana->progreso().estado(), "Listo para ejecutar una tarea.");
   EXPECT_NE(consola().find("No se pudo iniciar la automatización: "), std::string::npos) << consola();
   completar_campos();
   EXPECT_TRUE(ventana->accion_descargar_expediente());
   EXPECT_TRUE(esperar_fin_de_tarea());
+}
+
+// Tab goes through the fields as the lawyer reads them; the focused widget
+// looks different from the others; Ctrl+1 to Ctrl+4 press the four main
+// actions.
+TEST_F(Acciones, ElTecladoRecorreLosCamposMarcaElFocoYLosAtajosPulsanLasAccionesPrincipales) {
+  escribir_lista({{"CCC", "1", "2025", ""}});
+  abrir();
+  ventana->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(ventana.get()));
+  const interfaz_tramelio::CamposFormulario& c = ventana->campos();
+  c.usuario->setFocus();
+  for (QWidget* siguiente : std::vector<QWidget*>{c.contrasena, c.recordar, c.jurisdiccion, c.numero, c.anio,
+                                                  c.referencia, c.excluir_cedulas}) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), siguiente) << siguiente->metaObject()->className();
+  }
+  for (QWidget* w : std::vector<QWidget*>{boton("Chequear causas"), boton("Quitar causa seleccionada"), c.recordar,
+                                          c.numero, &ventana->vista_seguimiento()}) {
+    SCOPED_TRACE(w->metaObject()->className());
+    c.usuario->setFocus();
+    const QImage sin_foco = w->grab().toImage();
+    w->setFocus();
+    ASSERT_TRUE(w->hasFocus());
+    EXPECT_NE(w->grab().toImage(), sin_foco);
+  }
+
+  completar_campos();
+  struct Atajo {
+    Qt::Key tecla;
+    const char* tarea;
+  };
+  const Atajo atajos[] = {{Qt::Key_1, "Descargar expediente"},
+                          {Qt::Key_2, "Chequear causas en seguimiento"},
+                          {Qt::Key_3, "Chequear causa seleccionada: CCC 1/2025"},
+                          {Qt::Key_4, "Chequear cédulas"}};
+  RespondedorDeCajas cajas(QMessageBox::No);
+  for (const Atajo& a : atajos) {
+    SCOPED_TRACE(a.tarea);
+    // Each summary's close refills the list.
+    seleccionar_fila(0);
+    ventana->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(ventana.get()));
+    QTest::keyClick(ventana.get(), a.tecla, Qt::ControlModifier);
+    EXPECT_TRUE(ventana->en_ejecucion());
+    ASSERT_TRUE(esperar_fin_de_tarea());
+    EXPECT_NE(consola().find(std::string("INICIO MANUAL: ") + a.tarea + "\n"), std::string::npos);
+    ASSERT_TRUE(esperar_que([] { return !resumenes_abiertos().empty(); }));
+    for (QWidget* r : resumenes_abiertos()) r->close();
+  }
 }
 
 TEST_F(Acciones, ElLogTecnicoEsUnaFotoDeLaConsolaDeSoloLecturaUnaVentanaPorVez) {
@@ -491,6 +604,21 @@ TEST_F(Acciones, ElLogTecnicoEsUnaFotoDeLaConsolaDeSoloLecturaUnaVentanaPorVez) 
     con_despues += area->toPlainText().contains("Después") ? 1 : 0;
   }
   EXPECT_EQ(con_despues, 1);
+}
+
+// Weeks of automation do not grow the console without end: it keeps its
+// newest lines, and the log file keeps every line of the window's own.
+TEST_F(Acciones, LaConsolaGuardaSusUltimasLineasYElArchivoLasGuardaTodas) {
+  abrir();
+  const int lineas = interfaz_tramelio::Consola::kLineasGuardadas + 500;
+  for (int i = 0; i < lineas; ++i) ventana->log("Línea " + std::to_string(i));
+  const std::string texto = consola();
+  EXPECT_LE(ventana->findChild<QPlainTextEdit*>()->blockCount(), interfaz_tramelio::Consola::kLineasGuardadas);
+  EXPECT_EQ(texto.find("Línea 0\n"), std::string::npos);
+  EXPECT_NE(texto.find("Línea " + std::to_string(lineas - 1) + "\n"), std::string::npos);
+  const std::string archivo = pruebas_ventana::leer_si_existe(interfaz_tramelio::ruta_log_app());
+  EXPECT_NE(archivo.find(" | Línea 0"), std::string::npos);
+  EXPECT_NE(archivo.find(" | Línea " + std::to_string(lineas - 1)), std::string::npos);
 }
 
 }  // namespace

@@ -92,7 +92,7 @@ TEST_F(ArchivosIlegibles, LaVentanaAbreLosNombraYNoLosToca) {
         EXPECT_NE(consola().find(aviso + "\n"), std::string::npos) << consola();
       }
       // Said once: the next review of the automation does not repeat it.
-      ventana->revisar_automatizacion_modo_informativo();
+      ventana->automatizacion().revisar_automatizacion_modo_informativo();
       const std::string texto = consola();
       EXPECT_EQ(texto.find(aviso, texto.find(aviso) + 1), std::string::npos) << texto;
       cerrar();

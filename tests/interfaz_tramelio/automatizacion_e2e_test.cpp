@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include <QLineEdit>
 #include <QPlainTextEdit>
 
 #include "automation_manager/automation_manager.h"
@@ -16,8 +17,8 @@
 #include "comun/json.h"
 #include "comun/rutas.h"
 #include "e2e/entorno_e2e.h"
-#include "interfaz_tramelio/app_tramelio.h"
-#include "interfaz_tramelio/respondedor_cajas.h"
+#include "interfaz_tramelio/ventana/app_tramelio.h"
+#include "interfaz_tramelio/dialogos/respondedor_cajas.h"
 #include "tramelio/acceso.h"
 #include "tramelio/reportes.h"
 
@@ -55,11 +56,11 @@ TEST(VentanaDePuntaAPunta, LaAutomatizacionChequeaLasCedulasSolaYMuestraSuResume
   auto ventana = std::make_unique<interfaz_tramelio::AppTramelio>(interfaz_tramelio::motor_real(), agenda);
   ventana->show();
   // Before the first review, which runs once the event loop turns.
-  ventana->var_usuario.poner("demo");
-  ventana->var_contrasena.poner("demo");
+  ventana->campos().usuario->setText("demo");
+  ventana->campos().contrasena->setText("demo");
 
   ASSERT_TRUE(esperar_que([] { return !resumenes_abiertos().empty(); }, std::chrono::seconds(50)))
-      << ventana->txt_consola->toPlainText().toStdString();
+      << ventana->consola().texto().toStdString();
   ASSERT_TRUE(esperar_que([&] { return !ventana->en_ejecucion(); }));
   const std::vector<std::string> textos = pruebas_ventana::textos_de(resumenes_abiertos()[0]);
   const auto tiene = [&](const std::string& t) { return pruebas_ventana::contiene(textos, t); };
@@ -68,7 +69,7 @@ TEST(VentanaDePuntaAPunta, LaAutomatizacionChequeaLasCedulasSolaYMuestraSuResume
   EXPECT_TRUE(tiene("📥 Cédulas nuevas descargadas") || tiene("✅ Sin cédulas nuevas")) << testing::PrintToString(textos);
   EXPECT_TRUE(cajas.vistas().empty()) << testing::PrintToString(cajas.titulos());
 
-  const std::string consola = ventana->txt_consola->toPlainText().toStdString();
+  const std::string consola = ventana->consola().texto().toStdString();
   EXPECT_NE(consola.find("INICIO AUTOMÁTICO: Chequear cédulas\nMotivo automático: Nunca se hizo un chequeo automático "
                          "de cédulas.\n"),
             std::string::npos)

@@ -1,7 +1,8 @@
 // Automation in the window, on a fixed clock and a fake engine: the review
 // that announces or starts a check, the pause without credentials (blank
-// ones too) that records nothing, the wait while a task runs, the summary
-// panel, and the automation window with its save handler.
+// ones too) that records nothing, the wait while a task runs (which leaves
+// the task's status alone), its own panel, and the automation window with its
+// save handler.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -50,6 +51,7 @@ class AutomatizacionVentana : public pruebas_ventana::VentanaConMotorFalso {
     chequeo_cedulas = [this] {
       ++chequeos_cedulas;
       pruebas_ventana::preguntar_credenciales();
+      return interfaz_tramelio::ReporteDeLaCorrida();
     };
   }
 
@@ -57,30 +59,58 @@ class AutomatizacionVentana : public pruebas_ventana::VentanaConMotorFalso {
 
   static comun::Registro ultimo_cedulas() { return am::load_state()["ultimo_chequeo_cedulas"]; }
 
-  // The three status texts.
+  // What the automation's panel says of its last review or start.
   std::vector<std::string> estado() const {
-    return {ventana->var_estado_tarea.valor().toStdString(), ventana->var_detalle_tarea.valor().toStdString(),
-            ventana->var_progreso_tarea.valor().toStdString()};
+    const interfaz_tramelio::PanelAutomatizacion::Lineas& l = ventana->panel_automatizacion().lineas();
+    return {l.revision->text().toStdString(), l.revision_detalle->text().toStdString(),
+            l.revision_nota->text().toStdString()};
+  }
+
+  bool revision_visible() const {
+    const interfaz_tramelio::PanelAutomatizacion& panel = ventana->panel_automatizacion();
+    return panel.lineas().revision->isVisibleTo(&panel);
+  }
+
+  // The task's status and its detail.
+  std::vector<std::string> estado_tarea() const {
+    return {ventana->progreso().estado().toStdString(), ventana->progreso().detalle().toStdString()};
   }
 
   int chequeos_cedulas = 0;
 };
 
-TEST_F(AutomatizacionVentana, EnUnPrimerInicioLaRevisionSoloInformaYElPanelLoMuestra) {
+// With the settings of a first start automation is off: the panel says
+// "desactivada" and nothing of the review, which says it is informative and
+// active; the task's status stays idle. Switched on, the panel shows what the
+// review says.
+TEST_F(AutomatizacionVentana, EnUnPrimerInicioElPanelDiceDesactivadaYSoloEncendidaMuestraLaRevision) {
   agenda.primera_revision = std::chrono::milliseconds(0);
   abrir();
-  ASSERT_TRUE(esperar_que([&] { return ventana->var_estado_tarea.valor() == "Automatización informativa activa"; }));
+  ASSERT_TRUE(esperar_que([&] { return estado()[0] == "Automatización informativa activa"; }));
   EXPECT_EQ(estado(), (std::vector<std::string>{
                           "Automatización informativa activa", "Última revisión automática realizada correctamente.",
                           "Cédulas: La automatización general está desactivada. | Causas: La automatización general "
                           "está desactivada."}));
+  EXPECT_FALSE(revision_visible());
+  EXPECT_EQ(estado_tarea(), (std::vector<std::string>{"Listo para ejecutar una tarea.", "Esperando acción del usuario."}));
   std::vector<std::string> panel;
-  for (const QLabel* l : ventana->findChildren<QLabel*>()) panel.push_back(l->text().toStdString());
-  for (const char* texto : {"Automatización: desactivada", "Modo: informativo", "Cédulas: desactivadas",
-                            "Causas: desactivadas", "Últ. cédulas: sin registro\nÚlt. causas: sin registro"}) {
-    EXPECT_NE(std::find(panel.begin(), panel.end(), texto), panel.end()) << texto;
+  for (const QLabel* l : ventana->panel_automatizacion().findChildren<QLabel*>()) {
+    if (l->isVisibleTo(&ventana->panel_automatizacion())) panel.push_back(l->text().toStdString());
   }
+  EXPECT_EQ(panel, (std::vector<std::string>{"Automatización: desactivada", "Modo: informativo", "Cédulas: desactivadas",
+                                             "Causas: desactivadas",
+                                             "Últ. cédulas: sin registro\nÚlt. causas: sin registro"}));
   EXPECT_EQ(chequeos_cedulas, 0);
+
+  ajustes(R"({"automatizacion_activa": true, "modo_informativo": true})");
+  ventana->automatizacion().revisar_automatizacion_modo_informativo();
+  EXPECT_EQ(ventana->panel_automatizacion().lineas().estado->text(), "Automatización: activa");
+  EXPECT_EQ(estado(), (std::vector<std::string>{"Automatización informativa activa",
+                                                "Última revisión automática realizada correctamente.",
+                                                "Cédulas: " + am::corresponde_chequear_cedulas(kLunes).motivo +
+                                                    " | Causas: " + am::corresponde_chequear_causas(kLunes).motivo}));
+  EXPECT_TRUE(revision_visible());
+  EXPECT_EQ(estado_tarea(), (std::vector<std::string>{"Listo para ejecutar una tarea.", "Esperando acción del usuario."}));
 }
 
 TEST_F(AutomatizacionVentana, EnModoRealElChequeoDebidoArrancaSoloConSuMotivoYQuedaRegistrado) {
@@ -99,7 +129,13 @@ TEST_F(AutomatizacionVentana, EnModoRealElChequeoDebidoArrancaSoloConSuMotivoYQu
             std::string::npos)
       << texto;
   EXPECT_EQ(ultimo_cedulas(), "2026-03-02T10:00:00");
-  EXPECT_FALSE(ventana->origen_automatico_actual.has_value());
+  // The reason was that start's: the button's next start is a manual one.
+  for (QWidget* r : resumenes_abiertos()) r->close();
+  ASSERT_TRUE(ventana->accion_chequear_cedulas());
+  ASSERT_TRUE(esperar_fin_de_tarea());
+  const std::string despues = consola().substr(texto.size());
+  EXPECT_NE(despues.find("INICIO MANUAL: Chequear cédulas\n"), std::string::npos) << despues;
+  EXPECT_EQ(despues.find("INICIO AUTOMÁTICO"), std::string::npos) << despues;
 }
 
 // A password of blanks shows as asterisks like a real one; the start pauses
@@ -115,25 +151,28 @@ TEST_F(AutomatizacionVentana, ConCredencialesVaciasOEnBlancoSePausaSinRegistrarY
       "Automatización pausada", "No se ejecuta chequeo automático de cédulas porque faltan credenciales Lex.", ""};
   for (const char* contrasena : {"", "   ", "\t\u00a0\u2003"}) {
     SCOPED_TRACE(testing::PrintToString(contrasena));
-    ventana->var_usuario.poner("demo");
-    ventana->var_contrasena.poner(contrasena);
+    ventana->campos().usuario->setText("demo");
+    ventana->campos().contrasena->setText(contrasena);
     const std::size_t antes = consola().size();
     ASSERT_TRUE(esperar_que([&] {
       return consola().find("Automatización: faltan credenciales para chequear cédulas automáticamente.", antes) !=
              std::string::npos;
     }));
     EXPECT_EQ(estado(), pausada);
+    // Its lines say "chequear cédulas", which is no task's status.
+    EXPECT_EQ(estado_tarea(), (std::vector<std::string>{"Listo para ejecutar una tarea.", "Esperando acción del usuario."}));
   }
   EXPECT_TRUE(cajas.vistas().empty());
   EXPECT_FALSE(ventana->en_ejecucion());
   EXPECT_EQ(chequeos_cedulas, 0);
   EXPECT_EQ(ultimo_cedulas(), nullptr);
-  ventana->var_contrasena.poner("Clave-Secreta-1");
+  ventana->campos().contrasena->setText("Clave-Secreta-1");
   ASSERT_TRUE(esperar_que([&] { return chequeos_cedulas == 1; }));
   EXPECT_EQ(ultimo_cedulas(), "2026-03-02T10:00:00");
 }
 
-TEST_F(AutomatizacionVentana, MientrasCorreUnaTareaLaRevisionEspera) {
+// The review waits, and says so in its own panel: the task's status stays the task's.
+TEST_F(AutomatizacionVentana, MientrasCorreUnaTareaLaRevisionEsperaSinTocarElEstadoDeLaTarea) {
   ajustes(kRealConCedulas);
   pruebas_ventana::DescargaRetenida retenida;
   descarga = retenida.funcion();
@@ -142,10 +181,12 @@ TEST_F(AutomatizacionVentana, MientrasCorreUnaTareaLaRevisionEspera) {
   RespondedorDeCajas cajas(QMessageBox::No);
   ASSERT_TRUE(ventana->accion_descargar_expediente());
   ASSERT_TRUE(esperar_que([&] { return retenida.empezo(); }));
-  ventana->revisar_automatizacion_modo_informativo();
+  ventana->automatizacion().revisar_automatizacion_modo_informativo();
   EXPECT_EQ(estado(),
             (std::vector<std::string>{"Automatización en espera",
                                       "Hay otra tarea en ejecución. No se inicia un chequeo automático.", ""}));
+  EXPECT_TRUE(revision_visible());
+  EXPECT_EQ(estado_tarea(), (std::vector<std::string>{"Ejecutando: Descargar expediente", "Iniciando tarea..."}));
   EXPECT_EQ(chequeos_cedulas, 0);
   EXPECT_EQ(ultimo_cedulas(), nullptr);
   retenida.soltar();
@@ -156,7 +197,7 @@ TEST_F(AutomatizacionVentana, MientrasCorreUnaTareaLaRevisionEspera) {
 class VentanaDeAjustes : public AutomatizacionVentana {
  protected:
   QDialog* abrir_ajustes() {
-    ventana->abrir_ventana_automatizacion();
+    ventana->automatizacion().abrir_ventana_automatizacion();
     return qobject_cast<QDialog*>(ventana_visible("Automatización"));
   }
 
@@ -229,7 +270,7 @@ TEST_F(VentanaDeAjustes, GuardarEscribeLosAjustesActualizaElPanelLoDiceYCierra) 
   EXPECT_EQ(guardada["cedulas"]["cada_minutos"], 15);
   EXPECT_EQ(guardada["cedulas"]["dias"], comun::Registro({"lunes", "martes"}));
   EXPECT_EQ(guardada["modo_informativo"], true);
-  EXPECT_EQ(ventana->var_auto_cedulas.valor(), "Cédulas: cada 15 min, 07:30 a 13:30");
+  EXPECT_EQ(ventana->panel_automatizacion().lineas().cedulas->text(), "Cédulas: cada 15 min, 07:30 a 13:30");
   EXPECT_NE(consola().find("Configuración de automatización actualizada.\n"), std::string::npos);
   EXPECT_TRUE(esperar_que([] { return ventana_visible("Automatización") == nullptr; }));
 }
@@ -274,7 +315,7 @@ TEST_F(VentanaDeAjustes, AjustesIlegiblesLoDicenYNoAbrenNada) {
   ajustes(R"({"cedulas": 5})");
   abrir();
   RespondedorDeCajas cajas;
-  ventana->abrir_ventana_automatizacion();
+  ventana->automatizacion().abrir_ventana_automatizacion();
   ASSERT_EQ(cajas.vistas().size(), 1u);
   EXPECT_EQ(cajas.vistas()[0].titulo, "Error");
   EXPECT_TRUE(cajas.vistas()[0].texto.startsWith("No pude leer la configuración de automatización:\n"));

@@ -17,7 +17,7 @@
 #include "comun/rutas.h"
 #include "comun/texto.h"
 #include "entorno_qt.h"
-#include "interfaz_tramelio/bitacora.h"
+#include "interfaz_tramelio/consola/bitacora.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "interfaz_tramelio/captura_salida.h"
+#include "interfaz_tramelio/plataforma/captura_salida.h"
 
 namespace {
 

@@ -1,7 +1,8 @@
 // The checks and the manual add from the window, on a fake engine that asks
 // its prompts as the engine does and writes the report a run would: the
-// answers each action prepares, the summary it builds from the newest report
-// (or the plain message when there is none), and the pop-up it ends in.
+// answers each action prepares, the summary it builds from the report of its
+// own run (never an earlier run's; a message when there is none), and the
+// pop-up it ends in.
 #include <gtest/gtest.h>
 
 #include <QPushButton>
@@ -39,7 +40,7 @@ class Chequeos : public pruebas_ventana::VentanaConMotorFalso {
     e.carpeta_causa = pruebas_ventana::metadatos_de_ejemplo().carpeta_causa;
     tramelio::guardar_lista_seguimiento({e});
     ventana->actualizar_lista_seguimiento();
-    ventana->tree->topLevelItem(0)->setSelected(true);
+    ventana->vista_seguimiento().topLevelItem(0)->setSelected(true);
   }
 
   // The pop-up a task ended in: its labels and buttons.
@@ -56,7 +57,7 @@ struct CasoChequeo {
   const char* caso;
   bool (AppTramelio::*accion)();
   const char* tipo_reporte;  // nullptr: the engine writes no report
-  const char* resumen_reporte;
+  const char* resumen_reporte;  // "{}": a report without counters
   const char* nombre_accion;
   const char* titulo;
   const char* intro;
@@ -71,17 +72,16 @@ TEST_P(TresChequeos, RespondenLosPromptsYTerminanEnElResumenDeSuReporte) {
   const CasoChequeo& c = GetParam();
   std::vector<tramelio::Credenciales> preguntadas;
   std::vector<tramelio::EntradaSeguimiento> entradas;
-  const auto como_el_motor = [&] {
+  const auto como_el_motor = [&]() -> interfaz_tramelio::ReporteDeLaCorrida {
     preguntadas.push_back(pruebas_ventana::preguntar_credenciales());
-    if (c.tipo_reporte == nullptr) return;
-    tramelio::Reporte reporte = tramelio::iniciar_reporte(c.tipo_reporte);
-    tramelio::terminar_reporte(reporte, comun::desde_texto_json(c.resumen_reporte));
+    if (c.tipo_reporte == nullptr) return std::nullopt;
+    return pruebas_ventana::escribir_reporte(c.tipo_reporte, c.resumen_reporte);
   };
   chequeo_causas = como_el_motor;
   chequeo_cedulas = como_el_motor;
   chequeo_una_causa = [&](const tramelio::EntradaSeguimiento& e) {
     entradas.push_back(e);
-    como_el_motor();
+    return como_el_motor();
   };
   abrir();
   completar_campos();
@@ -104,9 +104,8 @@ TEST_P(TresChequeos, RespondenLosPromptsYTerminanEnElResumenDeSuReporte) {
   EXPECT_EQ(preguntadas[0].usuario, "demo");
   EXPECT_EQ(preguntadas[0].contrasena, kContrasena);
   const std::string texto = consola();
-  EXPECT_NE(texto.find("Usuario Lex:\n> demo\nContraseña Lex:\n> [contraseña cargada desde interfaz]\n"),
-            std::string::npos)
-      << texto;
+  EXPECT_TRUE(pruebas_ventana::lineas_en_orden(
+        texto, {"Usuario Lex:", "> demo", "Contraseña Lex:", "> [contraseña cargada desde interfaz]"}));
   EXPECT_EQ(texto.find(kContrasena), std::string::npos);
   if (c.accion == &AppTramelio::accion_chequear_causa_seleccionada) {
     ASSERT_EQ(entradas.size(), 1u);
@@ -116,6 +115,8 @@ TEST_P(TresChequeos, RespondenLosPromptsYTerminanEnElResumenDeSuReporte) {
 }
 
 const char* const kSinResumen = "Finalizó correctamente, pero no se pudo leer el resumen.";
+const char* const kSinCausas = "No hay causas activas en la lista de seguimiento: no se revisó ninguna.";
+const char* const kSinReporte = "El chequeo terminó sin escribir su reporte: no hay cifras que mostrar.";
 
 const CasoChequeo kChequeos[] = {
     {"causas", &AppTramelio::accion_chequear_causas, "seguimiento_causas",
@@ -124,23 +125,43 @@ const CasoChequeo kChequeos[] = {
      "Chequear causas en seguimiento", "📥 Novedades descargadas",
      "Se detectaron 2 novedad(es) y se descargaron 2 archivo(s).", nullptr},
     {"causas_sin_reporte", &AppTramelio::accion_chequear_causas, nullptr, nullptr, "Chequear causas en seguimiento",
-     "Chequear causas en seguimiento", kSinResumen, nullptr},
+     "Chequear causas en seguimiento", kSinCausas, nullptr},
+    {"causas_con_un_reporte_sin_cifras", &AppTramelio::accion_chequear_causas, "seguimiento_causas", "{}",
+     "Chequear causas en seguimiento", "Chequear causas en seguimiento", kSinResumen, nullptr},
     {"causa_seleccionada", &AppTramelio::accion_chequear_causa_seleccionada, "seguimiento_causas",
      R"({"causas_totales": 1, "causas_revisadas": 1, "causas_con_error": 0})",
      "Chequear causa seleccionada: CCC 1/2025 | Uno", "✅ Sin novedades en la causa",
      "Se revisó la causa y no se detectaron novedades.", "Abrir carpeta de causa"},
     {"causa_seleccionada_sin_reporte", &AppTramelio::accion_chequear_causa_seleccionada, nullptr, nullptr,
-     "Chequear causa seleccionada: CCC 1/2025 | Uno", "Chequear causa seleccionada", kSinResumen, nullptr},
+     "Chequear causa seleccionada: CCC 1/2025 | Uno", "Chequear causa seleccionada", kSinReporte, nullptr},
     {"cedulas", &AppTramelio::accion_chequear_cedulas, "cedulas_notificaciones",
      R"({"paginas_recorridas": 2, "cedulas_revisadas": 5, "cedulas_nuevas_descargadas": 1, "errores": 0})",
      "Chequear cédulas", "📥 Cédulas nuevas descargadas",
      "Se descargaron 1 cédula(s) nueva(s). Conviene revisar su contenido.", "Abrir carpeta de cédulas"},
     {"cedulas_sin_reporte", &AppTramelio::accion_chequear_cedulas, nullptr, nullptr, "Chequear cédulas",
-     "Chequear cédulas", kSinResumen, nullptr},
+     "Chequear cédulas", kSinReporte, nullptr},
 };
 
 INSTANTIATE_TEST_SUITE_P(Casos, TresChequeos, ::testing::ValuesIn(kChequeos),
                          [](const auto& i) { return std::string(i.param.caso); });
+
+// Yesterday's report is in the folder, and today's run has no active cause to
+// check, so it writes none: the pop-up says nothing was checked, not
+// yesterday's news as today's.
+TEST_F(Chequeos, UnChequeoSinReportePropioNoMuestraElReporteDeAyer) {
+  pruebas_ventana::escribir_reporte(
+      tramelio::kReporteSeguimiento,
+      R"({"causas_revisadas": 3, "novedades_totales_detectadas": 2, "archivos_descargados": 2})");
+  abrir();
+  completar_campos();
+  ASSERT_TRUE(ventana->accion_chequear_causas());
+  const QWidget* popup = resumen();
+  ASSERT_NE(popup, nullptr);
+  const std::vector<std::string> textos = textos_de(popup);
+  EXPECT_FALSE(contiene(textos, "📥 Novedades descargadas")) << testing::PrintToString(textos);
+  EXPECT_TRUE(contiene(textos, kSinCausas)) << testing::PrintToString(textos);
+  EXPECT_FALSE(contiene(botones_de(popup), "Abrir informe detallado"));
+}
 
 TEST_F(Chequeos, CausaSeleccionadaSinCredencialesPideLasCredencialesAntesQueLaSeleccion) {
   abrir();
@@ -175,8 +196,8 @@ TEST_F(Chequeos, AgregarRespondeCadaPromptDelAltaEnSuOrdenYDiceSiLaCausaYaEstaba
     };
     abrir();
     completar_campos();
-    ventana->var_jurisdiccion.poner(" ccc ");
-    ventana->var_referencia.poner(" Pérez ");
+    ventana->campos().jurisdiccion->setText(" ccc ");
+    ventana->campos().referencia->setText(" Pérez ");
     ASSERT_TRUE(ventana->accion_agregar_causa());
     const QWidget* popup = resumen();
     ASSERT_NE(popup, nullptr);

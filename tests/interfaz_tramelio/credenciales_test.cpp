@@ -41,9 +41,9 @@ class Credenciales : public pruebas_ventana::VentanaConMotorFalso {
 
 TEST_F(Credenciales, SinArchivoLosCamposEmpiezanVaciosYSinRecordar) {
   abrir();
-  EXPECT_EQ(ventana->var_usuario.valor(), "");
-  EXPECT_EQ(ventana->var_contrasena.valor(), "");
-  EXPECT_FALSE(ventana->var_recordar_credenciales.valor());
+  EXPECT_EQ(ventana->campos().usuario->text(), "");
+  EXPECT_EQ(ventana->campos().contrasena->text(), "");
+  EXPECT_FALSE(ventana->campos().recordar->isChecked());
 }
 
 // The user without its blanks; the password as typed, blanks included, to
@@ -51,9 +51,9 @@ TEST_F(Credenciales, SinArchivoLosCamposEmpiezanVaciosYSinRecordar) {
 TEST_F(Credenciales, ConLaCasillaSeGuardanTrasElIngresoYVuelvenAlAbrir) {
   abrir();
   completar_campos();
-  ventana->var_usuario.poner("  demo ");
-  ventana->var_contrasena.poner(" Clave-Secreta-1  ");
-  ventana->var_recordar_credenciales.poner(true);
+  ventana->campos().usuario->setText("  demo ");
+  ventana->campos().contrasena->setText(" Clave-Secreta-1  ");
+  ventana->campos().recordar->setChecked(true);
   empezar_una_tarea();
   ASSERT_EQ(pedidos.size(), 1u);
   EXPECT_EQ(pedidos[0].credenciales.usuario, "demo");
@@ -61,9 +61,9 @@ TEST_F(Credenciales, ConLaCasillaSeGuardanTrasElIngresoYVuelvenAlAbrir) {
   EXPECT_EQ(guardadas(),
             (comun::Registro{{"usuario", "demo"}, {"contrasena", " Clave-Secreta-1  "}, {"recordar", true}}));
   reabrir();
-  EXPECT_EQ(ventana->var_usuario.valor(), "demo");
-  EXPECT_EQ(ventana->var_contrasena.valor(), " Clave-Secreta-1  ");
-  EXPECT_TRUE(ventana->var_recordar_credenciales.valor());
+  EXPECT_EQ(ventana->campos().usuario->text(), "demo");
+  EXPECT_EQ(ventana->campos().contrasena->text(), " Clave-Secreta-1  ");
+  EXPECT_TRUE(ventana->campos().recordar->isChecked());
   EXPECT_NE(consola().find("Credenciales de interfaz cargadas.\n"), std::string::npos);
 }
 
@@ -76,8 +76,8 @@ TEST_F(Credenciales, UnIngresoRechazadoNoGuardaLaContrasena) {
   };
   abrir();
   completar_campos();
-  ventana->var_contrasena.poner("incorrecta");
-  ventana->var_recordar_credenciales.poner(true);
+  ventana->campos().contrasena->setText("incorrecta");
+  ventana->campos().recordar->setChecked(true);
   {
     RespondedorDeCajas cajas(QMessageBox::Ok);
     ASSERT_TRUE(ventana->accion_descargar_expediente());
@@ -85,13 +85,13 @@ TEST_F(Credenciales, UnIngresoRechazadoNoGuardaLaContrasena) {
   }
   const comun::Registro sin_contrasena{{"usuario", "demo"}, {"contrasena", ""}, {"recordar", true}};
   EXPECT_EQ(guardadas(), sin_contrasena);
-  EXPECT_NE(ventana->var_detalle_tarea.valor().toStdString(), "Ingreso correcto. Abriendo módulo de consultas.");
+  EXPECT_NE(ventana->progreso().detalle().toStdString(), "Ingreso correcto. Abriendo módulo de consultas.");
   cerrar();
   EXPECT_EQ(guardadas(), sin_contrasena);
   abrir();
-  EXPECT_EQ(ventana->var_usuario.valor(), "demo");
-  EXPECT_EQ(ventana->var_contrasena.valor(), "");
-  EXPECT_TRUE(ventana->var_recordar_credenciales.valor());
+  EXPECT_EQ(ventana->campos().usuario->text(), "demo");
+  EXPECT_EQ(ventana->campos().contrasena->text(), "");
+  EXPECT_TRUE(ventana->campos().recordar->isChecked());
 }
 
 // Credentials the portal accepted and then changed in the fields: the new
@@ -99,10 +99,10 @@ TEST_F(Credenciales, UnIngresoRechazadoNoGuardaLaContrasena) {
 TEST_F(Credenciales, UnaContrasenaCambiadaDespuesDelIngresoNoSeGuardaAlCerrar) {
   abrir();
   completar_campos();
-  ventana->var_recordar_credenciales.poner(true);
+  ventana->campos().recordar->setChecked(true);
   empezar_una_tarea();
   EXPECT_EQ(guardadas()["contrasena"], "Clave-Secreta-1");
-  ventana->var_contrasena.poner("sin-probar");
+  ventana->campos().contrasena->setText("sin-probar");
   cerrar();
   EXPECT_EQ(guardadas(), (comun::Registro{{"usuario", "demo"}, {"contrasena", ""}, {"recordar", true}}));
 }
@@ -110,9 +110,9 @@ TEST_F(Credenciales, UnaContrasenaCambiadaDespuesDelIngresoNoSeGuardaAlCerrar) {
 TEST_F(Credenciales, DesmarcarLaCasillaBorraElArchivoRecienAlEmpezarOtraTarea) {
   abrir();
   completar_campos();
-  ventana->var_recordar_credenciales.poner(true);
+  ventana->campos().recordar->setChecked(true);
   empezar_una_tarea();
-  ventana->var_recordar_credenciales.poner(false);
+  ventana->campos().recordar->setChecked(false);
   EXPECT_TRUE(comun::existe(archivo()));
   empezar_una_tarea();
   EXPECT_FALSE(comun::existe(archivo()));
@@ -120,14 +120,14 @@ TEST_F(Credenciales, DesmarcarLaCasillaBorraElArchivoRecienAlEmpezarOtraTarea) {
 
 TEST_F(Credenciales, AlCerrarSeGuardaLoQueHayaAunqueEsteVacioYNoSeAnunciaAlVolver) {
   abrir();
-  ventana->var_recordar_credenciales.poner(true);
+  ventana->campos().recordar->setChecked(true);
   cerrar();
   EXPECT_EQ(guardadas(), (comun::Registro{{"usuario", ""}, {"contrasena", ""}, {"recordar", true}}));
   abrir();
-  EXPECT_TRUE(ventana->var_recordar_credenciales.valor());
-  EXPECT_EQ(ventana->var_usuario.valor(), "");
+  EXPECT_TRUE(ventana->campos().recordar->isChecked());
+  EXPECT_EQ(ventana->campos().usuario->text(), "");
   EXPECT_EQ(consola().find("Credenciales de interfaz cargadas."), std::string::npos);
-  ventana->var_recordar_credenciales.poner(false);
+  ventana->campos().recordar->setChecked(false);
   cerrar();
   EXPECT_FALSE(comun::existe(archivo()));
 }
@@ -143,8 +143,8 @@ TEST_F(Credenciales, UnArchivoQueNoAbreLoDiceDejaLosCamposVaciosYNoSeToca) {
                            "como estaban; se reemplazan la próxima vez que guardes tus credenciales.\n"),
             std::string::npos)
       << consola();
-  EXPECT_EQ(ventana->var_usuario.valor(), "");
-  EXPECT_FALSE(ventana->var_recordar_credenciales.valor());
+  EXPECT_EQ(ventana->campos().usuario->text(), "");
+  EXPECT_FALSE(ventana->campos().recordar->isChecked());
   EXPECT_EQ(comun::leer_archivo(archivo()), "gAAAAABno-es-un-token-de-esta-cuenta");
   completar_campos();
   empezar_una_tarea();
@@ -153,11 +153,11 @@ TEST_F(Credenciales, UnArchivoQueNoAbreLoDiceDejaLosCamposVaciosYNoSeToca) {
 
   abrir();
   completar_campos();
-  ventana->var_recordar_credenciales.poner(true);
+  ventana->campos().recordar->setChecked(true);
   empezar_una_tarea();
   EXPECT_EQ(comun::texto_de(guardadas(), "usuario"), "demo");
   // Once replaced, the file is the lawyer's again: clearing the box forgets it.
-  ventana->var_recordar_credenciales.poner(false);
+  ventana->campos().recordar->setChecked(false);
   cerrar();
   EXPECT_FALSE(comun::existe(archivo()));
 }
@@ -173,12 +173,12 @@ TEST_F(Credenciales, ConAlmacenDeSecretosLaClaveNoSeDeduceYLaVentanaLasLee) {
   for (const auto& [clave, valor] : almacen.entorno()) comun::definir_variable_entorno(clave.c_str(), valor);
   abrir();
   completar_campos();
-  ventana->var_recordar_credenciales.poner(true);
+  ventana->campos().recordar->setChecked(true);
   empezar_una_tarea();
   const std::string token = comun::leer_archivo(archivo());
   EXPECT_THROW(comun::fernet_descifrar(tramelio::obtener_clave_credenciales(), token), std::exception);
   reabrir();
-  EXPECT_EQ(ventana->var_contrasena.valor(), "Clave-Secreta-1");
+  EXPECT_EQ(ventana->campos().contrasena->text(), "Clave-Secreta-1");
   cerrar();
 }
 

@@ -16,10 +16,11 @@
 #include <vector>
 
 #include "entorno_qt.h"
-#include "interfaz_tramelio/bitacora.h"
-#include "interfaz_tramelio/elegir_expediente.h"
-#include "interfaz_tramelio/entrega_ui.h"
-#include "interfaz_tramelio/respondedor_cajas.h"
+#include "interfaz_tramelio/consola/bitacora.h"
+#include "interfaz_tramelio/dialogos/dialogo_elegir_expediente.h"
+#include "interfaz_tramelio/tareas/selector_tarea.h"
+#include "interfaz_tramelio/tareas/entrega_ui.h"
+#include "interfaz_tramelio/dialogos/respondedor_cajas.h"
 #include "ventana_prueba.h"
 
 namespace {
@@ -105,15 +106,27 @@ TEST_F(DialogoElegir, SeleccionarSinFilaAvisaYElDialogoSigueEsperando) {
   EXPECT_EQ(elegida_, 2);
 }
 
-TEST_F(DialogoElegir, CancelarYElBotonDeCerrarNoEligenNada) {
-  for (const bool con_cerrar : {false, true}) {
-    SCOPED_TRACE(con_cerrar ? "cerrar" : "Cancelar");
+// Enter presses "Seleccionar expediente".
+TEST_F(DialogoElegir, EnterEligeLaFilaSeleccionada) {
+  abrir();
+  lista_de(dialogo_)->topLevelItem(2)->setSelected(true);
+  QTest::keyClick(dialogo_, Qt::Key_Return);
+  EXPECT_EQ(llamadas_, 1);
+  EXPECT_EQ(elegida_, 3);
+}
+
+TEST_F(DialogoElegir, CancelarElBotonDeCerrarYEscNoEligenNada) {
+  enum class Salida { cancelar, cerrar, esc };
+  for (const Salida salida : {Salida::cancelar, Salida::cerrar, Salida::esc}) {
+    SCOPED_TRACE(static_cast<int>(salida));
     llamadas_ = 0;
     elegida_ = 7;
     abrir();
     lista_de(dialogo_)->topLevelItem(0)->setSelected(true);
-    if (con_cerrar) {
+    if (salida == Salida::cerrar) {
       dialogo_->close();
+    } else if (salida == Salida::esc) {
+      QTest::keyClick(dialogo_, Qt::Key_Escape);
     } else {
       boton_de(dialogo_, "Cancelar")->click();
     }

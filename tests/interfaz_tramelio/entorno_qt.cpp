@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "comun/ajustes.h"
@@ -18,6 +19,8 @@ class EntornoQt : public ::testing::Environment {
  public:
   void SetUp() override {
     comun::definir_variable_entorno("QT_QPA_PLATFORM", "offscreen");
+    // Never the user's desktop session: neither its keep-awake nor its secret store.
+    ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
     const std::string ejecucion = pruebas::carpeta_temporal_nueva("xdg");
     std::filesystem::permissions(ejecucion, std::filesystem::perms::owner_all);
     comun::definir_variable_entorno("XDG_RUNTIME_DIR", ejecucion);

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "interfaz_tramelio/frases_estado.h"
+#include "interfaz_tramelio/consola/frases_estado.h"
 
 namespace {
 

@@ -13,12 +13,14 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "comun/archivos.h"
 #include "comun/rutas.h"
 #include "entorno_qt.h"
+#include "interfaz_tramelio/dialogos/popup_reporte.h"
 #include "tramelio/seguimiento.h"
 #include "ventana_prueba.h"
 
@@ -162,11 +164,31 @@ TEST_F(Popup, ElInformeAbreElTextoOElJsonYLaCarpetaDeCedulas) {
   EXPECT_EQ(receptor_.abiertas[1], QUrl::fromLocalFile(QString::fromStdString(comun::rutas().CEDULAS_DIR)));
 }
 
+// The folder is looked at again at the press: a path that stopped being a
+// folder (an edited list can name a program) is never handed to the system.
+TEST_F(Popup, LaCarpetaSeAbreSoloSiAunEsUnaCarpeta) {
+  abrir();
+  const std::string carpeta = pruebas_ventana::metadatos_de_ejemplo().carpeta_causa;
+  QWidget* popup = mostrar({{"tipo", "descarga_expediente"}, {"carpeta_causa", carpeta}}, std::nullopt);
+  ASSERT_NE(popup, nullptr);
+  QPushButton* abrir_carpeta = boton_de(popup, "Abrir carpeta de causa");
+  ASSERT_NE(abrir_carpeta, nullptr);
+  std::filesystem::remove_all(comun::ruta(carpeta));
+  comun::escribir_archivo_atomico(carpeta, "MZ");
+  abrir_carpeta->click();
+  EXPECT_TRUE(receptor_.abiertas.empty());
+  std::filesystem::remove(comun::ruta(carpeta));
+  comun::crear_carpetas(carpeta);
+  abrir_carpeta->click();
+  ASSERT_EQ(receptor_.abiertas.size(), 1u);
+  EXPECT_EQ(receptor_.abiertas[0], QUrl::fromLocalFile(QString::fromStdString(carpeta)));
+}
+
 TEST_F(Popup, UnReporteQueNoEstaLoDiceSinAbrirNada) {
   abrir();
   RespondedorDeCajas cajas;
   for (const std::string& ruta : {std::string(), json_ + ".borrado", comun::rutas().REPORTES_DIR}) {
-    ventana->abrir_archivo_reporte(ruta);
+    interfaz_tramelio::abrir_archivo_reporte(ventana.get(), ruta);
   }
   ASSERT_EQ(cajas.vistas().size(), 3u);
   for (const auto& c : cajas.vistas()) {
@@ -196,7 +218,7 @@ TEST_F(Popup, CerrarloRefrescaLaListaYLoDestruyeTambienDesdeElControlDeLaVentana
       popup->close();
     }
     EXPECT_TRUE(esperar_que([&] { return popup.isNull(); }));
-    EXPECT_EQ(ventana->tree->topLevelItemCount(), desde_el_boton ? 1 : 2);
+    EXPECT_EQ(ventana->vista_seguimiento().topLevelItemCount(), desde_el_boton ? 1 : 2);
   }
 }
 

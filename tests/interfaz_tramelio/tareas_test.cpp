@@ -1,18 +1,26 @@
-// The task runner: one task at a time, its banners and end, its failure, the
-// scripted prompts and the hooks, and the password, which never shows.
+// The task runner: one task at a time (also against a click queued while the
+// first one starts), its banners and end, its failure, its progress read
+// from the engine's events, "Detener", the close while it runs, the scripted
+// prompts and the hooks, and the password, which never shows.
 #include <gtest/gtest.h>
 
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QPushButton>
 
+#include <atomic>
 #include <cstdio>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "comun/salida.h"
 #include "entorno_qt.h"
-#include "interfaz_tramelio/bitacora.h"
-#include "interfaz_tramelio/tareas.h"
+#include "interfaz_tramelio/consola/bitacora.h"
+#include "interfaz_tramelio/tareas/llamada_guionada.h"
 #include "tramelio/acceso.h"
+#include "tramelio/descarga.h"
+#include "tramelio/progreso.h"
 #include "ventana_prueba.h"
 
 namespace {
@@ -21,6 +29,7 @@ using interfaz_tramelio::MetadatosDescarga;
 using interfaz_tramelio::PedidoDescarga;
 
 using interfaz_tramelio::EnlaceTarea;
+using interfaz_tramelio::SalidaTarea;
 using interfaz_tramelio::RespondedorDeCajas;
 using pruebas_ventana::DescargaRetenida;
 using pruebas_ventana::esperar_que;
@@ -55,6 +64,46 @@ TEST_F(Tareas, UnaSegundaAccionMientrasCorreLaPrimeraMuestraOcupadoYNoLaToca) {
   EXPECT_EQ(pedidos.size(), 2u);
 }
 
+// A start runs nothing of the event loop before the busy flag is set, even
+// with "Recordar credenciales" ticked (the system's secret store may take
+// long): a click queued meanwhile runs after it, and finds the window busy.
+TEST_F(Tareas, UnClicEnColaMientrasLaPrimeraArrancaNoEmpiezaUnaSegunda) {
+  DescargaRetenida retenida;
+  descarga = retenida.funcion();
+  int cedulas = 0;
+  chequeo_cedulas = [&] {
+    ++cedulas;
+    pruebas_ventana::preguntar_credenciales();
+    return interfaz_tramelio::ReporteDeLaCorrida();
+  };
+  abrir();
+  completar_campos();
+  ventana->campos().recordar->setChecked(true);
+  RespondedorDeCajas cajas(QMessageBox::No);
+  bool arrancando = false;
+  std::optional<bool> corrio_arrancando;
+  std::optional<bool> segunda_empezo;
+  QMetaObject::invokeMethod(
+      ventana.get(),
+      [&] {
+        corrio_arrancando = arrancando;
+        segunda_empezo = ventana->accion_chequear_cedulas();
+      },
+      Qt::QueuedConnection);
+  arrancando = true;
+  ASSERT_TRUE(ventana->accion_descargar_expediente());
+  arrancando = false;
+  ASSERT_TRUE(esperar_que([&] { return segunda_empezo.has_value(); }));
+  EXPECT_FALSE(*corrio_arrancando) << "el clic corrió dentro del arranque de la primera tarea";
+  EXPECT_FALSE(*segunda_empezo);
+  EXPECT_EQ(cajas.titulos(), std::vector<std::string>{"Ocupado"});
+  retenida.soltar();
+  ASSERT_TRUE(esperar_fin_de_tarea());
+  pruebas_ventana::dejar_correr(std::chrono::milliseconds(100));
+  EXPECT_EQ(cedulas, 0);
+  EXPECT_EQ(pedidos.size(), 1u);
+}
+
 TEST_F(Tareas, LaConsolaMuestraElInicioEntreReglasYElEstadoSigueLaTareaHastaSuFin) {
   DescargaRetenida retenida;
   descarga = retenida.funcion();
@@ -62,26 +111,25 @@ TEST_F(Tareas, LaConsolaMuestraElInicioEntreReglasYElEstadoSigueLaTareaHastaSuFi
   completar_campos();
   RespondedorDeCajas cajas(QMessageBox::No);
   ventana->accion_descargar_expediente();
-  EXPECT_EQ(ventana->var_estado_tarea.valor(), "Ejecutando: Descargar expediente");
-  EXPECT_EQ(ventana->var_detalle_tarea.valor(), "Iniciando tarea...");
-  EXPECT_EQ(ventana->var_progreso_tarea.valor(), "Trabajando...");
-  EXPECT_EQ(ventana->barra_progreso->maximum(), 0) << "la barra no se mueve";
+  EXPECT_EQ(ventana->progreso().estado(), "Ejecutando: Descargar expediente");
+  EXPECT_EQ(ventana->progreso().detalle(), "Iniciando tarea...");
+  EXPECT_EQ(ventana->progreso().nota(), "Trabajando...");
+  EXPECT_EQ(ventana->progreso().barra()->maximum(), 0) << "la barra no se mueve";
   const std::string regla(80, '=');
   EXPECT_NE(consola().find("\n" + regla + "\nINICIO MANUAL: Descargar expediente\n" + regla + "\n"), std::string::npos)
       << consola();
   retenida.soltar();
   ASSERT_TRUE(esperar_fin_de_tarea());
-  EXPECT_EQ(ventana->var_estado_tarea.valor(), "Tarea finalizada");
-  EXPECT_EQ(ventana->var_detalle_tarea.valor(), "El proceso terminó. Revisá el resumen emergente.");
-  EXPECT_EQ(ventana->var_progreso_tarea.valor(), "");
-  EXPECT_NE(ventana->barra_progreso->maximum(), 0) << "la barra sigue moviéndose";
+  EXPECT_EQ(ventana->progreso().estado(), "Tarea finalizada");
+  EXPECT_EQ(ventana->progreso().detalle(), "El proceso terminó. Revisá el resumen emergente.");
+  EXPECT_EQ(ventana->progreso().nota(), "");
+  EXPECT_NE(ventana->progreso().barra()->maximum(), 0) << "la barra sigue moviéndose";
 }
 
 TEST_F(Tareas, UnInicioAutomaticoDiceSuMotivoEntreLasReglas) {
   abrir();
-  ventana->origen_automatico_actual = "Corresponde chequear cédulas (cada 30 min).";
-  ventana->ejecutar_en_hilo([](const EnlaceTarea&) { return std::optional<comun::Registro>(); }, "Chequear cédulas");
-  ventana->origen_automatico_actual.reset();
+  ventana->ejecutar_en_hilo([](const EnlaceTarea&) { return SalidaTarea{}; }, "Chequear cédulas",
+                            "Corresponde chequear cédulas (cada 30 min).");
   ASSERT_TRUE(esperar_fin_de_tarea());
   const std::string regla(80, '=');
   EXPECT_NE(consola().find(regla + "\nINICIO AUTOMÁTICO: Chequear cédulas\n"
@@ -94,11 +142,11 @@ TEST_F(Tareas, UnInicioAutomaticoDiceSuMotivoEntreLasReglas) {
 TEST_F(Tareas, UnaTareaSinResumenTerminaSinVentanaEmergente) {
   abrir();
   RespondedorDeCajas cajas;
-  ventana->ejecutar_en_hilo([](const EnlaceTarea&) { return std::optional<comun::Registro>(); }, "Tarea muda");
+  ventana->ejecutar_en_hilo([](const EnlaceTarea&) { return SalidaTarea{}; }, "Tarea muda");
   ASSERT_TRUE(esperar_fin_de_tarea());
   pruebas_ventana::dejar_correr(std::chrono::milliseconds(200));
   EXPECT_TRUE(cajas.vistas().empty());
-  EXPECT_EQ(ventana->var_estado_tarea.valor(), "Tarea finalizada");
+  EXPECT_EQ(ventana->progreso().estado(), "Tarea finalizada");
 }
 
 TEST_F(Tareas, UnaTareaFallidaMuestraElErrorConSuTrazaYLaVentanaSigueUsable) {
@@ -119,8 +167,8 @@ TEST_F(Tareas, UnaTareaFallidaMuestraElErrorConSuTrazaYLaVentanaSigueUsable) {
   const std::string log = archivo_log();
   EXPECT_NE(log.find(" | ERROR NO CONTROLADO"), std::string::npos) << log;
   EXPECT_NE(log.find(" | ErrorTramelio: No encontré el botón INGRESAR"), std::string::npos) << log;
-  EXPECT_EQ(ventana->var_estado_tarea.valor(), "Tarea finalizada");
-  EXPECT_EQ(ventana->var_progreso_tarea.valor(), "");
+  EXPECT_EQ(ventana->progreso().estado(), "Tarea finalizada");
+  EXPECT_EQ(ventana->progreso().nota(), "");
   EXPECT_FALSE(ventana->en_ejecucion());
 }
 
@@ -140,7 +188,7 @@ TEST_F(Tareas, LaContrasenaNuncaLlegaALaConsolaNiAlArchivoNiALaTrazaNiALaCaja) {
   };
   abrir();
   completar_campos();
-  ventana->var_contrasena.poner(QString("  ") + kContrasena + " ");
+  ventana->campos().contrasena->setText(QString("  ") + kContrasena + " ");
   RespondedorDeCajas cajas;
   ventana->accion_descargar_expediente();
   ASSERT_TRUE(esperar_fin_de_tarea());
@@ -157,6 +205,176 @@ TEST_F(Tareas, LaContrasenaNuncaLlegaALaConsolaNiAlArchivoNiALaTrazaNiALaCaja) {
             std::string::npos)
       << texto;
   EXPECT_EQ(caja, "Descargar expediente\n\nDetalle:\nNo pude completar el login con [contraseña oculta]");
+}
+
+// ---- Progress, stop and close ----------------------------------------------------
+
+namespace progreso = tramelio::progreso;
+
+// A download that emits the engine's events one at a time, each once the
+// test lets it go, and returns once the test lets it.
+class DescargaPorPasos {
+ public:
+  explicit DescargaPorPasos(std::vector<progreso::Evento> eventos) : estado_(std::make_shared<Estado>()) {
+    estado_->eventos = std::move(eventos);
+  }
+  std::function<MetadatosDescarga(const PedidoDescarga&)> funcion() {
+    return [estado = estado_](const PedidoDescarga&) {
+      for (int i = 0; i <= static_cast<int>(estado->eventos.size()); ++i) {
+        while (estado->permitidos.load() <= i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        if (i < static_cast<int>(estado->eventos.size())) progreso::emitir(estado->eventos[i]);
+      }
+      return pruebas_ventana::metadatos_de_ejemplo();
+    };
+  }
+  void siguiente() { ++estado_->permitidos; }
+
+ private:
+  struct Estado {
+    std::vector<progreso::Evento> eventos;
+    std::atomic<int> permitidos{0};
+  };
+  std::shared_ptr<Estado> estado_;
+};
+
+struct Paso {
+  const char* caso;
+  progreso::Evento evento;
+  const char* nota;
+  interfaz_tramelio::Barra barra;  // maximo 0: the moving block
+};
+
+// A download of a case file whose last page is known at first, then a page
+// the portal does not say is the last; documents saved, pending and failed.
+const Paso kPasos[] = {
+    {"inicio", progreso::TareaIniciada{.descripcion = "CCC 16351/2025"}, "Trabajando...", {0, 0}},
+    {"pagina_con_total", progreso::PaginaEnCurso{1, 30}, "Página 1 de 30", {30, 1}},
+    {"un_documento",
+     progreso::DocumentoTerminado{.nombre = "a.pdf", .guardados = 1, .encolados = 3},
+     "Página 1 de 30 · 1 documento guardado · 2 pendientes",
+     {30, 1}},
+    {"pagina_sin_total", progreso::PaginaEnCurso{8, std::nullopt},
+     "Página 8 · 1 documento guardado · 2 pendientes", {0, 0}},
+    {"con_un_fallido",
+     progreso::DocumentoTerminado{
+         .estado = progreso::EstadoDocumento::fallido, .nombre = "x", .guardados = 12, .fallidos = 1, .encolados = 16},
+     "Página 8 · 12 documentos guardados · 3 pendientes · 1 con error",
+     {0, 0}},
+    {"fin", progreso::TareaTerminada{.guardados = 17, .fallidos = 1},
+     "Página 8 · 12 documentos guardados · 3 pendientes · 1 con error", {0, 0}},
+};
+
+TEST_F(Tareas, LaNotaYLaBarraSiguenLosEventosDelMotorYAlFinalDicenLoHecho) {
+  DescargaPorPasos pasos([] {
+    std::vector<progreso::Evento> eventos;
+    for (const Paso& p : kPasos) eventos.push_back(p.evento);
+    return eventos;
+  }());
+  descarga = pasos.funcion();
+  abrir();
+  completar_campos();
+  RespondedorDeCajas cajas(QMessageBox::No);
+  ASSERT_TRUE(ventana->accion_descargar_expediente());
+  const QProgressBar* barra = ventana->progreso().barra();
+  for (const Paso& p : kPasos) {
+    SCOPED_TRACE(p.caso);
+    pasos.siguiente();
+    EXPECT_TRUE(esperar_que([&] { return ventana->progreso().nota() == p.nota; }))
+        << ventana->progreso().nota().toStdString();
+    EXPECT_EQ(interfaz_tramelio::Barra(barra->maximum(), barra->value()), p.barra);
+  }
+  pasos.siguiente();
+  ASSERT_TRUE(esperar_fin_de_tarea());
+  EXPECT_EQ(ventana->progreso().nota(), "17 documentos guardados · 1 con error");
+  EXPECT_NE(barra->maximum(), 0) << "la barra sigue moviéndose";
+}
+
+// "Detener" is live only while a task runs; pressed, the engine is asked to
+// stop and the status says so (the printed lines no longer change it); the
+// task ends as stopped, with no failure box and no offer to resume.
+TEST_F(Tareas, DetenerPideAlMotorQueParaLoDiceYLaTareaTerminaDetenidaSinError) {
+  std::atomic<bool> vio_el_pedido{false};
+  std::atomic<bool> seguir{false};
+  descarga = [&](const PedidoDescarga& p) -> MetadatosDescarga {
+    tramelio::Checkpoint punto;
+    punto.causa = p.causa;
+    punto.pagina_logica = 2;
+    tramelio::guardar_checkpoint(punto);
+    while (!progreso::detencion_pedida()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    vio_el_pedido = true;
+    comun::imprimir("Recorrido terminado.");
+    while (!seguir) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    progreso::detener_si_se_pidio();
+    return pruebas_ventana::metadatos_de_ejemplo();
+  };
+  abrir();
+  completar_campos();
+  RespondedorDeCajas cajas;
+  QPushButton* detener = ventana->progreso().boton_detener();
+  EXPECT_FALSE(detener->isEnabled());
+  ASSERT_TRUE(ventana->accion_descargar_expediente());
+  EXPECT_TRUE(detener->isEnabled());
+  detener->click();
+  EXPECT_EQ(ventana->progreso().estado(), "Deteniendo la tarea");
+  EXPECT_FALSE(detener->isEnabled());
+  ASSERT_TRUE(esperar_que([&] { return vio_el_pedido.load(); }));
+  ASSERT_TRUE(esperar_que([&] { return consola().find("Recorrido terminado.") != std::string::npos; }));
+  EXPECT_EQ(ventana->progreso().estado(), "Deteniendo la tarea");
+  seguir = true;
+  ASSERT_TRUE(esperar_fin_de_tarea());
+  pruebas_ventana::dejar_correr(std::chrono::milliseconds(200));
+  EXPECT_EQ(ventana->progreso().estado(), "Tarea detenida");
+  EXPECT_TRUE(cajas.vistas().empty()) << testing::PrintToString(cajas.titulos());
+  EXPECT_EQ(pruebas_ventana::ventana_visible("Descarga interrumpida"), nullptr);
+  EXPECT_TRUE(tramelio::cargar_checkpoint().has_value());
+  const std::string texto = consola();
+  EXPECT_NE(texto.find("La tarea se detuvo a pedido: Descargar expediente\n"), std::string::npos) << texto;
+  EXPECT_EQ(texto.find("ERROR NO CONTROLADO"), std::string::npos) << texto;
+  EXPECT_FALSE(detener->isEnabled());
+  // The stop was that task's: the next one runs to its end.
+  descarga = [](const PedidoDescarga&) {
+    progreso::detener_si_se_pidio();
+    return pruebas_ventana::metadatos_de_ejemplo();
+  };
+  cajas.responder_con(QMessageBox::No);
+  ASSERT_TRUE(ventana->accion_descargar_expediente());
+  ASSERT_TRUE(esperar_fin_de_tarea());
+  EXPECT_EQ(ventana->progreso().estado(), "Tarea finalizada");
+  EXPECT_TRUE(esperar_que([] { return !pruebas_ventana::resumenes_abiertos().empty(); }));
+}
+
+// Closing the window while a task runs asks first; "No" keeps the window and
+// the task, "Sí" closes it. Without a task it closes without a question.
+TEST_F(Tareas, CerrarLaVentanaDuranteUnaTareaPreguntaAntes) {
+  DescargaRetenida retenida;
+  descarga = retenida.funcion();
+  abrir();
+  completar_campos();
+  ASSERT_TRUE(ventana->accion_descargar_expediente());
+  ASSERT_TRUE(esperar_que([&] { return retenida.empezo(); }));
+  {
+    RespondedorDeCajas cajas(QMessageBox::No);
+    ventana->close();
+    ASSERT_EQ(cajas.titulos(), std::vector<std::string>{"Confirmar"});
+    EXPECT_TRUE(cajas.vistas()[0].texto.startsWith("Hay una tarea en curso: Descargar expediente.\n\n"))
+        << cajas.vistas()[0].texto.toStdString();
+    EXPECT_TRUE(ventana->isVisible());
+    EXPECT_TRUE(ventana->en_ejecucion());
+  }
+  {
+    RespondedorDeCajas cajas(QMessageBox::Yes);
+    ventana->close();
+    EXPECT_EQ(cajas.titulos(), std::vector<std::string>{"Confirmar"});
+    EXPECT_FALSE(ventana->isVisible());
+  }
+  retenida.soltar();
+  ASSERT_TRUE(esperar_fin_de_tarea());
+  RespondedorDeCajas cajas(QMessageBox::No);
+  ventana->show();
+  ventana->close();
+  EXPECT_FALSE(ventana->isVisible());
+  EXPECT_EQ(pruebas_ventana::ventana_visible("Confirmar"), nullptr);
+  EXPECT_FALSE(pruebas_ventana::contiene(cajas.titulos(), "Confirmar"));
 }
 
 // ---- Scripted calls ---------------------------------------------------------------
@@ -207,7 +425,7 @@ TEST_P(LlamadaGuionada, RespondeComoEnConsolaYDevuelveLoQueEstaba) {
   std::string error;
   bool gui_durante = false;
   ventana->ejecutar_en_hilo(
-      [&](const EnlaceTarea& enlace) -> std::optional<comun::Registro> {
+      [&](const EnlaceTarea& enlace) {
         try {
           obtenidas = interfaz_tramelio::ejecutar_con_inputs_simulados_con_resultado(
               GetParam().respuestas,
@@ -220,7 +438,7 @@ TEST_P(LlamadaGuionada, RespondeComoEnConsolaYDevuelveLoQueEstaba) {
           error = e.what();
           throw;
         }
-        return std::nullopt;
+        return SalidaTarea{};
       },
       "Guion");
   RespondedorDeCajas cajas;
@@ -233,9 +451,8 @@ TEST_P(LlamadaGuionada, RespondeComoEnConsolaYDevuelveLoQueEstaba) {
     ASSERT_TRUE(obtenidas);
     EXPECT_EQ(obtenidas->usuario, "demo");
     EXPECT_EQ(obtenidas->contrasena, kContrasena);
-    EXPECT_NE(texto.find("Usuario Lex:\n> demo\nContraseña Lex:\n> [contraseña cargada desde interfaz]\n"),
-              std::string::npos)
-        << texto;
+    EXPECT_TRUE(pruebas_ventana::lineas_en_orden(
+        texto, {"Usuario Lex:", "> demo", "Contraseña Lex:", "> [contraseña cargada desde interfaz]"}));
   } else {
     EXPECT_EQ(error, GetParam().error);
     ASSERT_TRUE(esperar_que([&] { return !cajas.vistas().empty(); }));

@@ -1,8 +1,10 @@
 // The desktop program with the demo's user and cause in its fields: it presses
 // "Descargar expediente" and, once its console shows that many documents
 // saved (the first argument, 2 by default), closes its window as the close
-// button does, in the middle of the download. The window's end-to-end test
-// looks at what that leaves behind.
+// button does, in the middle of the download, saying yes to the question
+// whether to close during a task. The window's end-to-end test looks at what
+// that leaves behind.
+#include <QLineEdit>
 #include <QObject>
 #include <QPlainTextEdit>
 
@@ -11,8 +13,10 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "interfaz_tramelio/app_tramelio.h"
+#include "interfaz_tramelio/consola/consola.h"
+#include "interfaz_tramelio/dialogos/respondedor_cajas.h"
 #include "interfaz_tramelio/escritorio.h"
+#include "interfaz_tramelio/ventana/app_tramelio.h"
 
 namespace {
 
@@ -25,20 +29,21 @@ constexpr std::string_view kCerrando = "Cerrando la ventana con la descarga en c
 // window takes the process's own into its console.
 int salida_original = -1;
 
-int guardados_en_consola(const AppTramelio& ventana) {
-  return static_cast<int>(ventana.txt_consola->toPlainText().count(kGuardado));
+int guardados_en_consola(AppTramelio& ventana) {
+  return static_cast<int>(ventana.consola().texto().count(kGuardado));
 }
 
 void descargar_y_cerrar_tras(AppTramelio& ventana, int guardados) {
-  ventana.var_usuario.poner("demo");
-  ventana.var_contrasena.poner("demo");
-  ventana.var_jurisdiccion.poner("CCC");
-  ventana.var_numero.poner("16351");
-  ventana.var_anio.poner("2025");
+  ventana.campos().usuario->setText("demo");
+  ventana.campos().contrasena->setText("demo");
+  ventana.campos().jurisdiccion->setText("CCC");
+  ventana.campos().numero->setText("16351");
+  ventana.campos().anio->setText("2025");
   if (!ventana.accion_descargar_expediente()) std::exit(1);
-  QObject::connect(&ventana, &AppTramelio::cola_drenada, &ventana, [&ventana, guardados] {
+  QObject::connect(&ventana.consola(), &interfaz_tramelio::Consola::drenada, &ventana, [&ventana, guardados] {
     if (!ventana.isVisible() || guardados_en_consola(ventana) < guardados) return;
     if (::write(salida_original, kCerrando.data(), kCerrando.size()) < 0) std::exit(1);
+    const interfaz_tramelio::RespondedorDeCajas si(QMessageBox::Yes);
     ventana.close();
   });
 }

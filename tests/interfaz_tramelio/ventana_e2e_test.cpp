@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -25,8 +26,8 @@
 #include "comun/texto.h"
 #include "e2e/entorno_e2e.h"
 #include "entorno_qt.h"
-#include "interfaz_tramelio/app_tramelio.h"
-#include "interfaz_tramelio/respondedor_cajas.h"
+#include "interfaz_tramelio/ventana/app_tramelio.h"
+#include "interfaz_tramelio/dialogos/respondedor_cajas.h"
 #include "soporte/perfil_temporal.h"
 #include "soporte/proceso.h"
 #include "soporte/procesos_linux.h"
@@ -82,11 +83,11 @@ class VentanaReal : public ::testing::Test {
   AppTramelio& abrir() {
     ventana_ = std::make_unique<AppTramelio>();
     ventana_->show();
-    ventana_->var_usuario.poner("demo");
-    ventana_->var_contrasena.poner("demo");
-    ventana_->var_jurisdiccion.poner("CCC");
-    ventana_->var_numero.poner("16351");
-    ventana_->var_anio.poner("2025");
+    ventana_->campos().usuario->setText("demo");
+    ventana_->campos().contrasena->setText("demo");
+    ventana_->campos().jurisdiccion->setText("CCC");
+    ventana_->campos().numero->setText("16351");
+    ventana_->campos().anio->setText("2025");
     return *ventana_;
   }
 
@@ -95,7 +96,7 @@ class VentanaReal : public ::testing::Test {
     return llego && esperar_que([&] { return !ventana_->en_ejecucion(); });
   }
 
-  std::string consola() const { return ventana_->txt_consola->toPlainText().toStdString(); }
+  std::string consola() const { return ventana_->consola().texto().toStdString(); }
 
   // The desktop program on this profile, closed by its close button once two
   // documents are saved, with its browser's temporary files in `temporales`.
@@ -119,8 +120,9 @@ TEST_F(VentanaReal, DescargarExpedienteSigueElEstadoHastaElFinYLlegaElResumen) {
   e2e::usar_escenario("demo");
   AppTramelio& ventana = abrir();
   std::vector<std::string> estados;
-  ventana.var_estado_tarea.observar([&](const QString& e) { estados.push_back(e.toStdString()); });
-  QTest::mouseClick(ventana.boton_descargar, Qt::LeftButton);
+  QObject::connect(&ventana.progreso(), &interfaz_tramelio::PanelProgreso::estado_cambiado,
+                   [&](const QString& e) { estados.push_back(e.toStdString()); });
+  QTest::mouseClick(ventana.boton_descargar(), Qt::LeftButton);
   ASSERT_TRUE(ventana.en_ejecucion());
   ASSERT_TRUE(esperar_resumen()) << consola();
 
@@ -129,7 +131,7 @@ TEST_F(VentanaReal, DescargarExpedienteSigueElEstadoHastaElFinYLlegaElResumen) {
                                                "Recorriendo expediente", "Archivo guardado", "Recorrido terminado",
                                                "Descargas finalizadas", "Tarea finalizada"}))
       << comun::unir(estados, " | ");
-  EXPECT_EQ(ventana.var_detalle_tarea.valor(), "El proceso terminó. Revisá el resumen emergente.");
+  EXPECT_EQ(ventana.progreso().detalle(), "El proceso terminó. Revisá el resumen emergente.");
   EXPECT_EQ(cajas_.vista("Proceso con error"), nullptr);
   EXPECT_EQ(e2e::documentos_completos(carpeta_causa()), 17u);
   EXPECT_FALSE(comun::existe(comun::rutas().CHECKPOINT_FILE));
@@ -141,13 +143,15 @@ TEST_F(VentanaReal, DescargarExpedienteSigueElEstadoHastaElFinYLlegaElResumen) {
 TEST_F(VentanaReal, UnaContrasenaIncorrectaNoDaIngresoCorrectoNiSeRecuerda) {
   e2e::usar_escenario("demo");
   AppTramelio& ventana = abrir();
-  ventana.var_contrasena.poner("incorrecta");
-  ventana.var_recordar_credenciales.poner(true);
+  ventana.campos().contrasena->setText("incorrecta");
+  ventana.campos().recordar->setChecked(true);
   std::vector<std::string> estados;
   std::vector<std::string> detalles;
-  ventana.var_estado_tarea.observar([&](const QString& e) { estados.push_back(e.toStdString()); });
-  ventana.var_detalle_tarea.observar([&](const QString& d) { detalles.push_back(d.toStdString()); });
-  QTest::mouseClick(ventana.boton_descargar, Qt::LeftButton);
+  QObject::connect(&ventana.progreso(), &interfaz_tramelio::PanelProgreso::estado_cambiado,
+                   [&](const QString& e) { estados.push_back(e.toStdString()); });
+  QObject::connect(&ventana.progreso(), &interfaz_tramelio::PanelProgreso::detalle_cambiado,
+                   [&](const QString& d) { detalles.push_back(d.toStdString()); });
+  QTest::mouseClick(ventana.boton_descargar(), Qt::LeftButton);
   ASSERT_TRUE(ventana.en_ejecucion());
   ASSERT_TRUE(esperar_que([&] { return !ventana.en_ejecucion(); }, kUnaDescarga)) << consola();
 
@@ -170,7 +174,7 @@ TEST_F(VentanaReal, UnaContrasenaIncorrectaNoDaIngresoCorrectoNiSeRecuerda) {
 TEST_F(VentanaReal, ConVariosResultadosElDobleClickEligeElExpedienteQueSeDescarga) {
   e2e::usar_escenario("resultados_varios");
   AppTramelio& ventana = abrir();
-  QTest::mouseClick(ventana.boton_descargar, Qt::LeftButton);
+  QTest::mouseClick(ventana.boton_descargar(), Qt::LeftButton);
   QDialog* eleccion = nullptr;
   ASSERT_TRUE(esperar_que(
       [&] { return (eleccion = qobject_cast<QDialog*>(pruebas_ventana::ventana_visible("Elegir expediente"))); },
@@ -232,15 +236,15 @@ TEST_F(VentanaReal, AbiertaTrasCerrarlaAMitadRetomaLaDescargaYLaTermina) {
   ventana_->show();
   QWidget* recuperacion = pruebas_ventana::ventana_visible("Descarga interrumpida");
   ASSERT_NE(recuperacion, nullptr);
-  ventana_->var_usuario.poner("demo");
-  ventana_->var_contrasena.poner("demo");
+  ventana_->campos().usuario->setText("demo");
+  ventana_->campos().contrasena->setText("demo");
   QPushButton* retomar = nullptr;
   for (auto* b : recuperacion->findChildren<QPushButton*>()) {
     if (b->text() == "Retomar descarga") retomar = b;
   }
   ASSERT_NE(retomar, nullptr);
   QTest::mouseClick(retomar, Qt::LeftButton);
-  EXPECT_EQ(ventana_->var_numero.valor(), "16351");
+  EXPECT_EQ(ventana_->campos().numero->text(), "16351");
   ASSERT_TRUE(esperar_resumen()) << consola();
   EXPECT_NE(consola().find("Reanudando descarga pendiente: CCC 16351/2025 desde página "), std::string::npos)
       << consola();

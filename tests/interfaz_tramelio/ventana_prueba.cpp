@@ -2,8 +2,8 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
-#include <QPlainTextEdit>
 
 #include <algorithm>
 #include <atomic>
@@ -12,9 +12,12 @@
 #include "comun/archivos.h"
 #include "comun/rutas.h"
 #include "comun/salida.h"
+#include "comun/texto.h"
 #include "entorno_qt.h"
+#include "interfaz_tramelio/consola/consola.h"
 #include "tramelio/acceso.h"
 #include "tramelio/descarga.h"
+#include "tramelio/reportes.h"
 
 namespace pruebas_ventana {
 
@@ -47,6 +50,13 @@ comun::Registro resultados(int cuantos) {
   return lista;
 }
 
+tramelio::ReporteLeido escribir_reporte(std::string_view tipo, const char* resumen) {
+  tramelio::Reporte reporte = tramelio::iniciar_reporte(tipo);
+  tramelio::terminar_reporte(reporte, comun::desde_texto_json(resumen));
+  const bool de_cedulas = tipo == tramelio::kReporteCedulas;
+  return *tramelio::obtener_ultimo_reporte(de_cedulas ? "Chequear cédulas" : "Chequear causas en seguimiento");
+}
+
 void VentanaConMotorFalso::SetUp() {
   const comun::RutasQuelvo& r = comun::rutas();
   std::error_code ec;
@@ -56,9 +66,14 @@ void VentanaConMotorFalso::SetUp() {
     ingresar(p.credenciales);
     return metadatos_de_ejemplo();
   };
-  chequeo_causas = [] { preguntar_credenciales(); };
-  chequeo_una_causa = [](const tramelio::EntradaSeguimiento&) { preguntar_credenciales(); };
-  chequeo_cedulas = [] { preguntar_credenciales(); };
+  const auto sin_reporte = [] {
+    preguntar_credenciales();
+    return ReporteDeLaCorrida();
+  };
+  chequeo_causas = sin_reporte;
+  chequeo_una_causa = [sin_reporte](const tramelio::EntradaSeguimiento&) { return sin_reporte(); };
+  chequeo_cedulas = sin_reporte;
+  revision_carpeta = tramelio::revisar_carpeta_causa;
   alta_manual = [] {
     preguntar_credenciales();
     return tramelio::AltaManual{};
@@ -84,10 +99,11 @@ AppTramelio& VentanaConMotorFalso::abrir() {
             pedidos.push_back(p);
             return descarga(p);
           },
-      .chequear_causas = [this] { chequeo_causas(); },
-      .chequear_una_causa = [this](const tramelio::EntradaSeguimiento& e) { chequeo_una_causa(e); },
-      .chequear_cedulas = [this] { chequeo_cedulas(); },
-      .agregar_causa = [this] { return alta_manual(); }};
+      .chequear_causas = [this] { return chequeo_causas(); },
+      .chequear_una_causa = [this](const tramelio::EntradaSeguimiento& e) { return chequeo_una_causa(e); },
+      .chequear_cedulas = [this] { return chequeo_cedulas(); },
+      .agregar_causa = [this] { return alta_manual(); },
+      .revisar_carpeta = [this](const std::string& carpeta) { return revision_carpeta(carpeta); }};
   ventana = std::make_unique<AppTramelio>(std::move(motor), agenda);
   ventana->show();
   return *ventana;
@@ -99,19 +115,20 @@ void VentanaConMotorFalso::cerrar() {
 }
 
 void VentanaConMotorFalso::completar_campos() {
-  ventana->var_usuario.poner("demo");
-  ventana->var_contrasena.poner("Clave-Secreta-1");
-  ventana->var_jurisdiccion.poner("CCC");
-  ventana->var_numero.poner("16351");
-  ventana->var_anio.poner("2025");
+  const interfaz_tramelio::CamposFormulario& c = ventana->campos();
+  c.usuario->setText("demo");
+  c.contrasena->setText("Clave-Secreta-1");
+  c.jurisdiccion->setText("CCC");
+  c.numero->setText("16351");
+  c.anio->setText("2025");
 }
 
 std::string VentanaConMotorFalso::consola() {
   bool drenada = false;
-  const auto conexion = QObject::connect(ventana.get(), &AppTramelio::cola_drenada, [&] { drenada = true; });
+  const auto conexion = QObject::connect(&ventana->consola(), &interfaz_tramelio::Consola::drenada, [&] { drenada = true; });
   esperar_que([&] { return drenada; });
   QObject::disconnect(conexion);
-  return ventana->txt_consola->toPlainText().toStdString();
+  return ventana->consola().texto().toStdString();
 }
 
 bool VentanaConMotorFalso::esperar_fin_de_tarea() {
@@ -166,6 +183,17 @@ QPushButton* boton_de(const QWidget* ventana, const QString& texto) {
 
 bool contiene(const std::vector<std::string>& textos, const std::string& texto) {
   return std::find(textos.begin(), textos.end(), texto) != textos.end();
+}
+
+::testing::AssertionResult lineas_en_orden(const std::string& texto, const std::vector<std::string>& lineas) {
+  const std::vector<std::string> todas = comun::separar_lineas(texto);
+  auto desde = todas.begin();
+  for (const std::string& linea : lineas) {
+    desde = std::find(desde, todas.end(), linea);
+    if (desde == todas.end()) return ::testing::AssertionFailure() << "falta, en orden, '" << linea << "' en:\n" << texto;
+    ++desde;
+  }
+  return ::testing::AssertionSuccess();
 }
 
 std::string leer_si_existe(const std::string& ruta) { return comun::existe(ruta) ? comun::leer_archivo(ruta) : ""; }

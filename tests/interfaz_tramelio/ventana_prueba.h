@@ -10,20 +10,29 @@
 #include <string>
 #include <vector>
 
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QObject>
 #include <QPushButton>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
-#include "interfaz_tramelio/app_tramelio.h"
-#include "interfaz_tramelio/respondedor_cajas.h"
+#include "interfaz_tramelio/consola/consola.h"
+#include "interfaz_tramelio/dialogos/respondedor_cajas.h"
+#include "interfaz_tramelio/ventana/app_tramelio.h"
+#include "interfaz_tramelio/ventana/automatizacion.h"
+#include "interfaz_tramelio/ventana/panel_automatizacion.h"
+#include "interfaz_tramelio/ventana/panel_progreso.h"
+#include "interfaz_tramelio/ventana/vista_seguimiento.h"
 
 namespace pruebas_ventana {
 
 using interfaz_tramelio::AppTramelio;
 using interfaz_tramelio::MetadatosDescarga;
 using interfaz_tramelio::PedidoDescarga;
+using interfaz_tramelio::ReporteDeLaCorrida;
 
 // What the fake download returns when the test says nothing else: the demo
 // cause's folder, a first result and a newest proceeding.
@@ -39,6 +48,10 @@ void ingresar(const tramelio::Credenciales& credenciales);
 
 // Results of a search as the engine hands them to the chooser.
 comun::Registro resultados(int cuantos);
+
+// A report of that kind written as a check's run writes it, with that
+// summary (JSON text), read back as the run hands it to the window.
+tramelio::ReporteLeido escribir_reporte(std::string_view tipo, const char* resumen);
 
 class VentanaConMotorFalso : public ::testing::Test {
  protected:
@@ -59,11 +72,14 @@ class VentanaConMotorFalso : public ::testing::Test {
   std::function<MetadatosDescarga(const PedidoDescarga&)> descarga;
   std::vector<PedidoDescarga> pedidos;  // what it was asked, in order
   // What its checks and its manual add do; by default they ask the user and
-  // the password, as the engine's do, and write no report.
-  std::function<void()> chequeo_causas;
-  std::function<void(const tramelio::EntradaSeguimiento&)> chequeo_una_causa;
-  std::function<void()> chequeo_cedulas;
+  // the password, as the engine's do, and write no report. A check answers
+  // the report its run wrote.
+  std::function<ReporteDeLaCorrida()> chequeo_causas;
+  std::function<ReporteDeLaCorrida(const tramelio::EntradaSeguimiento&)> chequeo_una_causa;
+  std::function<ReporteDeLaCorrida()> chequeo_cedulas;
   std::function<tramelio::AltaManual()> alta_manual;
+  // The check of a cause folder; by default the engine's own.
+  std::function<tramelio::RevisionCarpeta(const std::string&)> revision_carpeta;
   // By default the automation review and the update check never come during
   // a test, and the feed is a closed local port.
   interfaz_tramelio::AgendaVentana agenda;
@@ -93,6 +109,9 @@ std::vector<std::string> botones_de(const QWidget* ventana);
 // Its first button that reads exactly `texto`; nullptr when none does.
 QPushButton* boton_de(const QWidget* ventana, const QString& texto);
 bool contiene(const std::vector<std::string>& textos, const std::string& texto);
+// True when the text holds these whole lines in this order; lines that other
+// threads logged meanwhile may stand between them.
+::testing::AssertionResult lineas_en_orden(const std::string& texto, const std::vector<std::string>& lineas);
 
 // Takes the addresses the window asks the system to open (a folder, a
 // report, a download page) instead of the system: register it for a scheme

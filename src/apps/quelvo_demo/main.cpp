@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -24,10 +25,11 @@
 #include <vector>
 
 #include "comun/json.h"
-#include "interfaz_tramelio/app_tramelio.h"
-#include "interfaz_tramelio/elegir_expediente.h"
+#include "interfaz_tramelio/ventana/app_tramelio.h"
+#include "interfaz_tramelio/ventana/automatizacion.h"
+#include "interfaz_tramelio/dialogos/dialogo_elegir_expediente.h"
 #include "interfaz_tramelio/escritorio.h"
-#include "interfaz_tramelio/respondedor_cajas.h"
+#include "interfaz_tramelio/dialogos/respondedor_cajas.h"
 
 namespace {
 
@@ -144,7 +146,7 @@ void capturar_resumenes(AppTramelio& ventana, const QString& carpeta) {
 // The automation window, and the update question (saved as it is seen and declined).
 void capturar_automatizacion_y_actualizacion(AppTramelio& ventana, const QString& carpeta,
                                              interfaz_tramelio::RespondedorDeCajas& respuestas) {
-  ventana.abrir_ventana_automatizacion();
+  ventana.automatizacion().abrir_ventana_automatizacion();
   guardar_ventana("Automatización", carpeta);
   respuestas.responder_con(QMessageBox::No);
   ventana.mostrar_popup_actualizacion({{"distribution", "portable"},
@@ -176,16 +178,16 @@ void capturar_dialogos(AppTramelio& ventana, const QString& carpeta) {
   ventana.mostrar_popup_recuperacion(ejemplo);
   guardar_ventana("Descarga interrumpida", carpeta);
   // A start with an empty user: the field check's box (saved as it is seen).
-  ventana.var_usuario.poner({});
-  ventana.boton_descargar->click();
+  ventana.campos().usuario->setText({});
+  ventana.boton_descargar()->click();
 }
 
 void conducir(AppTramelio& ventana, const Opciones& opciones) {
-  ventana.var_usuario.poner("demo");
-  ventana.var_contrasena.poner("demo");
-  ventana.var_jurisdiccion.poner("CCC");
-  ventana.var_numero.poner("16351");
-  ventana.var_anio.poner("2025");
+  ventana.campos().usuario->setText("demo");
+  ventana.campos().contrasena->setText("demo");
+  ventana.campos().jurisdiccion->setText("CCC");
+  ventana.campos().numero->setText("16351");
+  ventana.campos().anio->setText("2025");
   if (!opciones.automatico) return;
 
   const QString carpeta = opciones.carpeta;
