@@ -10,11 +10,14 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -28,6 +31,7 @@
 #include "entorno_qt.h"
 #include "interfaz_tramelio/ventana/app_tramelio.h"
 #include "interfaz_tramelio/dialogos/respondedor_cajas.h"
+#include "interfaz_tramelio/ventana/panel_progreso.h"
 #include "soporte/perfil_temporal.h"
 #include "soporte/proceso.h"
 #include "soporte/procesos_linux.h"
@@ -134,6 +138,141 @@ TEST_F(VentanaReal, DescargarExpedienteSigueElEstadoHastaElFinYLlegaElResumen) {
   EXPECT_EQ(ventana.progreso().detalle(), "El proceso terminó. Revisá el resumen emergente.");
   EXPECT_EQ(cajas_.vista("Proceso con error"), nullptr);
   EXPECT_EQ(e2e::documentos_completos(carpeta_causa()), 17u);
+  EXPECT_FALSE(comun::existe(comun::rutas().CHECKPOINT_FILE));
+}
+
+// What the progress panel shows at one moment of a task: its note, or its
+// bar once it moved (the note is empty then).
+struct Vista {
+  std::string nota;
+  int maximo = 0;
+  int valor = 0;
+};
+
+// Every note the panel shows, and every move of its bar, while the window lives.
+void grabar_progreso(AppTramelio& ventana, std::vector<Vista>& vistas) {
+  const QProgressBar* barra = ventana.progreso().barra();
+  QObject::connect(&ventana.progreso(), &interfaz_tramelio::PanelProgreso::nota_cambiada,
+                   [&vistas, barra](const QString& n) {
+                     vistas.push_back({n.toStdString(), barra->maximum(), barra->value()});
+                   });
+  QObject::connect(barra, &QProgressBar::valueChanged, [&vistas, barra](int valor) {
+    vistas.push_back({"", barra->maximum(), valor});
+  });
+}
+
+// "Página 8 de 30 · 12 documentos guardados": 8; 0 for a note that names no page.
+int pagina_de(const std::string& nota) {
+  if (!comun::empieza_con(nota, "Página ")) return 0;
+  return std::atoi(nota.c_str() + std::string("Página ").size());
+}
+
+// The documents a note counts as saved; -1 when it counts none.
+int guardados_de(const std::string& nota) {
+  for (const char* sustantivo : {" documento guardado", " documentos guardados"}) {
+    const std::size_t fin = nota.find(sustantivo);
+    if (fin == std::string::npos) continue;
+    std::size_t inicio = fin;
+    while (inicio > 0 && std::isdigit(static_cast<unsigned char>(nota[inicio - 1]))) --inicio;
+    return std::atoi(nota.substr(inicio, fin - inicio).c_str());
+  }
+  return -1;
+}
+
+std::string en_lineas(const std::vector<Vista>& vistas) {
+  std::string texto;
+  for (const Vista& v : vistas) {
+    texto += v.nota + " [" + std::to_string(v.valor) + "/" + std::to_string(v.maximo) + "]\n";
+  }
+  return texto;
+}
+
+// Thirty pages under a last-page control: from its first page the panel says
+// which page of thirty it is on, the bar measures the pages, and the count
+// of saved documents only grows, page after page, to every document.
+TEST_F(VentanaReal, UnaDescargaDeTreintaPaginasDiceCadaPaginaDeTreintaYSusDocumentos) {
+  e2e::usar_escenario("expediente_30_paginas");
+  AppTramelio& ventana = abrir();
+  std::vector<Vista> vistas;
+  grabar_progreso(ventana, vistas);
+  QTest::mouseClick(ventana.boton_descargar(), Qt::LeftButton);
+  ASSERT_TRUE(esperar_resumen()) << consola();
+  ASSERT_EQ(cajas_.vista("Proceso con error"), nullptr) << consola();
+
+  std::vector<int> paginas;
+  std::vector<int> barra;
+  // The most documents the panel counted while it showed each page.
+  std::vector<int> guardados_por_pagina(31, 0);
+  int guardados = 0;
+  for (const Vista& v : vistas) {
+    if (v.nota.empty()) {
+      if (v.maximo == 30 && (barra.empty() || barra.back() != v.valor)) barra.push_back(v.valor);
+      continue;
+    }
+    const int pagina = pagina_de(v.nota);
+    if (pagina == 0) continue;
+    EXPECT_TRUE(comun::empieza_con(v.nota, "Página " + std::to_string(pagina) + " de 30")) << v.nota;
+    if (paginas.empty() || paginas.back() != pagina) paginas.push_back(pagina);
+    const int ahora = guardados_de(v.nota);
+    if (ahora < 0) continue;
+    EXPECT_GE(ahora, guardados) << "la cuenta bajó en: " << v.nota;
+    guardados = std::max(guardados, ahora);
+    guardados_por_pagina[pagina] = guardados;
+  }
+  std::vector<int> de_1_a_30;
+  for (int i = 1; i <= 30; ++i) de_1_a_30.push_back(i);
+  EXPECT_EQ(paginas, de_1_a_30) << en_lineas(vistas);
+  EXPECT_EQ(barra, de_1_a_30) << en_lineas(vistas);
+  for (int pagina = 2; pagina <= 30; ++pagina) {
+    EXPECT_GT(guardados_por_pagina[pagina], guardados_por_pagina[pagina - 1])
+        << "página " << pagina << "\n" << en_lineas(vistas);
+  }
+  EXPECT_EQ(guardados, 60) << en_lineas(vistas);
+  EXPECT_EQ(ventana.progreso().nota(), "60 documentos guardados");
+  EXPECT_EQ(e2e::documentos_completos(carpeta_causa()), 60u);
+}
+
+// "Detener" on the tenth page: the task ends as stopped with part of the
+// documents and its checkpoint; "Descargar expediente" again resumes it, says
+// so, and ends with every document, counting those of the pages it passed over.
+TEST_F(VentanaReal, DetenidaAMitadYRetomadaDesdeLaVentanaTerminaConTodosLosDocumentos) {
+  e2e::usar_escenario("expediente_30_paginas");
+  AppTramelio& ventana = abrir();
+  std::vector<Vista> vistas;
+  grabar_progreso(ventana, vistas);
+  bool pedida = false;
+  QObject::connect(&ventana.progreso(), &interfaz_tramelio::PanelProgreso::nota_cambiada, [&](const QString& n) {
+    if (pedida || pagina_de(n.toStdString()) < 10) return;
+    pedida = true;
+    QTimer::singleShot(0, ventana.progreso().boton_detener(), &QPushButton::click);
+  });
+  QTest::mouseClick(ventana.boton_descargar(), Qt::LeftButton);
+  ASSERT_TRUE(esperar_que([&] { return pedida && !ventana.en_ejecucion(); }, kUnaDescarga)) << consola();
+  EXPECT_EQ(ventana.progreso().estado(), "Tarea detenida") << consola();
+  EXPECT_TRUE(comun::empieza_con(ventana.progreso().nota().toStdString(), "Se detuvo a pedido: "))
+      << ventana.progreso().nota().toStdString();
+  EXPECT_EQ(cajas_.vista("Proceso con error"), nullptr) << consola();
+  ASSERT_TRUE(comun::existe(comun::rutas().CHECKPOINT_FILE));
+  const std::size_t antes = e2e::documentos_completos(carpeta_causa());
+  EXPECT_LT(antes, 60u);
+  for (const std::string& archivo : e2e::archivos_en(carpeta_causa())) {
+    EXPECT_FALSE(comun::contiene(archivo, ".tmp-")) << "quedó a medias: " << archivo;
+  }
+
+  vistas.clear();
+  QTest::mouseClick(ventana.boton_descargar(), Qt::LeftButton);
+  ASSERT_TRUE(esperar_resumen()) << consola();
+  EXPECT_EQ(cajas_.vista("Proceso con error"), nullptr) << consola();
+  EXPECT_EQ(ventana.progreso().estado(), "Tarea finalizada");
+  EXPECT_TRUE(std::any_of(vistas.begin(), vistas.end(), [](const Vista& v) {
+    return comun::empieza_con(v.nota, "Retomada desde la página ");
+  })) << en_lineas(vistas);
+  const std::string cierre = ventana.progreso().nota().toStdString();
+  const std::size_t de_antes = cierre.find(" documentos de páginas anteriores");
+  ASSERT_NE(de_antes, std::string::npos) << cierre;
+  std::size_t inicio = cierre.rfind(' ', de_antes - 1) + 1;
+  EXPECT_EQ(guardados_de(cierre) + std::atoi(cierre.substr(inicio, de_antes - inicio).c_str()), 60) << cierre;
+  EXPECT_EQ(e2e::documentos_completos(carpeta_causa()), 60u);
   EXPECT_FALSE(comun::existe(comun::rutas().CHECKPOINT_FILE));
 }
 

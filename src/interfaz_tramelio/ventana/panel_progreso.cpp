@@ -69,7 +69,11 @@ void PanelProgreso::poner_estado(const QString& estado, const QString& detalle) 
   }
 }
 
-void PanelProgreso::poner_nota(const QString& nota) { nota_->setText(nota); }
+void PanelProgreso::poner_nota(const QString& nota) {
+  if (nota == nota_->text()) return;
+  nota_->setText(nota);
+  emit nota_cambiada(nota);
+}
 
 void PanelProgreso::poner_barra(const Barra& barra) {
   barra_->setRange(0, barra.maximo);

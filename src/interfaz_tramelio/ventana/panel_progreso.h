@@ -39,6 +39,7 @@ class PanelProgreso : public QGroupBox {
  signals:
   void estado_cambiado(const QString& estado);
   void detalle_cambiado(const QString& detalle);
+  void nota_cambiada(const QString& nota);
   void detener_pedido();
   void log_tecnico_pedido();
 
