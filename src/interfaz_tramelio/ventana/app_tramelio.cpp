@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
@@ -22,6 +23,7 @@
 #include "interfaz_tramelio/dialogos/popup_reporte.h"
 #include "interfaz_tramelio/dialogos/ventana_log_tecnico.h"
 #include "interfaz_tramelio/plataforma/anti_sueno.h"
+#include "interfaz_tramelio/plataforma/bandeja.h"
 #include "interfaz_tramelio/tareas/ejecutor_tareas.h"
 #include "interfaz_tramelio/tareas/entrega_ui.h"
 #include "interfaz_tramelio/tareas/selector_tarea.h"
@@ -82,6 +84,7 @@ AppTramelio::AppTramelio(MotorVentana motor, AgendaVentana agenda)
   resize(kAncho, kAlto);
   aplicar_estilo_a_la_aplicacion();
   crear_interfaz();
+  crear_bandeja();
   connect(consola_, &Consola::estado_leido, this, &AppTramelio::poner_estado);
   connect(ejecutor_, &EjecutorTareas::avance, this, &AppTramelio::al_avanzar);
   connect(ejecutor_, &EjecutorTareas::terminada, this, &AppTramelio::al_terminar);
@@ -213,6 +216,10 @@ void AppTramelio::cerrar_app() { close(); }
 // A task that runs is the lawyer's to give up. Once the window goes, the
 // program ends with it: the task's browser is closed and its files left whole.
 void AppTramelio::closeEvent(QCloseEvent* evento) {
+  if (!saliendo_ && !cerrar_sin_preguntar_ && bandeja_->esconder_en_lugar_de_cerrar()) {
+    evento->ignore();
+    return;
+  }
   if (en_ejecucion() && !cerrar_sin_preguntar_) {
     const auto respuesta = QMessageBox::question(
         this, "Confirmar",
@@ -228,6 +235,7 @@ void AppTramelio::closeEvent(QCloseEvent* evento) {
   const tramelio::Credenciales campos = formulario_->credenciales();
   credenciales_.al_cerrar(campos.usuario, campos.contrasena, formulario_->recordar());
   evento->accept();
+  bandeja_->ventana_cerrada();
 }
 
 // ---- A task's life ------------------------------------------------------------
@@ -311,9 +319,16 @@ void AppTramelio::al_terminar(const ResultadoTarea& r) {
   const SalidaTarea& s = r.salida;
   std::function<void()> resumen = [] {};
   if (s.resumen && s.resumen->is_object() && !s.resumen->empty()) {
-    resumen = [this, nombre = r.nombre_accion, registro = *s.resumen, reporte = s.reporte] {
-      mostrar_popup_reporte(nombre, registro, reporte);
+    // Shown again, not opened twice, when the notification is clicked while it is open.
+    auto abierto = std::make_shared<QPointer<PopupReporte>>();
+    resumen = [this, abierto, nombre = r.nombre_accion, registro = *s.resumen, reporte = s.reporte] {
+      if (*abierto) {
+        (*abierto)->mostrar();
+      } else {
+        *abierto = mostrar_popup_reporte(nombre, registro, reporte);
+      }
     };
+    avisar_novedades(*s.resumen, resumen);
   }
   if (s.descarga) {
     ofrecer_agregar_a_seguimiento(*s.descarga, resumen);
@@ -334,13 +349,14 @@ void AppTramelio::mostrar_fallo(const ResultadoTarea& r) {
 
 // ---- What a task ends in ----------------------------------------------------------
 
-void AppTramelio::mostrar_popup_reporte(const std::string& nombre_accion, const comun::Registro& resumen_gui,
-                                        const std::optional<ReporteLeido>& reporte) {
+PopupReporte* AppTramelio::mostrar_popup_reporte(const std::string& nombre_accion, const comun::Registro& resumen_gui,
+                                                 const std::optional<ReporteLeido>& reporte) {
   auto* popup = new PopupReporte(this, nombre_accion, resumen_gui, reporte);
   // Closing it refills the watch list: causes the task added or updated show up.
   connect(popup, &PopupReporte::cerrado, this, &AppTramelio::actualizar_lista_seguimiento);
   if (isMinimized()) showNormal();
   popup->mostrar();
+  return popup;
 }
 
 void AppTramelio::detectar_descarga_incompleta() {

@@ -41,12 +41,15 @@ class QPushButton;
 namespace interfaz_tramelio {
 
 class Automatizacion;
+class Bandeja;
 class Bitacora;
 class Consola;
 class EjecutorTareas;
 class EntregaUi;
+class Notificaciones;
 class PanelAutomatizacion;
 class PanelProgreso;
+class PopupReporte;
 class VistaSeguimiento;
 struct EstadoTarea;
 
@@ -107,7 +110,7 @@ class AppTramelio : public QMainWindow {
 
   // ---- What a task ends in -------------------------------------------------------
   // Not modal: the window stays usable and the next task may start.
-  void mostrar_popup_reporte(const std::string& nombre_accion, const comun::Registro& resumen_gui,
+  PopupReporte* mostrar_popup_reporte(const std::string& nombre_accion, const comun::Registro& resumen_gui,
                              const std::optional<ReporteLeido>& reporte);
   void mostrar_popup_recuperacion(const Checkpoint& checkpoint);
   void mostrar_popup_actualizacion(const comun::Registro& actualizacion);
@@ -117,6 +120,12 @@ class AppTramelio : public QMainWindow {
 
  private:
   void crear_interfaz();
+  // The tray icon and the desktop notifications (avisos_escritorio.cpp).
+  void crear_bandeja();
+  void salir_desde_bandeja();
+  // A check that found news says so on the desktop; a click there brings
+  // the window and `resumen`, the pop-up of that check.
+  void avisar_novedades(const comun::Registro& resumen_gui, std::function<void()> resumen);
   void detectar_descarga_incompleta();
   void chequear_actualizacion();
   // The status and its detail from the phrase rules: the task's, unless it is stopping.
@@ -151,6 +160,8 @@ class AppTramelio : public QMainWindow {
   PanelProgreso* progreso_ = nullptr;
   QPushButton* boton_descargar_ = nullptr;
   Automatizacion* automatizacion_ = nullptr;
+  Bandeja* bandeja_ = nullptr;
+  Notificaciones* notificaciones_ = nullptr;
   // The running task's figures, from its events.
   AvanceTarea avance_;
   std::string tarea_en_curso_;
@@ -160,6 +171,8 @@ class AppTramelio : public QMainWindow {
   std::optional<std::int64_t> opcion_expediente_reanudacion_;
   // Set by a mandatory update the lawyer declined: the window goes without asking.
   bool cerrar_sin_preguntar_ = false;
+  // Set while "Salir" of the tray closes the window: it goes, not to the tray.
+  bool saliendo_ = false;
 };
 
 }  // namespace interfaz_tramelio
