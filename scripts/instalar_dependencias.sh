@@ -19,6 +19,7 @@ PAQUETES=(
   qt6-translations-l10n  # Qt's own texts (the boxes' "Sí" and "No", the entries' menu) in Spanish
   xvfb xauth  # the demo and the screenshots draw the window on a virtual display when there is none
   dbus-daemon dbus-bin gnome-keyring  # the tests start a secret service of their own
+  libxcb1-dev  # the tray test owns the tray of its virtual display, as a desktop's panel does
   python3 python3-cryptography
   g++-mingw-w64-x86-64-posix  # the compile check of the Windows sources (scripts/comprobar_windows.sh)
 )

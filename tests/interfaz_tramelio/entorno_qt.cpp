@@ -18,10 +18,13 @@ namespace {
 class EntornoQt : public ::testing::Environment {
  public:
   void SetUp() override {
-    comun::definir_variable_entorno("QT_QPA_PLATFORM", "offscreen");
     // Never the user's desktop session: neither its keep-awake nor its secret
-    // store. A bus of the test's own (dbus-run-session, which ctest says) stays.
-    if (std::getenv("QUELVO_BUS_DE_PRUEBA") == nullptr) ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    // store nor its screen. A desktop of the test's own (a bus from
+    // dbus-run-session, a screen from xvfb-run, which ctest says) stays.
+    if (std::getenv("QUELVO_ESCRITORIO_DE_PRUEBA") == nullptr) {
+      comun::definir_variable_entorno("QT_QPA_PLATFORM", "offscreen");
+      ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    }
     const std::string ejecucion = pruebas::carpeta_temporal_nueva("xdg");
     std::filesystem::permissions(ejecucion, std::filesystem::perms::owner_all);
     comun::definir_variable_entorno("XDG_RUNTIME_DIR", ejecucion);

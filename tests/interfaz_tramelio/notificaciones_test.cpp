@@ -87,7 +87,7 @@ void PrintTo(const CasoAviso& c, std::ostream* os) { *os << c.caso; }
 class Notificaciones : public pruebas_ventana::VentanaConMotorFalso, public ::testing::WithParamInterface<CasoAviso> {
  protected:
   void SetUp() override {
-    if (std::getenv("QUELVO_BUS_DE_PRUEBA") == nullptr) {
+    if (std::getenv("QUELVO_ESCRITORIO_DE_PRUEBA") == nullptr) {
       GTEST_SKIP() << "corre con dbus-run-session (ctest lo hace): nunca en el bus de sesión del escritorio";
     }
     VentanaConMotorFalso::SetUp();
