@@ -1,4 +1,5 @@
-// What the window composes for the desktop; the showing is the platform's (notificaciones_dbus.cpp, notificaciones_windows.cpp).
+// What the window composes for the desktop and what a click on it does; the
+// showing is the platform's (notificaciones_dbus.cpp, notificaciones_windows.cpp).
 #include <string>
 #include <vector>
 
@@ -26,5 +27,17 @@ std::optional<Notificacion> notificacion_de_chequeo(const comun::Registro& resum
   }
   return std::nullopt;
 }
+
+// The desktop may tell a click more than once (or of an action that is not
+// the body's): it acts once, for the body.
+void Notificaciones::al_invocar(uint id, const QString& accion) {
+  const auto it = al_tocar_.find(id);
+  if (it == al_tocar_.end() || accion != kAccionPrincipal) return;
+  const std::function<void()> al_tocar = std::move(it->second);
+  al_tocar_.erase(it);
+  al_tocar();
+}
+
+void Notificaciones::al_cerrarse(uint id, uint /*motivo*/) { al_tocar_.erase(id); }
 
 }  // namespace interfaz_tramelio

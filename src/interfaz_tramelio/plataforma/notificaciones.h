@@ -24,6 +24,9 @@ class QSystemTrayIcon;
 
 namespace interfaz_tramelio {
 
+// The action a click on a notification's body invokes (freedesktop's name for it).
+inline constexpr const char* kAccionPrincipal = "default";
+
 struct Notificacion {
   QString titulo;
   QString texto;

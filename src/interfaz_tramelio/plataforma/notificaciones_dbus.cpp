@@ -15,8 +15,6 @@ namespace {
 constexpr const char* kServicio = "org.freedesktop.Notifications";
 constexpr const char* kRuta = "/org/freedesktop/Notifications";
 constexpr const char* kInterfaz = "org.freedesktop.Notifications";
-// The action a click on the notification's body invokes.
-constexpr const char* kAccionPrincipal = "default";
 // Let the desktop decide how long it stays.
 constexpr int kDuracionDelEscritorio = -1;
 
@@ -43,15 +41,5 @@ void Notificaciones::mostrar(const Notificacion& n, std::function<void()> al_toc
             w->deleteLater();
           });
 }
-
-void Notificaciones::al_invocar(uint id, const QString& accion) {
-  const auto it = al_tocar_.find(id);
-  if (it == al_tocar_.end() || accion != kAccionPrincipal) return;
-  const std::function<void()> al_tocar = std::move(it->second);
-  al_tocar_.erase(it);
-  al_tocar();
-}
-
-void Notificaciones::al_cerrarse(uint id, uint /*motivo*/) { al_tocar_.erase(id); }
 
 }  // namespace interfaz_tramelio

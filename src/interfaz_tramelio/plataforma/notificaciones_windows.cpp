@@ -14,7 +14,7 @@ constexpr int kDuracionMs = 10000;
 
 Notificaciones::Notificaciones(QSystemTrayIcon* bandeja, QObject* padre) : QObject(padre), bandeja_(bandeja) {
   if (bandeja_ == nullptr) return;
-  connect(bandeja_, &QSystemTrayIcon::messageClicked, this, [this] { al_invocar(kGlobo, QString()); });
+  connect(bandeja_, &QSystemTrayIcon::messageClicked, this, [this] { al_invocar(kGlobo, kAccionPrincipal); });
 }
 
 void Notificaciones::mostrar(const Notificacion& n, std::function<void()> al_tocar) {
@@ -22,15 +22,5 @@ void Notificaciones::mostrar(const Notificacion& n, std::function<void()> al_toc
   al_tocar_[kGlobo] = std::move(al_tocar);
   bandeja_->showMessage(n.titulo, n.texto, QSystemTrayIcon::Information, kDuracionMs);
 }
-
-void Notificaciones::al_invocar(uint id, const QString& /*accion*/) {
-  const auto it = al_tocar_.find(id);
-  if (it == al_tocar_.end()) return;
-  const std::function<void()> al_tocar = std::move(it->second);
-  al_tocar_.erase(it);
-  al_tocar();
-}
-
-void Notificaciones::al_cerrarse(uint id, uint /*motivo*/) { al_tocar_.erase(id); }
 
 }  // namespace interfaz_tramelio
