@@ -23,7 +23,8 @@ std::optional<Notificacion> notificacion_de_chequeo(const comun::Registro& resum
   if (tipo == "cedulas") {
     const int nuevas = static_cast<int>(comun::entero_de(resumen, "nuevas"));
     if (nuevas <= 0) return std::nullopt;
-    return Notificacion{nuevas == 1 ? "Cédula nueva" : "Cédulas nuevas", q(cantidad(nuevas, "cédula nueva", "cédulas nuevas"))};
+    return Notificacion{nuevas == 1 ? "Cédula nueva" : "Cédulas nuevas",
+                        q(cantidad(nuevas, "cédula nueva", "cédulas nuevas"))};
   }
   return std::nullopt;
 }
