@@ -34,4 +34,20 @@ int ejecutar_programa(int argc, char** argv, const std::function<void()>& cuerpo
   return 0;
 }
 
+std::optional<int> atender_version_o_ayuda(int argc, const char* const* argv, std::string_view version,
+                                           std::string_view ayuda) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argumento = argv[i];
+    if (argumento == "--version") {
+      imprimir("Quelvo " + std::string(version));
+      return 0;
+    }
+    if (argumento == "--help" || argumento == "-h") {
+      imprimir(ayuda);
+      return 0;
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace comun
