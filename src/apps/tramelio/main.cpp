@@ -5,25 +5,13 @@
 #include "tramelio/seguimiento.h"
 #include "update_manager/update_manager.h"
 
-namespace {
-
-constexpr const char* kAyuda =
-    "Uso: tramelio [--version] [--help]\n"
-    "\n"
-    "Quelvo en la consola: un menú para descargar expedientes del portal del PJN,\n"
-    "seguir causas y guardar cédulas. Pregunta el usuario, la contraseña y la causa.\n"
-    "\n"
-    "  --version   muestra la versión y sale\n"
-    "  --help, -h  muestra esta ayuda y sale\n"
-    "\n"
-    "La ayuda completa está en el README (en Linux, /usr/share/doc/quelvo/README.md).";
-
-}  // namespace
-
 int main(int argc, char** argv) {
-  if (const auto codigo = comun::atender_version_o_ayuda(argc, argv, update_manager::APP_VERSION, kAyuda)) {
-    return *codigo;
-  }
+  const comun::Presentacion presentacion{
+      .programa = "tramelio",
+      .version = update_manager::APP_VERSION,
+      .descripcion = "Quelvo en la consola: un menú para descargar expedientes del portal del PJN,\n"
+                     "seguir causas y guardar cédulas. Pregunta el usuario, la contraseña y la causa."};
+  if (const auto codigo = comun::atender_version_o_ayuda(argc, argv, presentacion)) return *codigo;
   tramelio::registrar_argumentos(argc, argv);
   return comun::ejecutar_programa(argc, argv, [] {
     tramelio::asegurar_estructura();
