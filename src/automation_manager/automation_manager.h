@@ -38,6 +38,11 @@ class ErrorAutomatizacion : public std::runtime_error {
 inline constexpr std::array<std::string_view, 7> DIAS_SEMANA = {"lunes",   "martes", "miercoles", "jueves",
                                                                 "viernes", "sabado", "domingo"};
 
+// The weekday a stored day names (its index in DIAS_SEMANA), whatever its
+// case, accents or blanks around it: "Miércoles" names "miercoles". Nothing
+// for a text that names no day.
+std::optional<std::size_t> dia_de_semana(std::string_view nombre);
+
 // ---- Files ---------------------------------------------------------------
 
 // The settings and the state a new file gets, keys in their order. The
@@ -92,7 +97,7 @@ std::optional<Instante> parse_datetime_iso(const Registro& valor);
 
 // ---- Tests on the clock --------------------------------------------------
 
-// Whether today's day name is one of the list's texts (exact match).
+// Whether one of the list's texts names today (as dia_de_semana reads it).
 bool ahora_esta_en_dia_permitido(const Registro& dias_permitidos, Instante ahora = comun::Reloj::now());
 
 // start ≤ now ≤ end, now compared with its seconds and fractions; false when
@@ -201,6 +206,14 @@ struct FormularioAutomatizacion {
 // The fields as the window opens them, defaults where the settings lack a
 // value. Throws ErrorAutomatizacion on a settings file of another shape.
 FormularioAutomatizacion formulario_automatizacion(const Registro& config, const Registro& state);
+
+// The seven weekdays, Monday first, each marked when a days text of the form
+// (names joined by commas) names it as dia_de_semana reads names; a piece
+// that names no day marks nothing.
+using DiasMarcados = std::array<bool, DIAS_SEMANA.size()>;
+DiasMarcados dias_marcados(std::string_view dias);
+// The marked days' names (DIAS_SEMANA's), Monday first, joined by ", ".
+std::string texto_de_dias(const DiasMarcados& dias);
 
 // A field whose text the settings cannot take; the message is the one the
 // lawyer sees in the "Dato inválido" box.

@@ -105,6 +105,22 @@ FormularioAutomatizacion formulario_automatizacion(const Registro& config, const
   return f;
 }
 
+DiasMarcados dias_marcados(std::string_view dias) {
+  DiasMarcados marcados{};
+  for (const std::string& pieza : detalle::partir(std::string(dias), ',')) {
+    if (const auto dia = dia_de_semana(pieza)) marcados[*dia] = true;
+  }
+  return marcados;
+}
+
+std::string texto_de_dias(const DiasMarcados& dias) {
+  std::vector<std::string> nombres;
+  for (std::size_t i = 0; i < dias.size(); ++i) {
+    if (dias[i]) nombres.emplace_back(DIAS_SEMANA[i]);
+  }
+  return comun::unir(nombres, ", ");
+}
+
 Registro configuracion_desde_formulario(const FormularioAutomatizacion& f, const Registro& anterior) {
   const std::optional<std::int64_t> cada = leer_numero_entero(f.cada_minutos);
   if (!cada) throw DatoInvalido("El valor 'Cada (minutos)' debe ser un número entero.");

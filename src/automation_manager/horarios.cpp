@@ -41,6 +41,14 @@ HoraDelDia hora_del_dia(Instante t) {
 
 }  // namespace detalle
 
+std::optional<std::size_t> dia_de_semana(std::string_view nombre) {
+  const std::string buscado = comun::sin_acentos(comun::a_minusculas(comun::recortar(nombre)));
+  for (std::size_t i = 0; i < DIAS_SEMANA.size(); ++i) {
+    if (DIAS_SEMANA[i] == buscado) return i;
+  }
+  return std::nullopt;
+}
+
 std::optional<std::int64_t> leer_numero_entero(std::string_view texto) {
   const std::string limpio = comun::recortar(texto);
   std::size_t i = (!limpio.empty() && (limpio[0] == '+' || limpio[0] == '-')) ? 1 : 0;
@@ -74,9 +82,9 @@ std::optional<Instante> parse_datetime_iso(const Registro& valor) {
 
 bool ahora_esta_en_dia_permitido(const Registro& dias_permitidos, Instante ahora) {
   if (!dias_permitidos.is_array()) return false;
-  const int dia = (comun::tiempo_local(ahora).tm_wday + kDomingoAlFinal) % kDiasPorSemana;
+  const auto hoy = static_cast<std::size_t>((comun::tiempo_local(ahora).tm_wday + kDomingoAlFinal) % kDiasPorSemana);
   for (const Registro& d : dias_permitidos) {
-    if (d.is_string() && d.get<std::string>() == DIAS_SEMANA[static_cast<std::size_t>(dia)]) return true;
+    if (d.is_string() && dia_de_semana(d.get<std::string>()) == hoy) return true;
   }
   return false;
 }

@@ -34,4 +34,23 @@ int ejecutar_programa(int argc, char** argv, const std::function<void()>& cuerpo
   return 0;
 }
 
+std::optional<int> atender_version_o_ayuda(int argc, const char* const* argv, const Presentacion& p) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argumento = argv[i];
+    if (argumento == "--version") {
+      imprimir("Quelvo " + std::string(p.version));
+      return 0;
+    }
+    if (argumento == "--help" || argumento == "-h") {
+      imprimir("Uso: " + std::string(p.programa) + " [--version] [--help]\n\n" + std::string(p.descripcion) +
+               "\n\n"
+               "  --version   muestra la versión y sale\n"
+               "  --help, -h  muestra esta ayuda y sale\n\n"
+               "La ayuda completa está en el README (en Linux, /usr/share/doc/quelvo/README.md).");
+      return 0;
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace comun

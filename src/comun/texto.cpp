@@ -59,6 +59,12 @@ std::u32string visible(char32_t c) {
 
 std::string a_mayusculas(std::string_view texto) { return s(q(texto).toUpper()); }
 std::string a_minusculas(std::string_view texto) { return s(q(texto).toLower()); }
+
+std::string sin_acentos(std::string_view texto) {
+  QString descompuesto = q(texto).normalized(QString::NormalizationForm_D);
+  descompuesto.removeIf([](QChar c) { return c.category() == QChar::Mark_NonSpacing; });
+  return s(descompuesto.normalized(QString::NormalizationForm_C));
+}
 std::string recortar(std::string_view texto) { return s(q(texto).trimmed()); }
 
 std::string colapsar_espacios(std::string_view texto) {

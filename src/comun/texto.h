@@ -16,6 +16,9 @@ namespace comun {
 
 std::string a_mayusculas(std::string_view texto);
 std::string a_minusculas(std::string_view texto);
+// The letters without their accents and other combining marks ("miércoles"
+// → "miercoles", "Ñ" → "N"); everything else as it is.
+std::string sin_acentos(std::string_view texto);
 
 // Removes white space at both ends (Unicode white space, non-breaking spaces included).
 std::string recortar(std::string_view texto);

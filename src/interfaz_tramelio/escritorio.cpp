@@ -10,6 +10,9 @@
 #include <string>
 
 #include "comun/interrupcion.h"
+#include "comun/rutas.h"
+#include "interfaz_tramelio/plataforma/instancia_unica.h"
+#include "interfaz_tramelio/textos.h"
 #include "interfaz_tramelio/ventana/app_tramelio.h"
 #include "tramelio/acceso.h"
 
@@ -18,6 +21,12 @@ namespace {
 
 // A window is closed, so no task goes on: 0. Folders that cannot be made: 1.
 constexpr int kSinCarpetas = 1;
+
+QString texto_ya_abierto(const std::string& carpeta_datos) {
+  return q("Quelvo ya está abierto con esta carpeta de datos (" + carpeta_datos +
+           "): te traje su ventana al frente. No abro otra, para que la automatización no corra dos veces sobre "
+           "las mismas causas.");
+}
 
 }  // namespace
 
@@ -42,7 +51,13 @@ void ejecutar_escritorio(int argc, char** argv, const std::function<void(AppTram
     QMessageBox::critical(nullptr, "Error", QString("No pude preparar la estructura de carpetas:\n%1").arg(e.what()));
     comun::terminar_deshaciendo_lo_registrado(kSinCarpetas);
   }
+  InstanciaUnica instancia(comun::rutas().DATA_DIR);
+  if (!instancia.es_la_primera()) {
+    QMessageBox::information(nullptr, "Quelvo ya está abierto", texto_ya_abierto(comun::rutas().DATA_DIR));
+    comun::terminar_deshaciendo_lo_registrado(0);
+  }
   auto* ventana = new AppTramelio;
+  QObject::connect(&instancia, &InstanciaUnica::traer_al_frente, ventana, [ventana] { mostrar_al_frente(ventana); });
   ventana->show();
   if (al_abrir) al_abrir(*ventana);
   const int codigo = QApplication::exec();

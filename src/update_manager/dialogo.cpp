@@ -6,12 +6,25 @@
 
 namespace update_manager {
 
-DialogoActualizacion dialogo_actualizacion(const Registro& actualizacion) {
+namespace {
+
+// The package scripts/empaquetar_deb.sh builds: quelvo_{version}-{release}_{arch}.deb.
+constexpr const char* kAccionLinux =
+    "Se descargará el paquete de Debian de la nueva versión (quelvo_….deb). Luego instalalo sobre el anterior, "
+    "desde la carpeta donde se descargó, con: sudo apt-get install ./quelvo_*.deb";
+
+std::string accion_despues(bool instalable, Sistema sistema) {
+  if (sistema == Sistema::gnu_linux) return kAccionLinux;
+  return instalable ? "Se descargará el instalador actualizado."
+                    : "Se descargará el nuevo ejecutable. Luego reemplazá el EXE anterior por el nuevo.";
+}
+
+}  // namespace
+
+DialogoActualizacion dialogo_actualizacion(const Registro& actualizacion, Sistema sistema) {
   const bool instalable = comun::texto_de(actualizacion, "distribution") == "installer";
   const std::string tipo = instalable ? "instalable" : "portable";
-  const std::string accion = instalable
-                                 ? "Se descargará el instalador actualizado."
-                                 : "Se descargará el nuevo ejecutable. Luego reemplazá el EXE anterior por el nuevo.";
+  const std::string accion = accion_despues(instalable, sistema);
   std::string mensaje = "Hay una nueva versión " + tipo + " de Quelvo disponible.\n\n";
   mensaje += "Versión actual: " + comun::texto_de(actualizacion, "current_version") + "\n";
   mensaje += "Nueva versión: " + comun::texto_de(actualizacion, "latest_version") + "\n\n";

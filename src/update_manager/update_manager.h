@@ -98,14 +98,22 @@ bool chequear_actualizacion(EntregarActualizacion entregar, OrigenActualizacion 
 // What the window's yes/no question over the main window says for an update
 // record: "Actualización disponible" or, when mandatory, "Actualización
 // obligatoria"; the kind word and the sentence of the distribution; the
-// "Mejoras:" block only with a changelog.
+// "Mejoras:" block only with a changelog. The sentence of what comes after
+// the download is the system's: Windows replaces its EXE or runs its
+// installer; Linux installs the Debian package "quelvo" over the old one.
+enum class Sistema { windows, gnu_linux };
+#ifdef _WIN32
+inline constexpr Sistema kSistemaActual = Sistema::windows;
+#else
+inline constexpr Sistema kSistemaActual = Sistema::gnu_linux;
+#endif
 struct DialogoActualizacion {
   std::string titulo;
   std::string mensaje;
   bool obligatoria = false;
   std::string download_url;
 };
-DialogoActualizacion dialogo_actualizacion(const Registro& actualizacion);
+DialogoActualizacion dialogo_actualizacion(const Registro& actualizacion, Sistema sistema = kSistemaActual);
 
 // The warning shown before the application closes on a declined mandatory update.
 inline constexpr std::string_view kTituloActualizacionRequerida = "Actualización requerida";

@@ -25,6 +25,10 @@ const CasoTexto kCasos[] = {
     {"título tras dígito", comun::titulo, "1er despacho", "1Er Despacho"},
     {"título tras guion bajo", comun::titulo, "SIN_FECHA", "Sin_Fecha"},
     {"título con acentos y barra", comun::titulo, "PÉREZ C/ GÓMEZ", "Pérez C/ Gómez"},
+    {"sin acentos en minúscula", comun::sin_acentos, "miércoles y sábado", "miercoles y sabado"},
+    {"sin acentos en mayúscula, eñe y diéresis", comun::sin_acentos, "MIÉRCOLES, AÑO, PINGÜINO", "MIERCOLES, ANO, PINGUINO"},
+    {"sin acentos compuestos aparte", comun::sin_acentos, "mie\u0301rcoles", "miercoles"},
+    {"sin acentos deja lo demás", comun::sin_acentos, "CCC 16351/2025 · 7", "CCC 16351/2025 · 7"},
 };
 
 TEST(Texto, OperacionesUnicode) {

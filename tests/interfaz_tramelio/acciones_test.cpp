@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QDesktopServices>
 #include <QLineEdit>
@@ -494,7 +495,8 @@ TEST_F(Acciones, LaVentanaTieneSuTituloTamanoBotonesYEstilosConNombre) {
   EXPECT_EQ(ventana->size(), QSize(1200, 760));
   std::vector<std::string> textos;
   for (auto* b : ventana->findChildren<QPushButton*>()) textos.push_back(b->text().toStdString());
-  EXPECT_EQ(textos, (std::vector<std::string>{"Descargar expediente", "Chequear causas", "Chequear causa seleccionada",
+  EXPECT_EQ(textos, (std::vector<std::string>{"Acerca de", "Descargar expediente", "Chequear causas",
+                                              "Chequear causa seleccionada",
                                               "Chequear cédulas", "Agregar a seguimiento", "Quitar causa seleccionada",
                                               "Abrir carpeta de causa", "Automatización", "Revisar carpeta de causa",
                                               "Detener", "Ver log técnico"}));
@@ -544,7 +546,7 @@ TEST_F(Acciones, ElTecladoRecorreLosCamposMarcaElFocoYLosAtajosPulsanLasAcciones
   ASSERT_TRUE(QTest::qWaitForWindowActive(ventana.get()));
   const interfaz_tramelio::CamposFormulario& c = ventana->campos();
   c.usuario->setFocus();
-  for (QWidget* siguiente : std::vector<QWidget*>{c.contrasena, c.recordar, c.jurisdiccion, c.numero, c.anio,
+  for (QWidget* siguiente : std::vector<QWidget*>{c.contrasena, c.recordar, c.jurisdicciones, c.numero, c.anio,
                                                   c.referencia, c.excluir_cedulas}) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), siguiente) << siguiente->metaObject()->className();

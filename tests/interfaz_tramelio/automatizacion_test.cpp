@@ -7,10 +7,13 @@
 
 #include <QCheckBox>
 #include <QDialog>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
-#include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimeEdit>
 
 #include <string>
 #include <vector>
@@ -201,16 +204,47 @@ class VentanaDeAjustes : public AutomatizacionVentana {
     return qobject_cast<QDialog*>(ventana_visible("Automatización"));
   }
 
-  static QLineEdit* entrada_junto_a(QDialog* d, const QString& rotulo, int cual = 0) {
+  // The editor a caption names (the `cual`-th caption that reads so).
+  template <typename Editor>
+  static Editor* editor_junto_a(QDialog* d, const QString& rotulo, int cual = 0) {
     int vistos = 0;
     for (QLabel* l : d->findChildren<QLabel*>()) {
       if (l->text() != rotulo) continue;
       if (vistos++ < cual) continue;
-      auto* grilla = l->parentWidget()->layout();
-      const int i = grilla->indexOf(l);
-      return qobject_cast<QLineEdit*>(grilla->itemAt(i + 1)->widget());
+      return qobject_cast<Editor*>(l->buddy());
     }
     return nullptr;
+  }
+  static QSpinBox* cada_minutos(QDialog* d) { return editor_junto_a<QSpinBox>(d, "Cada (minutos)"); }
+  static QTimeEdit* hora(QDialog* d, const QString& rotulo) { return editor_junto_a<QTimeEdit>(d, rotulo); }
+
+  // The seven day boxes of a section ("cédulas", "causas"), Monday first.
+  static std::vector<QCheckBox*> dias(QDialog* d, const QString& seccion) {
+    for (QGroupBox* g : d->findChildren<QGroupBox*>()) {
+      if (g->title() != "Chequeo automático de " + seccion) continue;
+      std::vector<QCheckBox*> casillas;
+      for (QCheckBox* c : g->findChildren<QCheckBox*>()) {
+        if (!c->text().startsWith("Activar")) casillas.push_back(c);
+      }
+      return casillas;
+    }
+    return {};
+  }
+  static std::string marcados(QDialog* d, const QString& seccion) {
+    std::string texto;
+    for (const QCheckBox* c : dias(d, seccion)) texto += c->isChecked() ? 'x' : '.';
+    return texto;
+  }
+
+  // The boxes of the window that are not days.
+  static std::vector<std::string> casillas_de_ajustes(QDialog* d) {
+    std::vector<std::string> casillas;
+    for (const QCheckBox* c : d->findChildren<QCheckBox*>()) {
+      if (c->text().startsWith("Activar") || c->text().startsWith("Modo")) {
+        casillas.push_back(c->text().toStdString() + (c->isChecked() ? " [x]" : " [ ]"));
+      }
+    }
+    return casillas;
   }
 };
 
@@ -222,12 +256,13 @@ TEST_F(VentanaDeAjustes, AbreModalConLosValoresYElEstadoGuardados) {
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(d->size(), QSize(760, 700));
   EXPECT_EQ(d->windowModality(), Qt::ApplicationModal);
-  EXPECT_EQ(entrada_junto_a(d, "Cada (minutos)")->text(), "30");
-  EXPECT_EQ(entrada_junto_a(d, "Días separados por coma", 1)->text(), "lunes");
-  std::vector<std::string> casillas;
-  for (const QCheckBox* c : d->findChildren<QCheckBox*>())
-    casillas.push_back(c->text().toStdString() + (c->isChecked() ? " [x]" : " [ ]"));
-  EXPECT_EQ(casillas, (std::vector<std::string>{
+  EXPECT_EQ(cada_minutos(d)->value(), 30);
+  EXPECT_EQ(hora(d, "Hora inicio")->time(), QTime(7, 30));
+  EXPECT_EQ(hora(d, "Hora fin")->time(), QTime(13, 30));
+  EXPECT_EQ(hora(d, "Hora diaria")->time(), QTime(8, 0));
+  EXPECT_EQ(marcados(d, "cédulas"), "xxxxx..");
+  EXPECT_EQ(marcados(d, "causas"), "x......");
+  EXPECT_EQ(casillas_de_ajustes(d), (std::vector<std::string>{
                           "Activar automatización [x]", "Modo informativo (no ejecuta chequeos reales) [ ]",
                           "Activar chequeo automático de cédulas [x]", "Activar chequeo automático de causas [ ]"}));
   std::vector<std::string> textos = pruebas_ventana::textos_de(d);
@@ -237,30 +272,46 @@ TEST_F(VentanaDeAjustes, AbreModalConLosValoresYElEstadoGuardados) {
   EXPECT_TRUE(esperar_que([] { return ventana_visible("Automatización") == nullptr; }));
 }
 
-TEST_F(VentanaDeAjustes, UnCadaMinutosQueNoEsEnteroNoGuardaYLaVentanaQuedaAbierta) {
+// Minutes are a whole number from 0 (every review) to a day: nothing else
+// can be typed, so "Guardar" never meets one.
+TEST_F(VentanaDeAjustes, CadaMinutosSoloTomaEnterosDe0AUnDia) {
   ajustes(kRealConCedulas);
-  const std::string antes = comun::leer_archivo(comun::rutas().CONFIG_PATH);
   abrir();
   QDialog* d = abrir_ajustes();
   ASSERT_NE(d, nullptr);
-  entrada_junto_a(d, "Cada (minutos)")->setText("media hora");
+  QSpinBox* cada = cada_minutos(d);
+  ASSERT_NE(cada, nullptr);
+  EXPECT_EQ(cada->minimum(), 0);
+  EXPECT_EQ(cada->maximum(), 1440);
+  struct Caso {
+    const char* tecleado;
+    int valor;
+  };
+  const Caso casos[] = {{"media hora", 30}, {"-5", 5}, {"0", 0}, {"1440", 1440}, {"99999", 999}, {"15", 15}};
+  for (const Caso& c : casos) {
+    cada->selectAll();
+    QTest::keyClicks(cada, c.tecleado);
+    cada->interpretText();
+    EXPECT_EQ(cada->value(), c.valor) << c.tecleado;
+  }
   RespondedorDeCajas cajas;
   boton_de(d, "Guardar")->click();
-  ASSERT_EQ(cajas.vistas().size(), 1u);
-  EXPECT_EQ(cajas.vistas()[0].titulo, "Dato inválido");
-  EXPECT_EQ(cajas.vistas()[0].texto, "El valor 'Cada (minutos)' debe ser un número entero.");
-  EXPECT_EQ(cajas.vistas()[0].icono, QMessageBox::Critical);
-  EXPECT_EQ(comun::leer_archivo(comun::rutas().CONFIG_PATH), antes);
-  EXPECT_EQ(ventana_visible("Automatización"), d);
+  EXPECT_EQ(cajas.titulos(), std::vector<std::string>{"Guardado"});
+  EXPECT_EQ(am::load_config()["cedulas"]["cada_minutos"], 15);
 }
 
 TEST_F(VentanaDeAjustes, GuardarEscribeLosAjustesActualizaElPanelLoDiceYCierra) {
   abrir();
   QDialog* d = abrir_ajustes();
   ASSERT_NE(d, nullptr);
-  for (QCheckBox* c : d->findChildren<QCheckBox*>()) c->setChecked(c->text() != "Activar chequeo automático de causas");
-  entrada_junto_a(d, "Cada (minutos)")->setText(" 15 ");
-  entrada_junto_a(d, "Días separados por coma")->setText("Lunes, ,MARTES ");
+  for (QCheckBox* c : d->findChildren<QCheckBox*>()) {
+    if (c->text().startsWith("Activar") || c->text().startsWith("Modo")) {
+      c->setChecked(c->text() != "Activar chequeo automático de causas");
+    }
+  }
+  cada_minutos(d)->setValue(15);
+  const std::vector<QCheckBox*> de_cedulas = dias(d, "cédulas");
+  for (std::size_t i = 0; i < de_cedulas.size(); ++i) de_cedulas[i]->setChecked(i < 2);
   RespondedorDeCajas cajas;
   boton_de(d, "Guardar")->click();
   ASSERT_EQ(cajas.vistas().size(), 1u);
@@ -284,7 +335,7 @@ TEST_F(VentanaDeAjustes, ConArchivosIlegiblesAbreYGuardarPreguntaAntesDeReemplaz
   abrir();
   QDialog* d = abrir_ajustes();
   ASSERT_NE(d, nullptr);
-  EXPECT_EQ(entrada_junto_a(d, "Cada (minutos)")->text(), "30");
+  EXPECT_EQ(cada_minutos(d)->value(), 30);
   RespondedorDeCajas cajas(QMessageBox::No);
   boton_de(d, "Guardar")->click();
   ASSERT_EQ(cajas.titulos(), std::vector<std::string>{"Confirmar"});
@@ -320,6 +371,104 @@ TEST_F(VentanaDeAjustes, AjustesIlegiblesLoDicenYNoAbrenNada) {
   EXPECT_EQ(cajas.vistas()[0].titulo, "Error");
   EXPECT_TRUE(cajas.vistas()[0].texto.startsWith("No pude leer la configuración de automatización:\n"));
   EXPECT_EQ(ventana_visible("Automatización"), nullptr);
+}
+
+// The days as they may stand in a settings file (written by hand or by an
+// older window) open as the boxes of the days they name.
+TEST_F(VentanaDeAjustes, LosDiasGuardadosAbrenComoSusCasillas) {
+  struct Caso {
+    const char* caso;
+    const char* dias;  // JSON
+    const char* marcados;
+  };
+  const Caso casos[] = {
+      {"los de siempre", R"(["lunes", "martes", "miercoles", "jueves", "viernes"])", "xxxxx.."},
+      {"con acento", R"(["miércoles", "sábado"])", "..x..x."},
+      {"con mayúscula", R"(["Lunes", "MIÉRCOLES", "Domingo"])", "x.x...x"},
+      {"con blancos", R"([" jueves ", "viernes  "])", "...xx.."},
+      {"repetidos", R"(["lunes", "Lunes", "lúnes"])", "x......"},
+      {"uno que no es un día", R"(["feriado", "martes", "mon"])", ".x....."},
+      {"ninguno", "[]", "......."},
+      {"sin lista", "null", "......."},
+      {"algo que no es texto", R"([1, true, "viernes"])", "....x.."},
+  };
+  abrir();
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.caso);
+    ajustes((std::string(R"({"cedulas": {"activo": true, "dias": )") + c.dias + R"(}, "causas": {"dias": )" + c.dias +
+             "}}")
+                .c_str());
+    QDialog* d = abrir_ajustes();
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(dias(d, "cédulas").size(), 7u);
+    EXPECT_EQ(marcados(d, "cédulas"), c.marcados);
+    EXPECT_EQ(marcados(d, "causas"), c.marcados);
+    std::vector<std::string> nombres;
+    for (const QCheckBox* b : dias(d, "causas")) nombres.push_back(b->text().toStdString());
+    EXPECT_EQ(nombres, (std::vector<std::string>{"Lunes", "Martes", "Miércoles", "Jueves", "Viernes", "Sábado",
+                                                 "Domingo"}));
+    boton_de(d, "Cerrar")->click();
+    ASSERT_TRUE(esperar_que([] { return ventana_visible("Automatización") == nullptr; }));
+  }
+}
+
+// What the window saves keeps the file's format: times as "HH:MM", the
+// minutes a number, the days in lower case without accents, Monday first,
+// whatever the file held before.
+TEST_F(VentanaDeAjustes, LoGuardadoTrasEditarTieneElFormatoDeSiempre) {
+  ajustes(R"({"automatizacion_activa": true, "modo_informativo": false,
+    "cedulas": {"activo": true, "cada_minutos": 45, "hora_inicio": "7:05", "hora_fin": "13:30",
+                "dias": ["Sábado", "miércoles"]},
+    "causas": {"activo": true, "hora_diaria": "08:00", "dias": ["Domingo"]},
+    "resumen_al_iniciar": false, "notificar_solo_si_hay_novedades": true})");
+  abrir();
+  QDialog* d = abrir_ajustes();
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(hora(d, "Hora inicio")->time(), QTime(7, 5));
+  hora(d, "Hora fin")->setTime(QTime(18, 0));
+  hora(d, "Hora diaria")->setTime(QTime(9, 15));
+  dias(d, "cédulas")[0]->setChecked(true);
+  RespondedorDeCajas cajas;
+  boton_de(d, "Guardar")->click();
+  ASSERT_EQ(cajas.titulos(), std::vector<std::string>{"Guardado"});
+  EXPECT_EQ(comun::leer_json(comun::rutas().CONFIG_PATH), comun::desde_texto_json(R"({
+    "automatizacion_activa": true, "modo_informativo": false,
+    "cedulas": {"activo": true, "cada_minutos": 45, "hora_inicio": "07:05", "hora_fin": "18:00",
+                "dias": ["lunes", "miercoles", "sabado"]},
+    "causas": {"activo": true, "hora_diaria": "09:15", "dias": ["domingo"]},
+    "resumen_al_iniciar": false, "notificar_solo_si_hay_novedades": true})"));
+  // And the rules read it back as the window showed it.
+  EXPECT_TRUE(am::ahora_esta_en_dia_permitido(am::load_config()["cedulas"]["dias"], kLunes));
+}
+
+// A time the rules can never meet cannot be typed, and one already stored
+// opens as its default, so "25:99" is never saved.
+TEST_F(VentanaDeAjustes, UnaHoraImposibleNoSePuedeGuardar) {
+  ajustes(R"({"cedulas": {"activo": true, "hora_inicio": "25:99", "hora_fin": "13:61", "dias": ["lunes"]},
+              "causas": {"hora_diaria": "ocho"}})");
+  abrir();
+  QDialog* d = abrir_ajustes();
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(hora(d, "Hora inicio")->time(), QTime(7, 30));
+  EXPECT_EQ(hora(d, "Hora fin")->time(), QTime(13, 30));
+  EXPECT_EQ(hora(d, "Hora diaria")->time(), QTime(8, 0));
+  QTimeEdit* fin = hora(d, "Hora fin");
+  fin->setFocus();
+  fin->setSelectedSection(QDateTimeEdit::HourSection);
+  QTest::keyClicks(fin, "25");
+  fin->setSelectedSection(QDateTimeEdit::MinuteSection);
+  QTest::keyClicks(fin, "99");
+  RespondedorDeCajas cajas;
+  boton_de(d, "Guardar")->click();
+  ASSERT_EQ(cajas.titulos(), std::vector<std::string>{"Guardado"});
+  const comun::Registro cedulas = am::load_config()["cedulas"];
+  for (const char* clave : {"hora_inicio", "hora_fin"}) {
+    SCOPED_TRACE(clave);
+    EXPECT_TRUE(am::parse_hora(cedulas[clave]).has_value()) << cedulas[clave];
+    EXPECT_NE(cedulas[clave], "25:99");
+  }
+  EXPECT_EQ(cedulas["hora_inicio"], "07:30");
+  EXPECT_TRUE(am::parse_hora(am::load_config()["causas"]["hora_diaria"]).has_value());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "comun/archivos.h"
 #include "comun/rutas.h"
 #include "entorno_qt.h"
+#include "interfaz_tramelio/dialogos/dialogo_recuperacion.h"
 #include "tramelio/acceso.h"
 #include "tramelio/descarga.h"
 #include "ventana_prueba.h"
@@ -194,6 +195,31 @@ TEST_F(Recuperacion, UnaTareaFallidaConCheckpointOfreceRetomarEnVezDelError) {
   presionar("Retomar descarga");
   ASSERT_TRUE(esperar_fin_de_tarea());
   EXPECT_NE(consola().find("desde página 5 | excluir cédulas: no\n"), std::string::npos);
+}
+
+// The dialog names the page the download reached and the one it resumes at;
+// a checkpoint without its page resumes at the first, and says so.
+TEST_F(Recuperacion, ElDialogoNombraLaPaginaDondeQuedoYDesdeDondeSigue) {
+  struct Caso {
+    const char* caso;
+    std::optional<std::int64_t> pagina;
+    const char* texto;
+  };
+  const Caso casos[] = {
+      {"en la página 5", 5, "Había llegado a la página 5 de actuaciones: se retoma desde la página 5."},
+      {"en la primera", 1, "Había llegado a la página 1 de actuaciones: se retoma desde la página 1."},
+      {"sin página", std::nullopt,
+       "No quedó anotada la página: la descarga se retoma desde la primera página de actuaciones."},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.caso);
+    tramelio::Checkpoint checkpoint = checkpoint_de_ejemplo();
+    checkpoint.pagina_logica = c.pagina;
+    interfaz_tramelio::DialogoRecuperacion dialogo(nullptr, checkpoint);
+    std::vector<std::string> textos = pruebas_ventana::textos_de(&dialogo);
+    EXPECT_TRUE(pruebas_ventana::contiene(textos, c.texto));
+    EXPECT_FALSE(pruebas_ventana::contiene(textos, "Había llegado a la página ? de actuaciones."));
+  }
 }
 
 }  // namespace

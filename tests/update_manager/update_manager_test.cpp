@@ -301,6 +301,7 @@ TEST_F(Feed, ElChequeoDeFondoEntregaEnOtroHiloYUnaVezPorDia) {
 
 struct CasoDialogo {
   const char* caso;
+  um::Sistema sistema;
   const char* actualizacion;
   const char* titulo;
   const char* mensaje;
@@ -308,24 +309,38 @@ struct CasoDialogo {
 
 TEST(DialogoActualizacion, TituloYMensajeSegunDistribucionMejorasYObligatoriedad) {
   const CasoDialogo casos[] = {
-      {"portable_con_mejoras",
+      {"portable_con_mejoras", um::Sistema::windows,
        R"({"distribution": "portable", "current_version": "1.3", "latest_version": "1.4",
            "download_url": "https://quelvo.com.ar/Quelvo.exe", "changelog": "Cédulas más rápidas", "mandatory": false})",
        "Actualización disponible",
        "Hay una nueva versión portable de Quelvo disponible.\n\nVersión actual: 1.3\nNueva versión: 1.4\n\n"
        "Mejoras:\nCédulas más rápidas\n\n"
        "Se descargará el nuevo ejecutable. Luego reemplazá el EXE anterior por el nuevo.\n\n¿Querés descargarla ahora?"},
-      {"instalable_obligatoria_sin_mejoras",
+      {"instalable_obligatoria_sin_mejoras", um::Sistema::windows,
        R"({"distribution": "installer", "current_version": "1.3", "latest_version": "2.0",
            "download_url": "https://quelvo.com.ar/QuelvoSetup.exe", "changelog": "", "mandatory": true})",
        "Actualización obligatoria",
        "Hay una nueva versión instalable de Quelvo disponible.\n\nVersión actual: 1.3\nNueva versión: 2.0\n\n"
        "Se descargará el instalador actualizado.\n\n¿Querés descargarla ahora?"},
+      {"portable_en_linux_nombra_el_paquete", um::Sistema::gnu_linux,
+       R"({"distribution": "portable", "current_version": "1.3", "latest_version": "1.4",
+           "download_url": "https://quelvo.com.ar/quelvo_1.4.0-1_amd64.deb", "changelog": "", "mandatory": false})",
+       "Actualización disponible",
+       "Hay una nueva versión portable de Quelvo disponible.\n\nVersión actual: 1.3\nNueva versión: 1.4\n\n"
+       "Se descargará el paquete de Debian de la nueva versión (quelvo_….deb). Luego instalalo sobre el anterior, "
+       "desde la carpeta donde se descargó, con: sudo apt-get install ./quelvo_*.deb\n\n¿Querés descargarla ahora?"},
+      {"instalable_en_linux_tampoco_habla_de_exe", um::Sistema::gnu_linux,
+       R"({"distribution": "installer", "current_version": "1.3", "latest_version": "2.0",
+           "download_url": "https://quelvo.com.ar/quelvo_2.0.0-1_amd64.deb", "changelog": "", "mandatory": true})",
+       "Actualización obligatoria",
+       "Hay una nueva versión instalable de Quelvo disponible.\n\nVersión actual: 1.3\nNueva versión: 2.0\n\n"
+       "Se descargará el paquete de Debian de la nueva versión (quelvo_….deb). Luego instalalo sobre el anterior, "
+       "desde la carpeta donde se descargó, con: sudo apt-get install ./quelvo_*.deb\n\n¿Querés descargarla ahora?"},
   };
   for (const CasoDialogo& c : casos) {
     SCOPED_TRACE(c.caso);
     const Registro r = comun::desde_texto_json(c.actualizacion);
-    const um::DialogoActualizacion d = um::dialogo_actualizacion(r);
+    const um::DialogoActualizacion d = um::dialogo_actualizacion(r, c.sistema);
     EXPECT_EQ(d.titulo, c.titulo);
     EXPECT_EQ(d.mensaje, c.mensaje);
     EXPECT_EQ(d.obligatoria, comun::booleano_de(r, "mandatory"));

@@ -16,6 +16,14 @@ constexpr int kAncho = 620;
 
 }  // namespace
 
+std::string texto_pagina(const tramelio::Checkpoint& checkpoint) {
+  if (!checkpoint.pagina_logica) {
+    return "No quedó anotada la página: la descarga se retoma desde la primera página de actuaciones.";
+  }
+  const std::string pagina = std::to_string(*checkpoint.pagina_logica);
+  return "Había llegado a la página " + pagina + " de actuaciones: se retoma desde la página " + pagina + ".";
+}
+
 std::string pagina_de(const tramelio::Checkpoint& checkpoint) {
   return checkpoint.pagina_logica ? std::to_string(*checkpoint.pagina_logica) : "?";
 }
@@ -39,8 +47,7 @@ DialogoRecuperacion::DialogoRecuperacion(QWidget* ventana, const tramelio::Check
   auto* causa = etiqueta(q("Causa: " + texto_causa(checkpoint.causa)), tarjeta, "Card.TLabel");
   causa->setStyleSheet("font-size: 11pt; font-weight: bold;");
   datos->addWidget(causa);
-  datos->addWidget(etiqueta(q("Había llegado a la página " + pagina_de(checkpoint) + " de actuaciones."), tarjeta,
-                            "Card.TLabel"));
+  datos->addWidget(etiqueta(q(texto_pagina(checkpoint)), tarjeta, "Card.TLabel"));
   datos->addWidget(etiqueta(checkpoint.excluir_cedulas ? "Dejaba afuera las cédulas." : "Incluía las cédulas.",
                             tarjeta, "Card.TLabel"));
   if (!checkpoint.fecha.empty()) {

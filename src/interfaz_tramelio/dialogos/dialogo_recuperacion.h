@@ -23,7 +23,11 @@ class DialogoRecuperacion : public QDialog {
   void descartar();
 };
 
-// The checkpoint's page, or "?" when it has none.
+// Where the download stopped and where it resumes, as the dialog says it: a
+// checkpoint without its page resumes at the first.
+std::string texto_pagina(const tramelio::Checkpoint& checkpoint);
+
+// The checkpoint's page, or "?" when it has none (the log's).
 std::string pagina_de(const tramelio::Checkpoint& checkpoint);
 
 }  // namespace interfaz_tramelio

@@ -6,10 +6,15 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QTimeEdit>
 #include <QVBoxLayout>
+
+#include <array>
+#include <chrono>
+#include <optional>
 
 #include "automation_manager/automation_manager.h"
 #include "interfaz_tramelio/textos.h"
@@ -23,35 +28,50 @@ namespace am = automation_manager;
 
 constexpr int kAncho = 760;
 constexpr int kAlto = 700;
-constexpr int kEntradaCorta = 10;  // characters
-constexpr int kEntradaDias = 50;
+constexpr const char* kFormatoHora = "HH:mm";  // the stored "HH:MM"
+constexpr int kCadaMinutosPorDefecto = 30;
+constexpr int kCadaMinutosMaximo = 24 * 60;  // 0 keeps its meaning: every review
+
+// The days as the lawyer reads them, Monday first like DIAS_SEMANA.
+constexpr std::array<const char*, 7> kDiasVisibles = {"Lunes",   "Martes", "Miércoles", "Jueves",
+                                                      "Viernes", "Sábado", "Domingo"};
+
+using CasillasDias = std::array<QCheckBox*, 7>;
 
 // The window's fields, read when "Guardar" is pressed.
 struct Campos {
   QCheckBox* activa;
   QCheckBox* informativo;
   QCheckBox* cedulas_activo;
-  QLineEdit* cada_minutos;
-  QLineEdit* hora_inicio;
-  QLineEdit* hora_fin;
-  QLineEdit* dias_cedulas;
+  QSpinBox* cada_minutos;
+  QTimeEdit* hora_inicio;
+  QTimeEdit* hora_fin;
+  CasillasDias dias_cedulas;
   QCheckBox* causas_activo;
-  QLineEdit* hora_diaria;
-  QLineEdit* dias_causas;
+  QTimeEdit* hora_diaria;
+  CasillasDias dias_causas;
 };
+
+std::string hora_de(const QTimeEdit* editor) { return editor->time().toString(kFormatoHora).toStdString(); }
+
+std::string dias_de(const CasillasDias& casillas) {
+  am::DiasMarcados marcados{};
+  for (std::size_t i = 0; i < casillas.size(); ++i) marcados[i] = casillas[i]->isChecked();
+  return am::texto_de_dias(marcados);
+}
 
 am::FormularioAutomatizacion formulario_de(const Campos& c) {
   am::FormularioAutomatizacion f;
   f.automatizacion_activa = c.activa->isChecked();
   f.modo_informativo = c.informativo->isChecked();
   f.cedulas_activo = c.cedulas_activo->isChecked();
-  f.cada_minutos = c.cada_minutos->text().toStdString();
-  f.hora_inicio = c.hora_inicio->text().toStdString();
-  f.hora_fin = c.hora_fin->text().toStdString();
-  f.dias_cedulas = c.dias_cedulas->text().toStdString();
+  f.cada_minutos = std::to_string(c.cada_minutos->value());
+  f.hora_inicio = hora_de(c.hora_inicio);
+  f.hora_fin = hora_de(c.hora_fin);
+  f.dias_cedulas = dias_de(c.dias_cedulas);
   f.causas_activo = c.causas_activo->isChecked();
-  f.hora_diaria = c.hora_diaria->text().toStdString();
-  f.dias_causas = c.dias_causas->text().toStdString();
+  f.hora_diaria = hora_de(c.hora_diaria);
+  f.dias_causas = dias_de(c.dias_causas);
   return f;
 }
 
@@ -73,15 +93,57 @@ QCheckBox* casilla(QGroupBox* caja, const QString& texto, bool marcada, int fila
   return c;
 }
 
-// A caption and its entry at the row and column pair given; the entry spans
-// the rest of the row when `hasta_el_final`.
-QLineEdit* entrada(QGroupBox* caja, const QString& rotulo, const std::string& valor, int caracteres, int fila,
-                   int columna, bool hasta_el_final = false) {
-  grilla_de(caja)->addWidget(con_estilo(new QLabel(rotulo, caja), "Card.TLabel"), fila, columna);
-  auto* e = new QLineEdit(q(valor), caja);
-  e->setMinimumWidth(ancho_en_caracteres(e, caracteres));
-  grilla_de(caja)->addWidget(e, fila, columna + 1, 1, hasta_el_final ? 3 - columna : 1, Qt::AlignLeft);
-  return e;
+// A caption and its editor at the row and column pair given.
+template <typename Editor>
+Editor* junto_a(QGroupBox* caja, const QString& rotulo, Editor* editor, int fila, int columna) {
+  auto* l = con_estilo(new QLabel(rotulo, caja), "Card.TLabel");
+  l->setBuddy(editor);
+  grilla_de(caja)->addWidget(l, fila, columna);
+  grilla_de(caja)->addWidget(editor, fila, columna + 1, Qt::AlignLeft);
+  return editor;
+}
+
+// A stored time the rules cannot read ("25:99") opens as the default: the
+// editor holds only times of the day.
+QTime hora_guardada(const std::string& guardada, const char* por_defecto) {
+  const std::optional<am::HoraDelDia> leida = am::parse_hora(comun::Registro(guardada));
+  if (!leida) return QTime::fromString(por_defecto, kFormatoHora);
+  const auto minutos = std::chrono::duration_cast<std::chrono::minutes>(*leida);
+  return QTime(0, 0).addSecs(static_cast<int>(minutos.count()) * 60);
+}
+
+QTimeEdit* hora(QGroupBox* caja, const QString& rotulo, const std::string& guardada, const char* por_defecto,
+                int fila, int columna) {
+  auto* editor = new QTimeEdit(hora_guardada(guardada, por_defecto), caja);
+  editor->setDisplayFormat(kFormatoHora);
+  return junto_a(caja, rotulo, editor, fila, columna);
+}
+
+QSpinBox* minutos(QGroupBox* caja, const QString& rotulo, const std::string& guardado, int fila, int columna) {
+  auto* editor = new QSpinBox(caja);
+  editor->setRange(0, kCadaMinutosMaximo);
+  const auto leido = am::leer_numero_entero(guardado);
+  editor->setValue(leido ? static_cast<int>(*leido) : kCadaMinutosPorDefecto);
+  return junto_a(caja, rotulo, editor, fila, columna);
+}
+
+// Seven boxes in a row after the caption "Días"; a stored day is marked
+// whatever its case or accents.
+CasillasDias dias(QGroupBox* caja, const std::string& guardados, int fila) {
+  const am::DiasMarcados marcados = am::dias_marcados(guardados);
+  auto* rotulo = con_estilo(new QLabel("Días", caja), "Card.TLabel");
+  auto* hilera = new QHBoxLayout;
+  hilera->setSpacing(8);
+  CasillasDias casillas{};
+  for (std::size_t i = 0; i < casillas.size(); ++i) {
+    casillas[i] = new QCheckBox(kDiasVisibles[i], caja);
+    casillas[i]->setChecked(marcados[i]);
+    hilera->addWidget(casillas[i]);
+  }
+  rotulo->setBuddy(casillas[0]);
+  grilla_de(caja)->addWidget(rotulo, fila, 0);
+  grilla_de(caja)->addLayout(hilera, fila, 1, 1, 3, Qt::AlignLeft);
+  return casillas;
 }
 
 QLabel* rotulo_estado(QGroupBox* caja, const QString& texto, int fila) {
@@ -132,13 +194,13 @@ class DialogoAutomatizacion : public QDialog {
         .activa = casilla(general, "Activar automatización", f.automatizacion_activa, 0),
         .informativo = casilla(general, "Modo informativo (no ejecuta chequeos reales)", f.modo_informativo, 1),
         .cedulas_activo = casilla(cedulas, "Activar chequeo automático de cédulas", f.cedulas_activo, 0),
-        .cada_minutos = entrada(cedulas, "Cada (minutos)", f.cada_minutos, kEntradaCorta, 1, 0),
-        .hora_inicio = entrada(cedulas, "Hora inicio", f.hora_inicio, kEntradaCorta, 1, 2),
-        .hora_fin = entrada(cedulas, "Hora fin", f.hora_fin, kEntradaCorta, 2, 0),
-        .dias_cedulas = entrada(cedulas, "Días separados por coma", f.dias_cedulas, kEntradaDias, 3, 0, true),
+        .cada_minutos = minutos(cedulas, "Cada (minutos)", f.cada_minutos, 1, 0),
+        .hora_inicio = hora(cedulas, "Hora inicio", f.hora_inicio, "07:30", 1, 2),
+        .hora_fin = hora(cedulas, "Hora fin", f.hora_fin, "13:30", 2, 0),
+        .dias_cedulas = dias(cedulas, f.dias_cedulas, 3),
         .causas_activo = casilla(causas, "Activar chequeo automático de causas", f.causas_activo, 0),
-        .hora_diaria = entrada(causas, "Hora diaria", f.hora_diaria, kEntradaCorta, 1, 0),
-        .dias_causas = entrada(causas, "Días separados por coma", f.dias_causas, kEntradaDias, 2, 0, true)};
+        .hora_diaria = hora(causas, "Hora diaria", f.hora_diaria, "08:00", 1, 0),
+        .dias_causas = dias(causas, f.dias_causas, 2)};
     rotulo_estado(estado, q("Último chequeo de cédulas: " + f.ultimo_cedulas), 0);
     rotulo_estado(estado, q("Último chequeo de causas: " + f.ultimo_causas), 1);
     for (QGroupBox* g : {general, cedulas, causas, estado}) {

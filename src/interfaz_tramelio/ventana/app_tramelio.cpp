@@ -17,6 +17,7 @@
 
 #include "interfaz_tramelio/consola/bitacora.h"
 #include "interfaz_tramelio/consola/consola.h"
+#include "interfaz_tramelio/dialogos/acerca_de.h"
 #include "interfaz_tramelio/dialogos/actualizacion.h"
 #include "interfaz_tramelio/dialogos/cajas.h"
 #include "interfaz_tramelio/dialogos/dialogo_recuperacion.h"
@@ -118,6 +119,7 @@ void AppTramelio::crear_interfaz() {
   fila_cabecera->addSpacing(8);
   fila_cabecera->addWidget(con_estilo(new QLabel("  | Tramelio", cabecera), "HeaderSub.TLabel"));
   fila_cabecera->addStretch(1);
+  fila_cabecera->addWidget(boton_acerca_de(cabecera, this));
   partes->addWidget(cabecera);
 
   auto* cuerpo = marco(contenedor, "App.TFrame");

@@ -1,6 +1,9 @@
 #include "interfaz_tramelio/ventana/formulario.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QCompleter>
+#include <QDate>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -14,6 +17,7 @@
 
 #include "comun/texto.h"
 #include "interfaz_tramelio/textos.h"
+#include "interfaz_tramelio/ventana/datos_causa.h"
 #include "interfaz_tramelio/ventana/estilo.h"
 #include "interfaz_tramelio/ventana/piezas.h"
 
@@ -42,7 +46,7 @@ class EntradaDeAncho : public QLineEdit {
 
 // Captions in row 0, entries in row 1, a box across every column in row 3
 // after a gap.
-QGroupBox* grupo(const QString& titulo, QWidget* padre, const std::vector<std::pair<QString, QLineEdit*>>& campos,
+QGroupBox* grupo(const QString& titulo, QWidget* padre, const std::vector<std::pair<QString, QWidget*>>& campos,
                  QCheckBox* casilla) {
   auto* caja = new QGroupBox(titulo, padre);
   auto* grilla = new QGridLayout(caja);
@@ -64,6 +68,23 @@ QGroupBox* grupo(const QString& titulo, QWidget* padre, const std::vector<std::p
 
 std::string recortado(const QLineEdit* campo) { return comun::recortar(campo->text().toStdString()); }
 
+// The portal's codes to choose from or type, completed as typed whatever the
+// case; the portal's name of each as its tooltip.
+QComboBox* lista_jurisdicciones(QWidget* padre) {
+  auto* lista = new QComboBox(padre);
+  lista->setEditable(true);
+  lista->setInsertPolicy(QComboBox::NoInsert);
+  for (const JurisdiccionPortal& j : jurisdicciones_del_portal()) {
+    lista->addItem(j.codigo);
+    lista->setItemData(lista->count() - 1, j.nombre, Qt::ToolTipRole);
+  }
+  lista->setCurrentIndex(-1);
+  lista->completer()->setCaseSensitivity(Qt::CaseInsensitive);
+  lista->completer()->setCompletionMode(QCompleter::PopupCompletion);
+  lista->setMinimumContentsLength(6);
+  return lista;
+}
+
 bool falta(QWidget* ventana, const std::string& valor, const char* mensaje) {
   if (!valor.empty()) return false;
   QMessageBox::critical(ventana, "Falta dato", mensaje);
@@ -76,11 +97,12 @@ Formulario::Formulario(QWidget* padre) : QWidget(padre) {
   campos_ = {.usuario = new EntradaDeAncho(this, 35),
              .contrasena = new EntradaDeAncho(this, 35),
              .recordar = new QCheckBox("Recordar credenciales", this),
-             .jurisdiccion = new EntradaDeAncho(this, 15),
+             .jurisdicciones = lista_jurisdicciones(this),
              .numero = new EntradaDeAncho(this, 15),
              .anio = new EntradaDeAncho(this, 10),
              .referencia = new EntradaDeAncho(this, 30),
              .excluir_cedulas = new QCheckBox("Excluir cédulas al descargar expediente", this)};
+  campos_.jurisdiccion = campos_.jurisdicciones->lineEdit();
   campos_.contrasena->setEchoMode(QLineEdit::Password);
   auto* fila = new QHBoxLayout(this);
   fila->setContentsMargins(0, 0, 0, 0);
@@ -89,7 +111,7 @@ Formulario::Formulario(QWidget* padre) : QWidget(padre) {
                         {{"Usuario Lex", campos_.usuario}, {"Contraseña Lex", campos_.contrasena}}, campos_.recordar),
                   1);
   fila->addWidget(grupo("Datos de causa", this,
-                        {{"Jurisdicción", campos_.jurisdiccion},
+                        {{"Jurisdicción", campos_.jurisdicciones},
                          {"Número", campos_.numero},
                          {"Año", campos_.anio},
                          {"Referencia (opcional)", campos_.referencia}},
@@ -98,8 +120,8 @@ Formulario::Formulario(QWidget* padre) : QWidget(padre) {
   // Left to right, top to bottom, as the lawyer reads them.
   setTabOrder(campos_.usuario, campos_.contrasena);
   setTabOrder(campos_.contrasena, campos_.recordar);
-  setTabOrder(campos_.recordar, campos_.jurisdiccion);
-  setTabOrder(campos_.jurisdiccion, campos_.numero);
+  setTabOrder(campos_.recordar, campos_.jurisdicciones);
+  setTabOrder(campos_.jurisdicciones, campos_.numero);
   setTabOrder(campos_.numero, campos_.anio);
   setTabOrder(campos_.anio, campos_.referencia);
   setTabOrder(campos_.referencia, campos_.excluir_cedulas);
@@ -124,9 +146,14 @@ bool Formulario::validar_credenciales(QWidget* ventana) const {
 }
 
 bool Formulario::validar_datos_causa(QWidget* ventana) const {
-  return !falta(ventana, recortado(campos_.jurisdiccion), "Completá la jurisdicción.") &&
-         !falta(ventana, recortado(campos_.numero), "Completá el número de causa.") &&
-         !falta(ventana, recortado(campos_.anio), "Completá el año de la causa.");
+  if (falta(ventana, recortado(campos_.jurisdiccion), "Completá la jurisdicción.") ||
+      falta(ventana, recortado(campos_.numero), "Completá el número de causa.") ||
+      falta(ventana, recortado(campos_.anio), "Completá el año de la causa.")) {
+    return false;
+  }
+  const std::optional<std::string> error = revisar_datos_causa(causa(), QDate::currentDate().year());
+  if (error) QMessageBox::critical(ventana, "Dato inválido", q(*error));
+  return !error;
 }
 
 void Formulario::poner_credenciales(const std::string& usuario, const std::string& contrasena, bool recordar) {

@@ -12,6 +12,7 @@
 #include "tramelio/acceso.h"
 
 class QCheckBox;
+class QComboBox;
 class QLineEdit;
 
 namespace interfaz_tramelio {
@@ -20,7 +21,8 @@ struct CamposFormulario {
   QLineEdit* usuario = nullptr;
   QLineEdit* contrasena = nullptr;  // every character shown as "*"
   QCheckBox* recordar = nullptr;    // "Recordar credenciales"
-  QLineEdit* jurisdiccion = nullptr;
+  QLineEdit* jurisdiccion = nullptr;  // the entry of `jurisdicciones`
+  QComboBox* jurisdicciones = nullptr;  // the portal's codes, editable, completing what is typed
   QLineEdit* numero = nullptr;
   QLineEdit* anio = nullptr;
   QLineEdit* referencia = nullptr;
@@ -40,8 +42,9 @@ class Formulario : public QWidget {
   bool excluir_cedulas() const;
   bool recordar() const;
 
-  // True when the fields are complete; otherwise the first missing one is
-  // said in a box over `ventana`.
+  // True when the fields are complete (and the cause's hold what the portal
+  // takes: datos_causa.h); otherwise the first missing or wrong one is said
+  // in a box over `ventana`.
   bool validar_credenciales(QWidget* ventana) const;
   bool validar_datos_causa(QWidget* ventana) const;
 
