@@ -19,13 +19,6 @@ QString rellenado(const std::string& numero) {
   return solo_digitos ? texto.rightJustified(kDigitosOrden, '0') : plegado(texto);
 }
 
-// The newest proceeding the entry knows: news are looked for after it.
-QString ultima_actuacion(const EntradaSeguimiento& e) {
-  if (!e.seguimiento_inicializado) return "Sin inicializar";
-  const std::string fecha = e.ultima_actuacion.fecha.value_or("");
-  return fecha.empty() || fecha == "SIN_FECHA" ? "Sin fecha" : q(fecha);
-}
-
 }  // namespace
 
 IdentidadCausa identidad_de(const EntradaSeguimiento& entrada) {
@@ -57,7 +50,10 @@ ModeloSeguimiento::Fila ModeloSeguimiento::fila_de_entrada(const EntradaSeguimie
   f.columnas[kCausa] = q(sin_referencia(e.causa));
   f.columnas[kReferencia] = q(e.causa.referencia);
   f.columnas[kUltimoChequeo] = chequeo.empty() ? "Nunca" : q(chequeo);
-  f.columnas[kUltimaActuacion] = ultima_actuacion(e);
+  // The newest proceeding the entry knows: news are looked for after it.
+  const std::string fecha = e.ultima_actuacion.fecha.value_or("");
+  const bool con_fecha = !fecha.empty() && fecha != "SIN_FECHA";
+  f.columnas[kUltimaActuacion] = !e.seguimiento_inicializado ? "Sin inicializar" : con_fecha ? q(fecha) : "Sin fecha";
   f.columnas[kEstado] = e.activa ? "ACTIVA" : "PAUSADA";
 
   const tramelio::Causa& c = e.causa;
@@ -65,8 +61,7 @@ ModeloSeguimiento::Fila ModeloSeguimiento::fila_de_entrada(const EntradaSeguimie
   f.orden[kReferencia] = plegado(f.columnas[kReferencia]);
   // Never checked and not yet initialised come first; a reference without a date before every date.
   f.orden[kUltimoChequeo] = q(chequeo);
-  f.orden[kUltimaActuacion] =
-      !e.seguimiento_inicializado ? "" : (f.columnas[kUltimaActuacion] == "Sin fecha" ? "-" : f.columnas[kUltimaActuacion]);
+  f.orden[kUltimaActuacion] = !e.seguimiento_inicializado ? "" : con_fecha ? q(fecha) : "-";
   f.orden[kEstado] = f.columnas[kEstado];
 
   // The result row names the parties, which the columns leave out.
