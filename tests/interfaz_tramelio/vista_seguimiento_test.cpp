@@ -46,7 +46,7 @@ std::vector<std::string> numeros_guardados() {
   return numeros;
 }
 
-class VistaSeguimiento : public pruebas_ventana::VentanaConMotorFalso {
+class VistaDeLaLista : public pruebas_ventana::VentanaConMotorFalso {
  protected:
   void SetUp() override {
     VentanaConMotorFalso::SetUp();
@@ -89,7 +89,7 @@ struct AccionSobreLaFila {
 
 void PrintTo(const AccionSobreLaFila& a, std::ostream* os) { *os << a.nombre; }
 
-class FilaDeUnaCausaQuitada : public VistaSeguimiento, public ::testing::WithParamInterface<AccionSobreLaFila> {};
+class FilaDeUnaCausaQuitada : public VistaDeLaLista, public ::testing::WithParamInterface<AccionSobreLaFila> {};
 
 // The console removes the second cause after the view was filled and before
 // the lawyer presses the button on its row: the third cause now stands at
@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(Acciones, FilaDeUnaCausaQuitada, ::testing::ValuesIn(kA
                          [](const ::testing::TestParamInfo<AccionSobreLaFila>& a) { return std::string(a.param.nombre); });
 
 // With the entry still there, wherever it moved, each action reaches it.
-TEST_F(VistaSeguimiento, UnaFilaSigueASuCausaAunqueOtraEntreAntesEnElArchivo) {
+TEST_F(VistaDeLaLista, UnaFilaSigueASuCausaAunqueOtraEntreAntesEnElArchivo) {
   tramelio::guardar_lista_seguimiento({uno_, dos_, tres_});
   abrir();
   completar_campos();
@@ -152,7 +152,7 @@ TEST_F(VistaSeguimiento, UnaFilaSigueASuCausaAunqueOtraEntreAntesEnElArchivo) {
 // Another program replaces the file (a temporary renamed over it, as every
 // writer of the list does, so the file is a new one each time): the view
 // shows what it holds, and the selected cause stays selected.
-TEST_F(VistaSeguimiento, SigueAlArchivoCuandoOtroProgramaLoReemplaza) {
+TEST_F(VistaDeLaLista, SigueAlArchivoCuandoOtroProgramaLoReemplaza) {
   tramelio::guardar_lista_seguimiento({uno_, dos_, tres_});
   abrir();
   pruebas_ventana::seleccionar_fila(*ventana, 2);
@@ -174,7 +174,7 @@ TEST_F(VistaSeguimiento, SigueAlArchivoCuandoOtroProgramaLoReemplaza) {
 
 // ---- Entries that are no causes -----------------------------------------------------
 
-TEST_F(VistaSeguimiento, LasEntradasQueNoSonCausasSiguenSalteadasYQuedanDondeEstaban) {
+TEST_F(VistaDeLaLista, LasEntradasQueNoSonCausasSiguenSalteadasYQuedanDondeEstaban) {
   comun::Registro registros = comun::Registro::array();
   registros.push_back(tramelio::a_registro(uno_));
   registros.push_back(42);
@@ -198,10 +198,10 @@ TEST_F(VistaSeguimiento, LasEntradasQueNoSonCausasSiguenSalteadasYQuedanDondeEst
 // ---- Sorting and filtering -------------------------------------------------------------
 
 // Three causes whose columns each sort differently from the file's order.
-class OrdenYFiltro : public VistaSeguimiento {
+class OrdenYFiltro : public VistaDeLaLista {
  protected:
   void SetUp() override {
-    VistaSeguimiento::SetUp();
+    VistaDeLaLista::SetUp();
     EntradaSeguimiento diez = entrada({"CCC", "10", "2025", "Pérez c/ Gómez"}, "PÉREZ, ANA c/ GÓMEZ s/ DAÑOS");
     diez.ultimo_chequeo = "2025-03-01 10:00:00";
     diez.seguimiento_inicializado = true;
