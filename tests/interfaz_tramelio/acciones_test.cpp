@@ -15,7 +15,7 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QUrl>
 
 #include <algorithm>
@@ -64,15 +64,14 @@ class Acciones : public pruebas_ventana::VentanaConMotorFalso {
   }
 
   std::vector<std::pair<std::string, std::string>> filas() const {
+    const std::vector<std::string> causas = pruebas_ventana::columna_de_la_vista(*ventana, 0);
+    const std::vector<std::string> referencias = pruebas_ventana::columna_de_la_vista(*ventana, 1);
     std::vector<std::pair<std::string, std::string>> f;
-    for (int i = 0; i < ventana->vista_seguimiento().topLevelItemCount(); ++i) {
-      const QTreeWidgetItem* item = ventana->vista_seguimiento().topLevelItem(i);
-      f.emplace_back(item->text(0).toStdString(), item->text(1).toStdString());
-    }
+    for (std::size_t i = 0; i < causas.size(); ++i) f.emplace_back(causas[i], referencias[i]);
     return f;
   }
 
-  void seleccionar_fila(int fila) { ventana->vista_seguimiento().topLevelItem(fila)->setSelected(true); }
+  void seleccionar_fila(int fila) { pruebas_ventana::seleccionar_fila(*ventana, fila); }
 
   QPushButton* boton(const QString& texto) const { return pruebas_ventana::boton_de(ventana.get(), texto); }
 };
@@ -277,12 +276,13 @@ TEST_F(Acciones, UnaCausaQueYaEstabaLoDiceEnLaConsolaAunqueSeRespondaTrasLaTarea
 
 // ---- The watch-list view, removal and folders ---------------------------------------
 
-TEST_F(Acciones, LaVistaMuestraCadaCausaDelArchivoEnSuOrdenConSuPosicion) {
+TEST_F(Acciones, LaVistaMuestraCadaCausaDelArchivoEnSuOrdenConSuIdentidad) {
   escribir_lista({{"CCC", "1", "2025", "Uno"}, {"CIV", "2", "2024", ""}, {"COM", "3", "2023", "Tres"}});
   abrir();
   EXPECT_EQ(filas(), (std::vector<std::pair<std::string, std::string>>{
                          {"CCC 1/2025", "Uno"}, {"CIV 2/2024", ""}, {"COM 3/2023", "Tres"}}));
-  EXPECT_EQ(ventana->vista_seguimiento().topLevelItem(2)->data(0, Qt::UserRole).toString(), "2");
+  EXPECT_EQ(ventana->vista_seguimiento().modelo().identidad(2),
+            (interfaz_tramelio::IdentidadCausa{"COM", "3", "2023", "COM 3/2023"}));
   EXPECT_NE(consola().find("Lista de seguimiento actualizada.\n"), std::string::npos);
 }
 
@@ -292,19 +292,23 @@ TEST_F(Acciones, SinCausaSeleccionadaQuitarYAbrirAvisan) {
   RespondedorDeCajas cajas;
   ventana->accion_quitar_causa();
   ventana->accion_abrir_carpeta_causa();
-  // A selection that the file, shortened by hand, no longer has is none.
-  seleccionar_fila(0);
-  tramelio::guardar_lista_seguimiento({});
-  ventana->accion_quitar_causa();
-  ASSERT_EQ(cajas.vistas().size(), 3u);
+  ASSERT_EQ(cajas.vistas().size(), 2u);
   for (const auto& c : cajas.vistas()) {
     EXPECT_EQ(c.titulo, "Sin selección");
     EXPECT_EQ(c.texto, "Primero seleccioná una causa de la lista.");
     EXPECT_EQ(c.icono, QMessageBox::Warning);
   }
+  // A selection that the file, shortened by hand, no longer has is said as
+  // such, and the list shown anew.
+  seleccionar_fila(0);
+  tramelio::guardar_lista_seguimiento({});
+  ventana->accion_quitar_causa();
+  ASSERT_EQ(cajas.vistas().size(), 3u);
+  EXPECT_EQ(cajas.vistas()[2].texto, "La causa CCC 1/2025 ya no está en la lista de seguimiento; actualicé la lista.");
+  EXPECT_TRUE(filas().empty());
 }
 
-TEST_F(Acciones, QuitarLaSegundaDeTresLaSacaDelArchivoYLasPosicionesSeRenumeran) {
+TEST_F(Acciones, QuitarLaSegundaDeTresLaSacaDelArchivoYDeLaVista) {
   escribir_lista({{"CCC", "1", "2025", ""}, {"CIV", "2", "2024", "Dos"}, {"COM", "3", "2023", ""}});
   abrir();
   seleccionar_fila(1);
@@ -318,7 +322,7 @@ TEST_F(Acciones, QuitarLaSegundaDeTresLaSacaDelArchivoYLasPosicionesSeRenumeran)
   seleccionar_fila(1);
   ventana->accion_quitar_causa();
   EXPECT_EQ(causas_guardadas(), (std::vector<std::string>{"1", "3"}));
-  EXPECT_EQ(ventana->vista_seguimiento().topLevelItem(1)->data(0, Qt::UserRole).toString(), "1");
+  EXPECT_EQ(filas(), (std::vector<std::pair<std::string, std::string>>{{"CCC 1/2025", ""}, {"COM 3/2023", ""}}));
   EXPECT_NE(consola().find("Causa quitada: CIV 2/2024 | Dos\n"), std::string::npos);
 }
 
@@ -476,7 +480,10 @@ TEST_F(Acciones, UnaListaRotaLoDiceYLaVistaConservaSusFilas) {
 TEST_F(Acciones, LosCamposSonLosDeLaVentanaYElEstadoSeMuestra) {
   abrir();
   auto entradas = ventana->findChildren<QLineEdit*>();
-  ASSERT_EQ(entradas.size(), 6);
+  // The six fields, and the watch list's filter.
+  ASSERT_EQ(entradas.size(), 7);
+  EXPECT_EQ(entradas[6], ventana->vista_seguimiento().filtro());
+  EXPECT_EQ(entradas[6]->placeholderText(), "Filtrar…");
   EXPECT_EQ(entradas[0], ventana->campos().usuario);
   EXPECT_EQ(entradas[1], ventana->campos().contrasena);
   EXPECT_EQ(ventana->campos().contrasena->echoMode(), QLineEdit::Password);
@@ -504,8 +511,12 @@ TEST_F(Acciones, LaVentanaTieneSuTituloTamanoBotonesYEstilosConNombre) {
   EXPECT_EQ(boton("Quitar causa seleccionada")->objectName(), "");
   EXPECT_EQ(ventana->panel_automatizacion().lineas().estado->text(), "Automatización: desactivada");
   for (const QPlainTextEdit* texto : ventana->findChildren<QPlainTextEdit*>()) EXPECT_FALSE(texto->isVisible());
-  EXPECT_EQ(ventana->vista_seguimiento().columnCount(), 2);
-  EXPECT_EQ(ventana->vista_seguimiento().headerItem()->text(0), "Causa");
+  const QAbstractItemModel* columnas = ventana->vista_seguimiento().vista()->model();
+  std::vector<std::string> titulos;
+  for (int c = 0; c < columnas->columnCount(); ++c) {
+    titulos.push_back(columnas->headerData(c, Qt::Horizontal).toString().toStdString());
+  }
+  EXPECT_EQ(titulos, (std::vector<std::string>{"Causa", "Referencia", "Último chequeo", "Última actuación", "Estado"}));
 }
 
 // It says so in its own panel; the task's status stays the idle one.

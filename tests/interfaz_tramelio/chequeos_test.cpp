@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <QPushButton>
-#include <QTreeWidget>
 
 #include <algorithm>
 #include <string>
@@ -40,7 +39,7 @@ class Chequeos : public pruebas_ventana::VentanaConMotorFalso {
     e.carpeta_causa = pruebas_ventana::metadatos_de_ejemplo().carpeta_causa;
     tramelio::guardar_lista_seguimiento({e});
     ventana->actualizar_lista_seguimiento();
-    ventana->vista_seguimiento().topLevelItem(0)->setSelected(true);
+    pruebas_ventana::seleccionar_fila(*ventana, 0);
   }
 
   // The pop-up a task ended in: its labels and buttons.

@@ -9,7 +9,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QTreeWidget>
 #include <QUrl>
 
 #include <algorithm>
@@ -218,7 +217,7 @@ TEST_F(Popup, CerrarloRefrescaLaListaYLoDestruyeTambienDesdeElControlDeLaVentana
       popup->close();
     }
     EXPECT_TRUE(esperar_que([&] { return popup.isNull(); }));
-    EXPECT_EQ(ventana->vista_seguimiento().topLevelItemCount(), desde_el_boton ? 1 : 2);
+    EXPECT_EQ(pruebas_ventana::causas_de_la_vista(*ventana).size(), desde_el_boton ? 1u : 2u);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTreeView>
 
 #include <algorithm>
 #include <atomic>
@@ -194,6 +195,20 @@ bool contiene(const std::vector<std::string>& textos, const std::string& texto) 
     ++desde;
   }
   return ::testing::AssertionSuccess();
+}
+
+std::vector<std::string> columna_de_la_vista(AppTramelio& ventana, int columna) {
+  const QAbstractItemModel* filas = ventana.vista_seguimiento().vista()->model();
+  std::vector<std::string> textos;
+  for (int i = 0; i < filas->rowCount(); ++i) textos.push_back(filas->index(i, columna).data().toString().toStdString());
+  return textos;
+}
+
+std::vector<std::string> causas_de_la_vista(AppTramelio& ventana) { return columna_de_la_vista(ventana, 0); }
+
+void seleccionar_fila(AppTramelio& ventana, int fila) {
+  QTreeView* vista = ventana.vista_seguimiento().vista();
+  vista->setCurrentIndex(vista->model()->index(fila, 0));
 }
 
 std::string leer_si_existe(const std::string& ruta) { return comun::existe(ruta) ? comun::leer_archivo(ruta) : ""; }

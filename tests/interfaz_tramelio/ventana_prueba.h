@@ -126,6 +126,13 @@ class ReceptorDeDirecciones : public QObject {
   void abrir(const QUrl& url) { abiertas.push_back(url); }
 };
 
+// The texts of one column of the watch-list view, top to bottom as shown.
+std::vector<std::string> columna_de_la_vista(AppTramelio& ventana, int columna);
+// Its causes, as "CCC 1/2025".
+std::vector<std::string> causas_de_la_vista(AppTramelio& ventana);
+// Selects the view's row `fila`, counted from the top as shown.
+void seleccionar_fila(AppTramelio& ventana, int fila);
+
 // The file's text, or "" when there is none.
 std::string leer_si_existe(const std::string& ruta);
 

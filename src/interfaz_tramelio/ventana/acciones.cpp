@@ -21,8 +21,14 @@
 namespace interfaz_tramelio {
 namespace {
 
-void sin_seleccion(QWidget* ventana) {
-  QMessageBox::warning(ventana, "Sin selección", "Primero seleccioná una causa de la lista.");
+// The selected cause as the file holds it now. Without a row selected, or
+// with its cause gone from the file (which the view says), nothing.
+std::optional<EntradaSeguimiento> causa_seleccionada(QWidget* ventana, VistaSeguimiento& vista) {
+  if (!vista.hay_seleccion()) {
+    QMessageBox::warning(ventana, "Sin selección", "Primero seleccioná una causa de la lista.");
+    return std::nullopt;
+  }
+  return vista.seleccionada();
 }
 
 }  // namespace
@@ -61,11 +67,8 @@ bool AppTramelio::iniciar_chequeo(automation_manager::ChequeoAutomatico chequeo,
 
 bool AppTramelio::accion_chequear_causa_seleccionada() {
   if (!formulario_->validar_credenciales(this)) return false;
-  std::optional<EntradaSeguimiento> seleccionada = vista_seguimiento_->seleccionada();
-  if (!seleccionada) {
-    sin_seleccion(this);
-    return false;
-  }
+  std::optional<EntradaSeguimiento> seleccionada = causa_seleccionada(this, *vista_seguimiento_);
+  if (!seleccionada) return false;
   const std::string nombre = "Chequear causa seleccionada: " + texto_causa(seleccionada->causa);
   return ejecutar_en_hilo(
       tarea_chequeo_causa(leer_credenciales(), std::move(*seleccionada), motor_.chequear_una_causa), nombre);
@@ -114,11 +117,8 @@ void AppTramelio::ofrecer_agregar_a_seguimiento(const DescargaTerminada& descarg
 }
 
 void AppTramelio::accion_quitar_causa() {
-  const std::optional<EntradaSeguimiento> seleccionada = vista_seguimiento_->seleccionada();
-  if (!seleccionada) {
-    sin_seleccion(this);
-    return;
-  }
+  const std::optional<EntradaSeguimiento> seleccionada = causa_seleccionada(this, *vista_seguimiento_);
+  if (!seleccionada) return;
   const std::string texto = texto_causa(seleccionada->causa);
   // Enter alone does not remove a cause.
   if (QMessageBox::question(this, "Confirmar", q("¿Querés quitar esta causa?\n\n" + texto),
@@ -141,11 +141,8 @@ void AppTramelio::accion_quitar_causa() {
 }
 
 std::optional<std::string> AppTramelio::carpeta_de_la_causa_seleccionada() {
-  const std::optional<EntradaSeguimiento> seleccionada = vista_seguimiento_->seleccionada();
-  if (!seleccionada) {
-    sin_seleccion(this);
-    return std::nullopt;
-  }
+  const std::optional<EntradaSeguimiento> seleccionada = causa_seleccionada(this, *vista_seguimiento_);
+  if (!seleccionada) return std::nullopt;
   const std::string carpeta = comun::recortar(seleccionada->carpeta_causa);
   if (carpeta.empty()) {
     QMessageBox::critical(this, "Sin carpeta", "La causa seleccionada no tiene carpeta asociada.");

@@ -12,7 +12,7 @@
 //   button              QPushButton        Primary.TButton
 //   entry               QLineEdit          (the masked one shows every character as "*")
 //   check box           QCheckBox
-//   list view           QTreeWidget        headings only: no root decoration, one level of rows
+//   list view           QTreeView          headings only: no root decoration, one level of rows (a QTreeWidget where the rows are fixed)
 //   list view heading   QHeaderView
 //   scroll bar          the view's own vertical QScrollBar, always shown
 //   separator           QFrame drawn as a horizontal line
