@@ -10,15 +10,26 @@
 #include <filesystem>
 
 #include "comun/ajustes.h"
+#include "comun/archivos.h"
 #include "soporte/perfil_temporal.h"
 
 namespace pruebas_ventana {
 namespace {
 
+// Sizes in logical pixels: the one at 150 % is 1920×1080 on the device.
+constexpr const char* kPantallas = R"({"screens": [
+  {"name": "portatil", "x": 0, "y": 0, "width": 1366, "height": 768, "logicalDpi": 96, "dpr": 1},
+  {"name": "escalada", "x": 1366, "y": 0, "width": 1280, "height": 720, "logicalDpi": 96, "dpr": 1.5},
+  {"name": "grande", "x": 2646, "y": 0, "width": 1600, "height": 1000, "logicalDpi": 96, "dpr": 1}]})";
+
 class EntornoQt : public ::testing::Environment {
  public:
   void SetUp() override {
-    comun::definir_variable_entorno("QT_QPA_PLATFORM", "offscreen");
+    // The screens the window must fit, side by side: a 1366×768 laptop, a
+    // 1920×1080 one at 150 % and a 1600×1000 monitor.
+    const std::string pantallas = pruebas::carpeta_temporal_nueva("pantallas") + "/pantallas.json";
+    comun::escribir_archivo_atomico(pantallas, kPantallas);
+    comun::definir_variable_entorno("QT_QPA_PLATFORM", "offscreen:configfile=" + pantallas);
     // Never the user's desktop session: neither its keep-awake nor its secret store.
     ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
     const std::string ejecucion = pruebas::carpeta_temporal_nueva("xdg");
