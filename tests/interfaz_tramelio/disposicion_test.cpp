@@ -116,10 +116,8 @@ TEST_P(DisposicionVentana, CabeYCadaBotonMuestraSuTextoEntero) {
   QScreen* pantalla = pantalla_llamada(GetParam());
   ASSERT_NE(pantalla, nullptr);
   const QRect area = pantalla->availableGeometry();
-  // Last closed at the design's size in the middle of that screen.
-  QRect ultima({}, kTamanoPreferido);
-  ultima.moveCenter(area.center());
-  recordar(ultima);
+  // Last closed at the design's size in that screen's corner.
+  recordar(QRect(area.topLeft(), kTamanoPreferido));
   AppTramelio& v = abrir();
   dejar_correr(std::chrono::milliseconds(50));
 
@@ -144,13 +142,13 @@ TEST_P(DisposicionVentana, CabeYCadaBotonMuestraSuTextoEntero) {
   EXPECT_GT(vistos, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(VentanaEnPortatiles, DisposicionVentana, ::testing::Values("portatil", "escalada", "grande"),
+INSTANTIATE_TEST_SUITE_P(VentanaEnPortatiles, DisposicionVentana, ::testing::Values("monitor", "portatil", "portatil_escalado"),
                          [](const ::testing::TestParamInfo<const char*>& caso) { return std::string(caso.param); });
 
 class VentanaRecordada : public VentanaConMotorFalso {};
 
 TEST_F(VentanaRecordada, LaListaDeSeguimientoTomaElLugarDeUnaVentanaMasGrande) {
-  const QRect grande = pantalla_llamada("grande")->availableGeometry();
+  const QRect grande = pantalla_llamada("monitor")->availableGeometry();
   recordar(QRect(grande.topLeft(), QSize(1200, 760)));
   AppTramelio& v = abrir();
   v.resize(1200, 760);

@@ -16,17 +16,19 @@
 namespace pruebas_ventana {
 namespace {
 
-// Sizes in logical pixels: the one at 150 % is 1920×1080 on the device.
+// Sizes in logical pixels: the one at 150 % is 1920×1080 on the device. The
+// platform takes the first name in alphabetical order as the primary screen:
+// the monitor, where the window opens at its design's size.
 constexpr const char* kPantallas = R"({"screens": [
-  {"name": "portatil", "x": 0, "y": 0, "width": 1366, "height": 768, "logicalDpi": 96, "dpr": 1},
-  {"name": "escalada", "x": 1366, "y": 0, "width": 1280, "height": 720, "logicalDpi": 96, "dpr": 1.5},
-  {"name": "grande", "x": 2646, "y": 0, "width": 1600, "height": 1000, "logicalDpi": 96, "dpr": 1}]})";
+  {"name": "monitor", "x": 0, "y": 0, "width": 1600, "height": 1000, "logicalDpi": 96, "dpr": 1},
+  {"name": "portatil", "x": 1600, "y": 0, "width": 1366, "height": 768, "logicalDpi": 96, "dpr": 1},
+  {"name": "portatil_escalado", "x": 2966, "y": 0, "width": 1280, "height": 720, "logicalDpi": 96, "dpr": 1.5}]})";
 
 class EntornoQt : public ::testing::Environment {
  public:
   void SetUp() override {
-    // The screens the window must fit, side by side: a 1366×768 laptop, a
-    // 1920×1080 one at 150 % and a 1600×1000 monitor.
+    // The screens the window must fit, side by side: a 1600×1000 monitor, a
+    // 1366×768 laptop and a 1920×1080 one at 150 %.
     const std::string pantallas = pruebas::carpeta_temporal_nueva("pantallas") + "/pantallas.json";
     comun::escribir_archivo_atomico(pantallas, kPantallas);
     comun::definir_variable_entorno("QT_QPA_PLATFORM", "offscreen:configfile=" + pantallas);
