@@ -57,31 +57,31 @@ TEST_P(GeometriaDeApertura, CabeEnElAreaYRespetaLoRecordadoQueSeVe) {
 INSTANTIATE_TEST_SUITE_P(
     VentanaAlAbrir, GeometriaDeApertura,
     ::testing::Values(
-        CasoApertura{"SinRecuerdoEnPantallaGrande", std::nullopt, false, {kGrande}, QRect(360, 140, 1200, 760), false},
+        CasoApertura{"SinRecuerdoEnPantallaGrande", std::nullopt, false, {kGrande}, QRect(352, 116, 1200, 760), false},
         CasoApertura{"SinRecuerdoEnMonitor1600", std::nullopt, false, {QRect(0, 0, 1600, 1000)},
-                     QRect(200, 120, 1200, 760), false},
-        CasoApertura{"SinRecuerdoEnPortatil", std::nullopt, false, {kPortatil}, QRect(83, 0, 1200, 728), true},
+                     QRect(192, 96, 1200, 760), false},
+        CasoApertura{"SinRecuerdoEnPortatil", std::nullopt, false, {kPortatil}, QRect(75, 0, 1200, 680), true},
         CasoApertura{"SinRecuerdoEnPortatilSinBarraDeTareas", std::nullopt, false, {kPortatilEntero},
-                     QRect(83, 4, 1200, 760), true},
-        CasoApertura{"SinRecuerdoEscalado", std::nullopt, false, {kEscalado}, QRect(40, 0, 1200, 720), true},
-        CasoApertura{"SinRecuerdoEscaladoConBarra", std::nullopt, false, {kEscaladoConBarra}, QRect(40, 0, 1200, 680),
+                     QRect(75, 0, 1200, 720), true},
+        CasoApertura{"SinRecuerdoEscalado", std::nullopt, false, {kEscalado}, QRect(32, 0, 1200, 672), true},
+        CasoApertura{"SinRecuerdoEscaladoConBarra", std::nullopt, false, {kEscaladoConBarra}, QRect(32, 0, 1200, 632),
                      true},
         CasoApertura{"RecordadaQueSeVe", QRect(100, 80, 1000, 700), false, {kGrande}, QRect(100, 80, 1000, 700), false},
         CasoApertura{"RecordadaMaximizada", QRect(100, 80, 1000, 700), true, {kGrande}, QRect(100, 80, 1000, 700), true},
         CasoApertura{"RecordadaEnElSegundoMonitor", QRect(2000, 50, 1400, 900), false, {kGrande, kSegundoMonitor},
                      QRect(2000, 50, 1400, 900), false},
         CasoApertura{"RecordadaEnUnMonitorQueYaNoEsta", QRect(2000, 50, 1000, 700), false, {kGrande},
-                     QRect(460, 170, 1000, 700), false},
-        CasoApertura{"RecordadaMuyLejos", QRect(-30000, -30000, 900, 600), false, {kPortatil}, QRect(233, 64, 900, 600),
+                     QRect(452, 146, 1000, 700), false},
+        CasoApertura{"RecordadaMuyLejos", QRect(-30000, -30000, 900, 600), false, {kPortatil}, QRect(225, 40, 900, 600),
                      false},
-        CasoApertura{"RecordadaCasiFuera", QRect(1300, 100, 900, 600), false, {kPortatil}, QRect(233, 64, 900, 600),
+        CasoApertura{"RecordadaCasiFuera", QRect(1300, 100, 900, 600), false, {kPortatil}, QRect(225, 40, 900, 600),
                      false},
         CasoApertura{"RecordadaConLaCabezaArribaDeLaPantalla", QRect(200, -500, 900, 400), false, {kPortatil},
-                     QRect(233, 164, 900, 400), false},
+                     QRect(225, 140, 900, 400), false},
         CasoApertura{"RecordadaMasGrandeQueLaPantallaDeHoy", QRect(50, 40, 1600, 1000), false, {kPortatil},
-                     QRect(0, 0, 1366, 728), true},
+                     QRect(0, 0, 1350, 680), true},
         CasoApertura{"RecordadaAsomadaSeMeteEntera", QRect(900, 300, 900, 600), false, {kPortatil},
-                     QRect(466, 128, 900, 600), false}),
+                     QRect(450, 80, 900, 600), false}),
     nombre_de);
 
 // ---- The real window at the sizes it opens in ------------------------------------
@@ -199,7 +199,7 @@ TEST_F(VentanaRecordada, UnaPosicionFueraDeTodaPantallaSeIgnora) {
 TEST_F(VentanaRecordada, SinArchivoAbreConSuTamanoDeSiempre) {
   const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
   AppTramelio& v = abrir();
-  EXPECT_EQ(v.normalGeometry().size(), kTamanoPreferido.boundedTo(area.size()));
+  EXPECT_EQ(v.normalGeometry().size(), kTamanoPreferido.boundedTo(area.size() - interfaz_tramelio::kReservaMarco));
   EXPECT_EQ(consola().find("preferencias"), std::string::npos) << consola();
 }
 
@@ -209,7 +209,7 @@ TEST_P(PreferenciasRotas, NoImpidenAbrirYSeDicenEnElLog) {
   comun::escribir_archivo_atomico(interfaz_tramelio::ruta_preferencias_ventana(), GetParam());
   AppTramelio& v = abrir();
   const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-  EXPECT_EQ(v.normalGeometry().size(), kTamanoPreferido.boundedTo(area.size()));
+  EXPECT_EQ(v.normalGeometry().size(), kTamanoPreferido.boundedTo(area.size() - interfaz_tramelio::kReservaMarco));
   EXPECT_NE(consola().find("No pude leer las preferencias de la ventana"), std::string::npos) << consola();
   // The next close writes it anew, and the one after reads it.
   cerrar();
@@ -229,7 +229,7 @@ TEST_F(VentanaRecordada, UnMarcoQueNoEsDeCuatroEnterosSeIgnora) {
                             R"({"geometria": [0, 0, 900, 600]})"}) {
     comun::escribir_archivo_atomico(interfaz_tramelio::ruta_preferencias_ventana(), texto);
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-    EXPECT_EQ(abrir().normalGeometry().size(), kTamanoPreferido.boundedTo(area.size())) << texto;
+    EXPECT_EQ(abrir().normalGeometry().size(), kTamanoPreferido.boundedTo(area.size() - interfaz_tramelio::kReservaMarco)) << texto;
     ventana.reset();
   }
 }

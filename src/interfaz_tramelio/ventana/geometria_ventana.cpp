@@ -21,8 +21,6 @@ bool se_ve_en(const QRect& marco, const QRect& area) {
          visible.height() >= std::min(kAltoVisible, marco.height());
 }
 
-QSize dentro_de(const QSize& tamano, const QRect& area) { return tamano.boundedTo(area.size()); }
-
 // The frame moved the least that puts it whole inside the area (it already fits in size).
 QRect metido_en(QRect marco, const QRect& area) {
   marco.moveLeft(std::clamp(marco.left(), area.left(), area.right() - marco.width() + 1));
@@ -35,19 +33,26 @@ QRect metido_en(QRect marco, const QRect& area) {
 Apertura geometria_de_apertura(const PreferenciasVentana& recordadas, const QList<QRect>& areas,
                                const QRect& area_principal) {
   const std::optional<QRect>& recordada = recordadas.geometria;
+  QRect area = area_principal;
+  bool en_su_lugar = false;
   if (recordada) {
-    for (const QRect& area : areas) {
-      if (!se_ve_en(*recordada, area)) continue;
-      const QSize tamano = dentro_de(recordada->size(), area);
-      return {metido_en({recordada->topLeft(), tamano}, area), recordadas.maximizada || tamano != recordada->size()};
+    for (const QRect& a : areas) {
+      if (se_ve_en(*recordada, a)) {
+        area = a;
+        en_su_lugar = true;
+        break;
+      }
     }
   }
   const QSize pedido = recordada ? recordada->size() : kTamanoPreferido;
-  const QSize con_marco = recordada ? pedido : pedido + kReservaMarco;
-  QRect marco({}, dentro_de(pedido, area_principal));
-  marco.moveCenter(area_principal.center());
-  return {metido_en(marco, area_principal),
-          recordadas.maximizada || con_marco != dentro_de(con_marco, area_principal)};
+  const QSize tamano = pedido.boundedTo(area.size() - kReservaMarco);
+  QRect con_marco({}, tamano + kReservaMarco);
+  if (en_su_lugar) {
+    con_marco.moveTopLeft(recordada->topLeft());
+  } else {
+    con_marco.moveCenter(area.center());
+  }
+  return {{metido_en(con_marco, area).topLeft(), tamano}, recordadas.maximizada || tamano != pedido};
 }
 
 QSize tamano_minimo_en(const QRect& area) { return kTamanoMinimo.boundedTo(area.size()); }
@@ -59,13 +64,18 @@ void poner_geometria_de_apertura(QWidget& ventana, const PreferenciasVentana& pr
   const Apertura apertura = geometria_de_apertura(preferencias, areas, area_principal);
   const QScreen* pantalla = QGuiApplication::screenAt(apertura.geometria.center());
   ventana.setMinimumSize(tamano_minimo_en(pantalla != nullptr ? pantalla->availableGeometry() : area_principal));
-  ventana.setGeometry(apertura.geometria);
+  ventana.resize(apertura.geometria.size());
+  ventana.move(apertura.geometria.topLeft());
   if (apertura.maximizada) ventana.setWindowState(ventana.windowState() | Qt::WindowMaximized);
 }
 
 PreferenciasVentana con_geometria_de(const QWidget& ventana, PreferenciasVentana preferencias) {
   preferencias.maximizada = ventana.isMaximized();
-  preferencias.geometria = ventana.isMaximized() ? ventana.normalGeometry() : ventana.geometry();
+  // Maximised, Qt keeps the normal place as the window was given it (the
+  // title bar's corner when it opened maximised); once the lawyer maximised
+  // it, some desktops give the inside's corner: it comes back a title bar lower.
+  preferencias.geometria =
+      ventana.isMaximized() ? ventana.normalGeometry() : QRect(ventana.pos(), ventana.size());
   return preferencias;
 }
 

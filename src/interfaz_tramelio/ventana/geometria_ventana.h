@@ -30,15 +30,16 @@ inline constexpr QSize kTamanoMinimo{760, 480};
 inline constexpr QSize kReservaMarco{16, 48};
 
 struct Apertura {
-  QRect geometria;  // the normal frame, without the title bar
+  // Where the title bar's corner goes, and the size within the borders.
+  QRect geometria;
   bool maximizada = false;
 };
 
-// How the window opens: at `recordada` when one of the available `areas`
-// shows enough of it to take it with the mouse, moved and shrunk into that
-// area; otherwise at the remembered size (or the preferred one) within
-// `area_principal`, centred there. Maximised when it was, or when the size
-// had to shrink to the area (the preferred one with room for a title bar).
+// How the window opens: where it was remembered when one of the available
+// `areas` shows enough of it to take it with the mouse, moved into that
+// area; otherwise centred in `area_principal`. At the remembered size (or
+// the preferred one), shrunk to leave room in the area for a title bar;
+// maximised when it was, or when it had to shrink.
 Apertura geometria_de_apertura(const PreferenciasVentana& recordadas, const QList<QRect>& areas,
                                const QRect& area_principal);
 

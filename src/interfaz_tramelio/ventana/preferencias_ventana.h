@@ -19,7 +19,8 @@
 namespace interfaz_tramelio {
 
 struct PreferenciasVentana {
-  // The window's last normal (not maximised) frame, in the screens' logical pixels.
+  // The window's last normal (not maximised) place and size, in the
+  // screens' logical pixels: the corner of its title bar, and the size within its borders.
   std::optional<QRect> geometria;
   bool maximizada = false;
 };
