@@ -119,6 +119,12 @@ void guardar_resumen(const QString& carpeta, const QString& nombre) {
   }
 }
 
+void cerrar_resumenes() {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->isVisible() && w->windowTitle() == "Resumen de control") w->close();
+  }
+}
+
 // A report read back, for the pop-ups of the kinds the demo's download does not show.
 interfaz_tramelio::ReporteLeido reporte_de_ejemplo(const char* detalles, std::vector<std::string> errores = {}) {
   interfaz_tramelio::ReporteLeido r;
@@ -217,8 +223,11 @@ void conducir(AppTramelio& ventana, const Opciones& opciones) {
     revision->stop();
     QTimer::singleShot(kAntesDeLaCapturaMs, &ventana, [&ventana, respuestas, opciones] {
       if (!opciones.captura.isEmpty()) guardar(ventana, opciones.captura);
-      if (!opciones.pantalla.isEmpty()) guardar_pantalla(opciones.pantalla);
       const bool con_resumen = hay_ventana("Resumen de control");
+      if (!opciones.pantalla.isEmpty()) {
+        cerrar_resumenes();
+        guardar_pantalla(opciones.pantalla);
+      }
       if (!opciones.carpeta.isEmpty()) {
         capturar_resumenes(ventana, opciones.carpeta);
         capturar_automatizacion_y_actualizacion(ventana, opciones.carpeta, *respuestas);
