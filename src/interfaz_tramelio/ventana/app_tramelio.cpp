@@ -40,6 +40,7 @@ namespace interfaz_tramelio {
 namespace {
 
 constexpr int kHuecoFilas = 10;
+constexpr int kMargenCuerpo = 12;
 constexpr int kAnchoBotones = 30;  // characters
 // A button's inner margin on both sides plus its border.
 constexpr int kBordeBoton = 22;
@@ -123,7 +124,7 @@ void AppTramelio::crear_interfaz() {
   desplazable->setWidgetResizable(true);
   desplazable->setFrameShape(QFrame::NoFrame);
   auto* cuerpo = marco(desplazable, "App.TFrame");
-  auto* filas = columna(cuerpo, 12, 0);
+  auto* filas = columna(cuerpo, kMargenCuerpo, 0);
   desplazable->setWidget(cuerpo);
   partes->addWidget(desplazable, 1);
 
@@ -176,13 +177,17 @@ void AppTramelio::crear_interfaz() {
   panel_automatizacion_ = new PanelAutomatizacion(cuerpo);
   medio->addWidget(panel_automatizacion_, 0);
   filas->addLayout(medio, 1);
-  filas->addSpacing(kHuecoFilas);
 
-  // Bottom: the task's progress, as tall as its lines.
-  progreso_ = new PanelProgreso(cuerpo);
+  // Bottom, out of the scrolling: the task's progress and Detener stay in
+  // sight on a small screen, as tall as their lines.
+  auto* pie = marco(contenedor, "App.TFrame");
+  auto* fila_pie = columna(pie, 0, 0);
+  fila_pie->setContentsMargins(kMargenCuerpo, 0, kMargenCuerpo, kMargenCuerpo);
+  progreso_ = new PanelProgreso(pie);
   connect(progreso_, &PanelProgreso::detener_pedido, this, &AppTramelio::detener_tarea);
   connect(progreso_, &PanelProgreso::log_tecnico_pedido, this, &AppTramelio::abrir_ventana_log_tecnico);
-  filas->addWidget(progreso_, 0);
+  fila_pie->addWidget(progreso_);
+  partes->addWidget(pie, 0);
 
   automatizacion_ = new Automatizacion(
       {.ventana = this,
