@@ -178,8 +178,6 @@ const CarpetaGrande& carpeta_grande() {
 }
 
 void revisar_carpeta_grande(interfaz_tramelio::AppTramelio& v) {
-  carpeta_grande().en_la_lista();
-  v.actualizar_lista_seguimiento();
   QAbstractItemView& lista = v.vista_seguimiento();
   lista.setCurrentIndex(lista.model()->index(0, 0));
   for (QPushButton* b : v.findChildren<QPushButton*>()) {
@@ -196,7 +194,7 @@ struct Tarea {
   // What the window has shown once the task has ended.
   std::function<bool(const interfaz_tramelio::RespondedorDeCajas&)> terminada =
       [](const interfaz_tramelio::RespondedorDeCajas&) { return hay_resumen(); };
-  // Made before the window and the clock start.
+  // Made before the window (which reads the watch list when it is built) and the clock start.
   std::function<void()> preparar = [] {};
 };
 
@@ -214,7 +212,7 @@ const Tarea kTareas[] = {
        return cajas.vista("Carpeta completa") != nullptr || cajas.vista("Carpeta con diferencias") != nullptr ||
               cajas.vista("Error") != nullptr;
      },
-     [] { carpeta_grande(); }},
+     [] { carpeta_grande().en_la_lista(); }},
 };
 
 Corrida una_corrida(const Tarea& tarea) {
