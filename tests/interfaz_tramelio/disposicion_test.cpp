@@ -81,7 +81,9 @@ INSTANTIATE_TEST_SUITE_P(
         CasoApertura{"RecordadaMasGrandeQueLaPantallaDeHoy", QRect(50, 40, 1600, 1000), false, {kPortatil},
                      QRect(0, 0, 1350, 680), true},
         CasoApertura{"RecordadaAsomadaSeMeteEntera", QRect(900, 300, 900, 600), false, {kPortatil},
-                     QRect(450, 80, 900, 600), false}),
+                     QRect(450, 80, 900, 600), false},
+        // A screen smaller than a title bar (a broken driver's): still a window on it.
+        CasoApertura{"PantallaDiminuta", std::nullopt, false, {QRect(0, 0, 10, 10)}, QRect(0, 0, 1, 1), true}),
     nombre_de);
 
 // ---- The real window at the sizes it opens in ------------------------------------

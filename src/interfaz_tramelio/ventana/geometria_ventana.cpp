@@ -21,10 +21,11 @@ bool se_ve_en(const QRect& marco, const QRect& area) {
          visible.height() >= std::min(kAltoVisible, marco.height());
 }
 
-// The frame moved the least that puts it whole inside the area (it already fits in size).
+// The frame moved the least that puts it whole inside the area; one larger
+// than the area keeps its top-left corner on the area's.
 QRect metido_en(QRect marco, const QRect& area) {
-  marco.moveLeft(std::clamp(marco.left(), area.left(), area.right() - marco.width() + 1));
-  marco.moveTop(std::clamp(marco.top(), area.top(), area.bottom() - marco.height() + 1));
+  marco.moveLeft(std::clamp(marco.left(), area.left(), std::max(area.left(), area.right() - marco.width() + 1)));
+  marco.moveTop(std::clamp(marco.top(), area.top(), std::max(area.top(), area.bottom() - marco.height() + 1)));
   return marco;
 }
 
@@ -45,7 +46,7 @@ Apertura geometria_de_apertura(const PreferenciasVentana& recordadas, const QLis
     }
   }
   const QSize pedido = recordada ? recordada->size() : kTamanoPreferido;
-  const QSize tamano = pedido.boundedTo(area.size() - kReservaMarco);
+  const QSize tamano = pedido.boundedTo(area.size() - kReservaMarco).expandedTo(QSize(1, 1));
   QRect con_marco({}, tamano + kReservaMarco);
   if (en_su_lugar) {
     con_marco.moveTopLeft(recordada->topLeft());
