@@ -8,12 +8,16 @@
 //       did not end with its summary
 //   quelvo_demo --capturas CARPETA
 //       the same, then opens each dialog and saves one PNG per window
+//   quelvo_demo --captura-pantalla RUTA.png
+//       the same as --automatico, then saves the whole screen: the window as
+//       it sits on it
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 
 #include <algorithm>
@@ -44,6 +48,7 @@ struct Opciones {
   bool automatico = false;
   QString captura;   // the finished window's PNG
   QString carpeta;   // every window's PNG
+  QString pantalla;  // the whole screen's PNG
 };
 
 std::optional<Opciones> leer_opciones(int argc, char** argv) {
@@ -51,6 +56,9 @@ std::optional<Opciones> leer_opciones(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--automatico") {
+      o.automatico = true;
+    } else if (a == "--captura-pantalla" && i + 1 < argc) {
+      o.pantalla = QString::fromLocal8Bit(argv[++i]);
       o.automatico = true;
     } else if ((a == "--captura" || a == "--capturas") && i + 1 < argc) {
       (a == "--captura" ? o.captura : o.carpeta) = QString::fromLocal8Bit(argv[++i]);
@@ -78,6 +86,13 @@ void guardar(QWidget& ventana, const QString& ruta) {
   if (!ventana.grab().save(ruta)) std::fprintf(stderr, "No pude guardar %s\n", qPrintable(ruta));
 }
 
+void guardar_pantalla(const QString& ruta) {
+  QApplication::processEvents();
+  if (!QGuiApplication::primaryScreen()->grabWindow(0).save(ruta)) {
+    std::fprintf(stderr, "No pude guardar %s\n", qPrintable(ruta));
+  }
+}
+
 void guardar_ventana(const QString& titulo, const QString& carpeta) {
   for (QWidget* w : QApplication::topLevelWidgets()) {
     if (!w->isVisible() || w->windowTitle() != titulo) continue;
@@ -101,6 +116,12 @@ void guardar_resumen(const QString& carpeta, const QString& nombre) {
     guardar(*w, QDir(carpeta).filePath(nombre));
     w->close();
     return;
+  }
+}
+
+void cerrar_resumenes() {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->isVisible() && w->windowTitle() == "Resumen de control") w->close();
   }
 }
 
@@ -203,6 +224,10 @@ void conducir(AppTramelio& ventana, const Opciones& opciones) {
     QTimer::singleShot(kAntesDeLaCapturaMs, &ventana, [&ventana, respuestas, opciones] {
       if (!opciones.captura.isEmpty()) guardar(ventana, opciones.captura);
       const bool con_resumen = hay_ventana("Resumen de control");
+      if (!opciones.pantalla.isEmpty()) {
+        cerrar_resumenes();
+        guardar_pantalla(opciones.pantalla);
+      }
       if (!opciones.carpeta.isEmpty()) {
         capturar_resumenes(ventana, opciones.carpeta);
         capturar_automatizacion_y_actualizacion(ventana, opciones.carpeta, *respuestas);
@@ -221,7 +246,8 @@ void conducir(AppTramelio& ventana, const Opciones& opciones) {
 int main(int argc, char** argv) {
   const std::optional<Opciones> opciones = leer_opciones(argc, argv);
   if (!opciones) {
-    std::fprintf(stderr, "Uso: quelvo_demo [--automatico] [--captura RUTA.png] [--capturas CARPETA]\n");
+    std::fprintf(stderr, "Uso: quelvo_demo [--automatico] [--captura RUTA.png] [--capturas CARPETA] "
+                         "[--captura-pantalla RUTA.png]\n");
     return kUsoIncorrecto;
   }
   interfaz_tramelio::ejecutar_escritorio(argc, argv, [&](AppTramelio& ventana) { conducir(ventana, *opciones); });

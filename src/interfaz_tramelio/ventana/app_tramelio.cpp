@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -31,6 +32,7 @@
 #include "interfaz_tramelio/textos.h"
 #include "interfaz_tramelio/ventana/automatizacion.h"
 #include "interfaz_tramelio/ventana/estilo.h"
+#include "interfaz_tramelio/ventana/geometria_ventana.h"
 #include "interfaz_tramelio/ventana/panel_automatizacion.h"
 #include "interfaz_tramelio/ventana/panel_progreso.h"
 #include "interfaz_tramelio/ventana/piezas.h"
@@ -40,9 +42,8 @@
 namespace interfaz_tramelio {
 namespace {
 
-constexpr int kAncho = 1200;
-constexpr int kAlto = 760;
 constexpr int kHuecoFilas = 10;
+constexpr int kMargenCuerpo = 12;
 constexpr int kAnchoBotones = 30;  // characters
 // A button's inner margin on both sides plus its border.
 constexpr int kBordeBoton = 22;
@@ -66,7 +67,8 @@ QFrame* separador(QWidget* padre) {
 QPushButton* boton_de_accion(const QString& texto, const char* estilo, QWidget* padre) {
   auto* b = new QPushButton(texto, padre);
   if (estilo != nullptr) con_estilo(b, estilo);
-  b->setFixedWidth(ancho_en_caracteres(b, kAnchoBotones) + kBordeBoton);
+  // A floor, not a width: a font wider than the design's still shows the whole text.
+  b->setMinimumWidth(ancho_en_caracteres(b, kAnchoBotones) + kBordeBoton);
   return b;
 }
 
@@ -82,7 +84,7 @@ AppTramelio::AppTramelio(MotorVentana motor, AgendaVentana agenda)
       ejecutor_(new EjecutorTareas(this)),
       consola_(new Consola(bitacora_, this)) {
   setWindowTitle("Quelvo");
-  resize(kAncho, kAlto);
+  poner_geometria_de_apertura(*this, preferencias_ = leer_preferencias_ventana([this](std::string_view l) { log(l); }));
   aplicar_estilo_a_la_aplicacion();
   crear_interfaz();
   crear_bandeja();
@@ -122,16 +124,22 @@ void AppTramelio::crear_interfaz() {
   fila_cabecera->addWidget(boton_acerca_de(cabecera, this));
   partes->addWidget(cabecera);
 
-  auto* cuerpo = marco(contenedor, "App.TFrame");
-  auto* filas = columna(cuerpo, 12, 0);
-  partes->addWidget(cuerpo, 1);
+  // Below the header everything scrolls where the screen is too small for it.
+  auto* desplazable = new QScrollArea(contenedor);
+  desplazable->setWidgetResizable(true);
+  desplazable->setFrameShape(QFrame::NoFrame);
+  auto* cuerpo = marco(desplazable, "App.TFrame");
+  auto* filas = columna(cuerpo, kMargenCuerpo, 0);
+  desplazable->setWidget(cuerpo);
+  partes->addWidget(desplazable, 1);
 
   // Top row: credentials and the cause's data, sharing the width.
   formulario_ = new Formulario(cuerpo);
   filas->addWidget(formulario_);
   filas->addSpacing(kHuecoFilas);
 
-  // Middle row: the actions, the watch list and the automation's panel; it does not grow in height.
+  // Middle row: the actions, the watch list and the automation's panel; the
+  // watch list takes the room a larger window gives.
   auto* medio = new QHBoxLayout;
   medio->setSpacing(10);
   auto* acciones = grupo("Acciones", cuerpo);
@@ -169,17 +177,22 @@ void AppTramelio::crear_interfaz() {
   QPushButton* revisar = boton_de_accion("Revisar carpeta de causa", nullptr, seguimiento);
   connect(revisar, &QPushButton::clicked, this, &AppTramelio::accion_revisar_carpeta_causa);
   seguimiento->layout()->addWidget(revisar);
+  seguimiento->layout()->setAlignment(revisar, Qt::AlignLeft);
   medio->addWidget(seguimiento, 1);
   panel_automatizacion_ = new PanelAutomatizacion(cuerpo);
   medio->addWidget(panel_automatizacion_, 0);
-  filas->addLayout(medio, 0);
-  filas->addSpacing(kHuecoFilas);
+  filas->addLayout(medio, 1);
 
-  // Bottom: the task's progress, growing with the window.
-  progreso_ = new PanelProgreso(cuerpo);
+  // Bottom, out of the scrolling: the task's progress and Detener stay in
+  // sight on a small screen, as tall as their lines.
+  auto* pie = marco(contenedor, "App.TFrame");
+  auto* fila_pie = columna(pie, 0, 0);
+  fila_pie->setContentsMargins(kMargenCuerpo, 0, kMargenCuerpo, kMargenCuerpo);
+  progreso_ = new PanelProgreso(pie);
   connect(progreso_, &PanelProgreso::detener_pedido, this, &AppTramelio::detener_tarea);
   connect(progreso_, &PanelProgreso::log_tecnico_pedido, this, &AppTramelio::abrir_ventana_log_tecnico);
-  filas->addWidget(progreso_, 1);
+  fila_pie->addWidget(progreso_);
+  partes->addWidget(pie, 0);
 
   automatizacion_ = new Automatizacion(
       {.ventana = this,
@@ -236,6 +249,7 @@ void AppTramelio::closeEvent(QCloseEvent* evento) {
   }
   const tramelio::Credenciales campos = formulario_->credenciales();
   credenciales_.al_cerrar(campos.usuario, campos.contrasena, formulario_->recordar());
+  guardar_preferencias_ventana(con_geometria_de(*this, preferencias_), [this](std::string_view l) { log(l); });
   evento->accept();
   bandeja_->ventana_cerrada();
 }

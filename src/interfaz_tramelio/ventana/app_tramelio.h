@@ -34,6 +34,7 @@
 #include "interfaz_tramelio/ventana/agenda.h"
 #include "interfaz_tramelio/ventana/credenciales_recordadas.h"
 #include "interfaz_tramelio/ventana/formulario.h"
+#include "interfaz_tramelio/ventana/preferencias_ventana.h"
 
 class QCloseEvent;
 class QPushButton;
@@ -152,6 +153,8 @@ class AppTramelio : public QMainWindow {
   // The engine's output channel as it was before the window.
   comun::Sumidero salida_anterior_;
   CredencialesRecordadas credenciales_;
+  // Read while the window is built, written with its frame at the close.
+  PreferenciasVentana preferencias_;
   EjecutorTareas* ejecutor_;
   Consola* consola_;
   Formulario* formulario_ = nullptr;
