@@ -16,7 +16,7 @@
 //  - the longest block of the event loop, seen by a 10 ms probe timer: its
 //    longest interval less its own 10 ms.
 // Goal for both: under 100 ms.
-#include <QAbstractItemView>
+#include <QTreeView>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -178,7 +178,7 @@ const CarpetaGrande& carpeta_grande() {
 }
 
 void revisar_carpeta_grande(interfaz_tramelio::AppTramelio& v) {
-  QAbstractItemView& lista = v.vista_seguimiento();
+  QTreeView& lista = *v.vista_seguimiento().vista();
   lista.setCurrentIndex(lista.model()->index(0, 0));
   for (QPushButton* b : v.findChildren<QPushButton*>()) {
     if (b->text() == "Revisar carpeta de causa") QTest::mouseClick(b, Qt::LeftButton);
