@@ -38,20 +38,20 @@ PanelProgreso::PanelProgreso(QWidget* padre)
   lineas->addWidget(detalle_);
   lineas->addSpacing(4);
   lineas->addWidget(nota_);
-  lineas->addSpacing(10);
+  lineas->addSpacing(8);
   barra_->setTextVisible(false);
   quieta();
-  lineas->addWidget(barra_);
-  lineas->addSpacing(10);
-  auto* botones = new QHBoxLayout;
-  botones->setSpacing(8);
+  // The bar and the buttons that act on the task share one row: on a laptop
+  // at 150 % every line of height goes to the watch list.
+  auto* fila = new QHBoxLayout;
+  fila->setSpacing(8);
+  fila->addWidget(barra_, 1);
   detener_->setToolTip("Termina la tarea en curso; lo ya guardado queda y una descarga se retoma desde donde quedó.");
   detener_->setEnabled(false);
   auto* ver_log = new QPushButton("Ver log técnico", this);
-  botones->addWidget(detener_);
-  botones->addWidget(ver_log);
-  botones->addStretch(1);
-  lineas->addLayout(botones);
+  fila->addWidget(detener_);
+  fila->addWidget(ver_log);
+  lineas->addLayout(fila);
   lineas->addSpacing(4);
   lineas->addStretch(1);
   connect(detener_, &QPushButton::clicked, this, &PanelProgreso::detener_pedido);

@@ -18,7 +18,9 @@ namespace {
 
 constexpr int kFilasVisibles = 6;
 constexpr int kAltoFila = 28;  // the style sheet's row height
-constexpr int kAnchos[ModeloSeguimiento::kColumnas] = {150, 260, 140, 120, 80};
+// Narrow enough that every column shows on a 1366×768 laptop; the reference
+// is whole in its tooltip.
+constexpr int kAnchos[ModeloSeguimiento::kColumnas] = {130, 140, 140, 110, 80};
 // A check rewrites the file once per cause, and a save is a write and a
 // rename: one re-read for what comes together.
 constexpr int kDemoraRelectura = 100;
