@@ -3,7 +3,9 @@
 // another window; a window that went frees its folder.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QSysInfo>
 #include <QWidget>
 
 #include <cstdlib>
@@ -83,6 +85,32 @@ TEST(InstanciaUnica, EntreDosProcesosSoloUnoEsElPrimero) {
   });
   EXPECT_TRUE(bien);
   EXPECT_TRUE(QFile::exists(QString::fromStdString(aviso)));
+}
+
+// A window that crashed or was killed leaves its lock file behind: the next
+// start must not take it for an open window, or Quelvo never opens again on
+// that folder until someone deletes the file by hand.
+TEST(InstanciaUnica, ElCandadoDeUnaVentanaQueMurioNoCierraLaCarpeta) {
+  struct Caso {
+    const char* nombre;
+    const char* pid;  // of the window that left the lock
+  };
+  const Caso casos[] = {
+      {"proceso que ya no existe", "2147483600"},
+      // The number was given to another program after the crash.
+      {"numero reusado por otro programa", "1"},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nombre);
+    const std::string carpeta = pruebas::carpeta_temporal_nueva("instancia_vieja");
+    QFile candado(QString::fromStdString(carpeta + "/ventana.lock"));
+    ASSERT_TRUE(candado.open(QIODevice::WriteOnly));
+    candado.write(QByteArray(caso.pid) + '\n' + QCoreApplication::applicationName().toUtf8() + '\n' +
+                  QSysInfo::machineHostName().toUtf8() + '\n');
+    candado.close();
+    const InstanciaUnica nueva(carpeta);
+    EXPECT_TRUE(nueva.es_la_primera());
+  }
 }
 
 TEST(InstanciaUnica, LaVentanaVuelveAlFrenteAunqueEsteMinimizadaUOculta) {
