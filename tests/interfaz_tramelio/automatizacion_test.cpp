@@ -326,6 +326,27 @@ TEST_F(VentanaDeAjustes, GuardarEscribeLosAjustesActualizaElPanelLoDiceYCierra) 
   EXPECT_TRUE(esperar_que([] { return ventana_visible("Automatización") == nullptr; }));
 }
 
+// The box opens with the minutes the rules go by, however the file wrote
+// them: a save that only changed a day must not change how often notices
+// are checked.
+TEST_F(VentanaDeAjustes, CadaMinutosAbreConLoQueUsanLasReglas) {
+  struct Caso {
+    const char* guardado;
+    int valor;
+  };
+  const Caso casos[] = {{"45", 45}, {"\"45\"", 45}, {"45.0", 45}, {"45.7", 45}, {"1441", 30}, {"-5", 30}};
+  abrir();
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.guardado);
+    ajustes((std::string(R"({"cedulas": {"activo": true, "cada_minutos": )") + c.guardado + "}}").c_str());
+    QDialog* d = abrir_ajustes();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(cada_minutos(d)->value(), c.valor);
+    boton_de(d, "Cerrar")->click();
+    ASSERT_TRUE(esperar_que([] { return ventana_visible("Automatización") == nullptr; }));
+  }
+}
+
 // Files that cannot be read open the window with the defaults, and its save
 // replaces them only once the lawyer said yes to the question that names them.
 TEST_F(VentanaDeAjustes, ConArchivosIlegiblesAbreYGuardarPreguntaAntesDeReemplazarlos) {
