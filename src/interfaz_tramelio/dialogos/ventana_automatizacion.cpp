@@ -119,11 +119,20 @@ QTimeEdit* hora(QGroupBox* caja, const QString& rotulo, const std::string& guard
   return junto_a(caja, rotulo, editor, fila, columna);
 }
 
+// The rules cut a stored fraction off ("45.0" is every 45 minutes), so the
+// box opens with what they run and a save keeps it.
+int minutos_guardados(const std::string& guardado) {
+  if (const auto entero = am::leer_numero_entero(guardado)) return static_cast<int>(*entero);
+  bool es_numero = false;
+  const double leido = QString::fromStdString(guardado).trimmed().toDouble(&es_numero);
+  if (!es_numero || leido < 0 || leido >= kCadaMinutosMaximo + 1) return kCadaMinutosPorDefecto;
+  return static_cast<int>(leido);
+}
+
 QSpinBox* minutos(QGroupBox* caja, const QString& rotulo, const std::string& guardado, int fila, int columna) {
   auto* editor = new QSpinBox(caja);
   editor->setRange(0, kCadaMinutosMaximo);
-  const auto leido = am::leer_numero_entero(guardado);
-  editor->setValue(leido ? static_cast<int>(*leido) : kCadaMinutosPorDefecto);
+  editor->setValue(minutos_guardados(guardado));
   return junto_a(caja, rotulo, editor, fila, columna);
 }
 
