@@ -508,7 +508,9 @@ TEST_F(Contextos, LoQueSeAbrioAntesDeLaMarcaNoEsDeLoQueSigue) {
   pagina().localizar("#blob-html").click();
   auto pagina_nueva = contexto().apertura_tras(marca, Milisegundos(10000));
   ASSERT_TRUE(pagina_nueva && pagina_nueva->pagina);
-  EXPECT_EQ(pagina_nueva->pagina->url().rfind("blob:", 0), 0u);
+  // A tab opens on about:blank and is at its address only once it has loaded.
+  pagina_nueva->pagina->esperar_carga(navegador::Carga::load);
+  EXPECT_EQ(pagina_nueva->pagina->url().rfind("blob:", 0), 0u) << pagina_nueva->pagina->url();
   EXPECT_FALSE(contexto().descarga_tras(marca));
   pagina().localizar("#adjunto").click();
   auto descarga = contexto().descarga_tras(marca, Milisegundos(10000));
