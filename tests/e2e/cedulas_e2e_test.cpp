@@ -277,6 +277,28 @@ TEST_F(Cedulas, TresNuevasSobreLaReferenciaUnaEnLaSegundaPagina) {
   EXPECT_EQ(paginas, (std::vector<std::int64_t>{1, 1, 2, 2}));
 }
 
+// Every answer of the portal comes after a random delay, one in twenty
+// longer than the pauses: the three new notices on two pages are all saved,
+// each with its own PDF, and the reference moves to the newest.
+TEST_F(Cedulas, ConDemorasAlAzarNingunaNuevaQuedaAfuera) {
+  e2e::usar_escenario("demoras_aleatorias_decimo");
+  e2e::portal().modificar_escenario([](Escenario& e) { e.notificaciones.filas_por_pagina = 2; });
+  chequear();
+  agregar_arriba({cedula("20250106000183", "6 ene", VisorCedula::blob),
+                  cedula("20250106000182", "6 ene", VisorCedula::html_descarga),
+                  cedula("20250106000181", "6 ene", VisorCedula::pdf)});
+  const auto e = chequear();
+  const std::string hoy = comun::fecha_local();
+  const std::string base = "2025-01-06/2025-01-06 - Ccc 016351-2025 - Perez, Juan Carlos - Robo";
+  verificar_guardadas(e, {{hoy + "/" + hoy + " - Ccc 016351-2025 - Perez, Juan Carlos - Robo.pdf", kMasNuevaDemo},
+                       {base + ".pdf", "20250106000183"},
+                       {base + "_1.pdf", "20250106000182"},
+                       {base + "_2.pdf", "20250106000181"}});
+  EXPECT_EQ(registro()["ultima_cedula_id"], "20250106000183") << e.salida;
+  EXPECT_EQ(reporte()["resumen"]["errores"], 0) << e.salida;
+  EXPECT_GT(e2e::respuestas_demoradas_mas_de(150), 0) << "alguna respuesta tardó más que las pausas";
+}
+
 // Cut after the second of three new notices: the two saved are registered
 // already, and the next run still finds the third (the reference stays where
 // it was until a run ends).
@@ -654,6 +676,7 @@ TEST_F(Cedulas, UnPdfQueLlegaTardeSeEsperaYNuncaQuedaConElNombreDeOtraCedula) {
   EXPECT_EQ(archivos().size(), 5u) << e.salida;
   EXPECT_TRUE(pendientes().empty());
   EXPECT_EQ(reporte()["resumen"]["errores"], 0) << e.salida;
+  EXPECT_GT(e2e::respuestas_demoradas_mas_de(150), 0) << "alguna respuesta tardó más que las pausas";
 }
 
 // The portal answers a notice's address with the PDF of the notice above it:
