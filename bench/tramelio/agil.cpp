@@ -77,34 +77,11 @@ portal_simulado::Escenario escenario_descarga(int paginas) {
           {"generar", {{"cantidad", paginas * kFilasPorPagina}, {"tamano", "4 KB"}}}}}}}});
 }
 
-// `causas` causes, each with its own one-page case file of two small PDFs.
 portal_simulado::Escenario escenario_chequeo(int causas) {
-  Registro lista = Registro::array();
-  Registro expedientes = Registro::object();
-  for (int i = 0; i < causas; ++i) {
-    const std::string clave = "causa" + std::to_string(i);
-    lista.push_back({{"jurisdiccion", "CCC"}, {"numero", kPrimerNumero + i}, {"anio", 2025}, {"expediente", clave}});
-    expedientes[clave] = {{"caratula", "CAUSA " + std::to_string(i) + " s/ HURTO"},
-                          {"actuaciones", Registro::array()},
-                          {"generar", {{"cantidad", 2}, {"tamano", "4 KB"}}}};
-  }
-  expedientes["principal"] = nullptr;
-  return portal_simulado::escenario_desde_json(
-      Registro{{"basado_en", "demo"}, {"nombre", "bench_agil_chequeo"}, {"causas", lista}, {"expedientes", expedientes}});
+  return portal_simulado::escenario_desde_json(bench_tramelio::escenario_de_causas("bench_agil_chequeo", causas, kPrimerNumero));
 }
 
 // ---- The child: one task in one mode ---------------------------------------------------
-
-std::size_t documentos_en(const std::string& carpeta) {
-  std::size_t n = 0;
-  if (!comun::existe(carpeta)) return 0;
-  for (const auto& e : std::filesystem::directory_iterator(comun::ruta(carpeta))) {
-    const std::string nombre = comun::texto_de_ruta(e.path().filename());
-    n += e.is_regular_file() && nombre.front() != '.' && nombre.rfind("pendientes_", 0) != 0 &&
-         nombre.rfind("indice_expediente", 0) != 0;
-  }
-  return n;
-}
 
 // Missing documents of a whole download of `paginas` pages.
 Registro descargar(int paginas) {
@@ -115,7 +92,7 @@ Registro descargar(int paginas) {
     r["fallo"] = e.what();
   }
   tramelio::esperar_descargas_en_segundo_plano();
-  const auto guardados = static_cast<int>(documentos_en(tramelio::obtener_o_crear_carpeta_causa(kCausa)));
+  const auto guardados = static_cast<int>(bench_tramelio::documentos_en(tramelio::obtener_o_crear_carpeta_causa(kCausa)));
   r["faltantes"] = paginas * kFilasPorPagina - guardados;
   return r;
 }

@@ -11,14 +11,13 @@
 #include <thread>
 
 #include "navegador/navegador.h"
+#include "portal_en_navegador.h"
 #include "portal_simulado/portal.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using portal_simulado::Escenario;
-
-constexpr std::chrono::milliseconds kEspera{10000};
 
 // The footer and the first cell of every proceedings row (the date), in one call.
 constexpr const char* kLeerTabla =
@@ -31,44 +30,12 @@ struct Tabla {
   std::vector<std::string> fechas;
 };
 
-class TablaPorScript : public ::testing::Test {
+class TablaPorScript : public pruebas::PortalEnNavegador {
  protected:
-  static void SetUpTestSuite() {
-    portal_ = std::make_unique<portal_simulado::Portal>(portal_simulado::cargar_escenario("demo"));
-    portal_->iniciar();
-    navegador::OpcionesLanzamiento opciones;
-    opciones.headless = true;
-    navegador_ = navegador::Navegador::lanzar(opciones);
-  }
-  static void TearDownTestSuite() {
-    navegador_.reset();
-    portal_.reset();
-  }
-  void TearDown() override {
-    if (contexto_) contexto_->cerrar();
-  }
-
   // Signed on, the demo's case file changed by `cambio`, its first page loaded.
   void abrir(const std::function<void(portal_simulado::Paginacion&)>& cambio) {
-    Escenario e = portal_simulado::cargar_escenario("demo");
-    cambio(e.expedientes.at("principal").paginacion);
-    portal_->modificar_escenario([&](Escenario& actual) { actual = e; });
-    contexto_ = navegador_->nuevo_contexto(true);
-    pagina_ = contexto_->nueva_pagina();
-    pagina_->ir_a(portal_->url_login());
-    pagina_->localizar("#username").llenar("demo");
-    pagina_->localizar("#password").llenar("demo");
-    pagina_->localizar("#kc-login").click();
-    esperar([&] { return pagina_->url() == portal_->url_base() + "/inicio"; });
+    ingresar("demo", [&](Escenario& e) { cambio(e.expedientes.at("principal").paginacion); });
     pagina_->ir_a(portal_->url_expediente("principal"), navegador::Carga::domcontentloaded);
-  }
-
-  static void esperar(const std::function<bool()>& condicion) {
-    const auto limite = std::chrono::steady_clock::now() + kEspera;
-    while (!condicion()) {
-      ASSERT_LT(std::chrono::steady_clock::now(), limite) << "no pasó a tiempo";
-      std::this_thread::sleep_for(10ms);
-    }
   }
 
   Tabla tabla() {
@@ -80,15 +47,7 @@ class TablaPorScript : public ::testing::Test {
     pagina_->leer_con_funcion(
         "function () { document.querySelector('.paginacion-inferior .flecha-adelante').click(); return true; }");
   }
-
-  static std::unique_ptr<portal_simulado::Portal> portal_;
-  static std::unique_ptr<navegador::Navegador> navegador_;
-  std::optional<navegador::Contexto> contexto_;
-  std::optional<navegador::Pagina> pagina_;
 };
-
-std::unique_ptr<portal_simulado::Portal> TablaPorScript::portal_;
-std::unique_ptr<navegador::Navegador> TablaPorScript::navegador_;
 
 const std::vector<std::string> kFechasPagina1 = {"05/03/2025", "03/03/2025", "28/02/2025",
                                                  "27/02/2025", "25/02/2025", "20/02/2025"};
