@@ -22,6 +22,16 @@ DemorasAleatorias activas(std::uint64_t semilla) {
   return d;
 }
 
+// The portal's answers, from now on, each delayed within [minimo, maximo] ms, none slow.
+void demorar_sin_lentas(portal_simulado::Portal& portal, int minimo, int maximo) {
+  portal.modificar_escenario([&](portal_simulado::Escenario& e) {
+    e.demoras_aleatorias = activas(5);
+    e.demoras_aleatorias.minimo_ms = minimo;
+    e.demoras_aleatorias.maximo_ms = maximo;
+    e.demoras_aleatorias.lentas_cada = 0;
+  });
+}
+
 TEST(DemorasAleatorias, LaMayoriaEnSuBandaYUnaDeCadaVeinteLenta) {
   const DemorasAleatorias d = activas(7);
   constexpr int kRespuestas = 4000;
@@ -77,12 +87,7 @@ TEST(DemorasAleatorias, LaSemillaDecideLaSecuencia) {
 // long it was.
 TEST(DemorasAleatorias, CadaRespuestaEsperaLaSuya) {
   pruebas::PortalConSesion s("demo");
-  s.portal.modificar_escenario([](portal_simulado::Escenario& e) {
-    e.demoras_aleatorias = activas(3);
-    e.demoras_aleatorias.minimo_ms = 120;
-    e.demoras_aleatorias.maximo_ms = 150;
-    e.demoras_aleatorias.lentas_cada = 0;
-  });
+  demorar_sin_lentas(s.portal, 120, 150);
   s.portal.limpiar_solicitudes();
   const auto inicio = std::chrono::steady_clock::now();
   s.v.get("/scw/expediente.seam?id=principal&pagina=2");
@@ -143,12 +148,7 @@ TEST(RegistroDePaginas, MenorSeparacionPorSesion) {
   pruebas::PortalConSesion s("demo");
   pruebas::Visitante otro(s.portal);
   otro.ingresar("demo", "demo");
-  s.portal.modificar_escenario([](portal_simulado::Escenario& e) {
-    e.demoras_aleatorias = activas(5);
-    e.demoras_aleatorias.minimo_ms = 0;
-    e.demoras_aleatorias.maximo_ms = 250;
-    e.demoras_aleatorias.lentas_cada = 0;
-  });
+  demorar_sin_lentas(s.portal, 0, 250);
   s.portal.limpiar_solicitudes();
   EXPECT_FALSE(portal_simulado::menor_separacion_entre_paginas(s.portal.solicitudes()));
   for (int i = 1; i <= 3; ++i) {
