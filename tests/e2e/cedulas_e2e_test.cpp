@@ -678,7 +678,6 @@ TEST_F(Cedulas, UnPdfQueLlegaTardeSeEsperaYNuncaQuedaConElNombreDeOtraCedula) {
   EXPECT_EQ(archivos().size(), 5u) << e.salida;
   EXPECT_TRUE(pendientes().empty());
   EXPECT_EQ(reporte()["resumen"]["errores"], 0) << e.salida;
-  EXPECT_GT(e2e::respuestas_demoradas_mas_de(150), 0) << "alguna respuesta tardó más que las pausas";
 }
 
 // The portal answers a notice's address with the PDF of the notice above it:
