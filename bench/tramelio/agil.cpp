@@ -135,6 +135,7 @@ struct Medida {
   int faltantes = 0;
   std::string fallo;
   int paginas_lentas = 0;                        // page answers the portal delayed past the shortest pause
+  int lentas = 0;                                // any answers (documents, sign-on ...) likewise
   std::optional<std::chrono::milliseconds> separacion;  // shortest gap between two page requests of the login
 };
 
@@ -148,6 +149,8 @@ int pausa_mas_corta_ms() { return static_cast<int>(kPausaMasCortaMs * escala_de_
 Medida medir_en_hijo(portal_simulado::Portal& portal, const std::string& tarea, int cantidad, bool agil,
                      const std::string& carpeta) {
   const std::string salida = comun::unir_ruta(carpeta, "medida.json");
+  // Both modes meet the same seeded sequence of delays: it starts anew with any change of the scenario.
+  portal.modificar_escenario([](portal_simulado::Escenario&) {});
   portal.limpiar_solicitudes();
   if (agil) {
     setenv("QUELVO_AGIL", "1", 1);
@@ -173,7 +176,11 @@ Medida medir_en_hijo(portal_simulado::Portal& portal, const std::string& tarea, 
   m.faltantes = static_cast<int>(r["faltantes"].get<std::int64_t>());
   m.fallo = r["fallo"].get<std::string>();
   const std::vector<portal_simulado::Solicitud> registro = portal.solicitudes();
-  for (const portal_simulado::Solicitud& s : registro) m.paginas_lentas += s.de_pagina && s.demora_aleatoria_ms > pausa_mas_corta_ms();
+  for (const portal_simulado::Solicitud& s : registro) {
+    const bool lenta = s.demora_aleatoria_ms > pausa_mas_corta_ms();
+    m.paginas_lentas += lenta && s.de_pagina;
+    m.lentas += lenta;
+  }
   m.separacion = portal_simulado::menor_separacion_entre_paginas(registro);
   return m;
 }
@@ -184,8 +191,9 @@ int cortesia_ms() {
 }
 
 void imprimir_modo(const char* modo, const Medida& m) {
-  std::printf("    %-10s pared %8.1f s  pausas fijas %8.1f s  faltantes %3d  páginas lentas (> %d ms) %3d  menor separación %s%s\n",
-              modo, m.pared_s, m.pausas_s, m.faltantes, pausa_mas_corta_ms(), m.paginas_lentas,
+  std::printf("    %-10s pared %8.1f s  pausas fijas %8.1f s  faltantes %3d  páginas lentas (> %d ms) %3d (de %d "
+              "respuestas lentas)  menor separación %s%s\n",
+              modo, m.pared_s, m.pausas_s, m.faltantes, pausa_mas_corta_ms(), m.paginas_lentas, m.lentas,
               m.separacion ? (std::to_string(m.separacion->count()) + " ms").c_str() : "—",
               m.fallo.empty() ? "" : ("  (" + m.fallo + ")").c_str());
 }
