@@ -176,6 +176,9 @@ Paginacion leer_paginacion(Lector l) {
   x.ultima = l.booleano("ultima", x.ultima);
   x.mecanica = l.opcion("mecanica", x.mecanica, {{"enlaces", Mecanica::enlaces}, {"js", Mecanica::js}});
   x.demora_ms = static_cast<int>(l.entero("demora_ms", x.demora_ms));
+  x.filas_despues_ms = static_cast<int>(l.entero("filas_despues_ms", x.filas_despues_ms));
+  x.filas_de_a_una_ms = static_cast<int>(l.entero("filas_de_a_una_ms", x.filas_de_a_una_ms));
+  if (x.filas_despues_ms < 0 || x.filas_de_a_una_ms < 0) l.fallar("filas_despues_ms", "las demoras de las filas no pueden ser negativas");
   l.terminar();
   return x;
 }
@@ -463,6 +466,11 @@ Escenario parsear(const comun::Registro& datos, const std::string& nombre_defect
   for (Resultado& r : e.consulta.lista_inicial) completar_resultado(r, e, "");
   if (auto s = l.objeto("notificaciones")) e.notificaciones = detalle::leer_notificaciones(*s);
   for (Lector r : l.objetos("respuestas_lentas")) e.respuestas_lentas.push_back(leer_respuesta_lenta(r));
+  e.conversaciones = l.opcion("conversaciones", e.conversaciones,
+                              {{"ninguna", ModoConversacion::ninguna},
+                               {"por_apertura", ModoConversacion::por_apertura},
+                               {"una_por_sesion", ModoConversacion::una_por_sesion}});
+  if (auto s = l.objeto("demoras_aleatorias")) e.demoras_aleatorias = detalle::leer_demoras_aleatorias(*s);
   e.etapas = detalle::leer_etapas(datos, l.valor("etapas"), e.nombre);
   l.terminar();
   verificar(e);

@@ -212,6 +212,13 @@ struct Paginacion {
   bool ultima = false;  // an "Última" control after the next one, whose title names the last page
   Mecanica mecanica = Mecanica::enlaces;
   int demora_ms = 0;  // the server's delay before a page (or a redrawn table) arrives
+  // The page's own script draws the rows: the table comes empty (or, for a
+  // redraw in place, still holding the previous page's rows) under a bar and
+  // footer that already name the new page, the rows arrive this long after
+  // the page, and then one every `filas_de_a_una_ms` (0 = all at once).
+  int filas_despues_ms = 0;
+  int filas_de_a_una_ms = 0;
+  bool filas_por_script() const { return filas_despues_ms > 0 || filas_de_a_una_ms > 0; }
 };
 
 struct Expediente {
@@ -347,6 +354,31 @@ struct RespuestaLenta {
   int veces = 0;       // how many times in the portal's life; 0 = every time
 };
 
+// How the proceedings pages name their case file in their addresses.
+enum class ModoConversacion {
+  ninguna,         // by its key: expediente.seam?id=KEY&pagina=N
+  por_apertura,    // by a conversation id (expediente.seam?cid=N&pagina=P), a new one each time it is opened
+  una_por_sesion,  // the same, but a session has one conversation: the case file last opened in any of its tabs
+};
+
+// Every answer of the portal waits first for a delay drawn from a seeded
+// distribution, as a busy portal answers: most within a band of a few hundred
+// milliseconds, now and then one that takes seconds. The same seed gives the
+// same delays to the same sequence of answers.
+struct DemorasAleatorias {
+  bool activas = false;
+  std::uint64_t semilla = 1;
+  int minimo_ms = 50;   // the usual answer's band
+  int maximo_ms = 300;
+  int lentas_cada = 20;  // on average one answer in this many is slow; 0 = none
+  int lenta_minimo_ms = 2000;
+  int lenta_maximo_ms = 8000;
+};
+
+// The delay of answer number `n` (0, 1, ... in the order the portal received
+// them): a pure function of the seed and `n`; 0 when the delays are off.
+int demora_aleatoria(const DemorasAleatorias& d, std::uint64_t n);
+
 // ---- Later states ------------------------------------------------------------
 
 // A fixture may list "etapas": later states of the same portal (new
@@ -380,6 +412,8 @@ struct Escenario {
   std::map<std::string, Documento> documentos;
   Notificaciones notificaciones;
   std::vector<RespuestaLenta> respuestas_lentas;
+  DemorasAleatorias demoras_aleatorias;
+  ModoConversacion conversaciones = ModoConversacion::ninguna;
   Etapas etapas;
 
   // Throws ErrorEscenario when missing.

@@ -22,6 +22,7 @@ void Estado::modificar(const std::function<void(Escenario&)>& cambio) {
   cambio(escenario_);
   perdidas_jugadas_ = 0;
   lentas_jugadas_.clear();
+  respuestas_demoradas_ = 0;
 }
 
 std::string Estado::url_login() const {
@@ -53,6 +54,12 @@ std::chrono::milliseconds Estado::tomar_demora(RespuestaDe de, const std::string
     demora += std::chrono::milliseconds(r.ms);
   }
   return demora;
+}
+
+std::chrono::milliseconds Estado::tomar_demora_aleatoria() {
+  std::unique_lock bloqueo(mutex_escenario_);
+  if (!escenario_.demoras_aleatorias.activas) return std::chrono::milliseconds{0};
+  return std::chrono::milliseconds(demora_aleatoria(escenario_.demoras_aleatorias, respuestas_demoradas_++));
 }
 
 void Estado::anotar(Solicitud solicitud) {

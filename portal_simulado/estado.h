@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "portal_simulado/conversaciones.h"
 #include "portal_simulado/escenario.h"
 #include "portal_simulado/portal.h"
 #include "portal_simulado/sesiones.h"
@@ -60,6 +61,7 @@ class Estado {
   std::string url_login() const;
 
   Sesiones& sesiones() { return sesiones_; }
+  Conversaciones& conversaciones() { return conversaciones_; }
 
   // The scenario's session loss when it is due at this page; counts it as played.
   std::optional<PerdidaSesion> tomar_perdida(const std::string& expediente, int pagina);
@@ -67,6 +69,10 @@ class Estado {
   // The extra delay the scenario's slow answers give this answer now; counts
   // each one that applies as played.
   std::chrono::milliseconds tomar_demora(RespuestaDe de, const std::string& clave, int pagina);
+
+  // The delay the scenario's random delays give the answer received now
+  // (each answer takes the next number of the sequence).
+  std::chrono::milliseconds tomar_demora_aleatoria();
 
   void anotar(Solicitud solicitud);
   std::vector<Solicitud> solicitudes() const;
@@ -84,9 +90,11 @@ class Estado {
   Escenario escenario_;
   int perdidas_jugadas_ = 0;  // under mutex_escenario_ (exclusive)
   std::vector<int> lentas_jugadas_;  // per slow answer, likewise
+  std::uint64_t respuestas_demoradas_ = 0;  // answers that drew a random delay, likewise
   std::string base_;
   std::string base_goteo_;
   Sesiones sesiones_;
+  Conversaciones conversaciones_;
   mutable std::mutex mutex_registro_;
   std::condition_variable aviso_registro_;
   std::vector<Solicitud> registro_;

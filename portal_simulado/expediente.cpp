@@ -47,20 +47,28 @@ std::string fila_actuacion(const Actuacion& a) {
          "</td><td>" + escapar(a.oficina) + "</td><td>" + descripcion + "</td></tr>\n";
 }
 
-std::string contenido_tabla(const Expediente& exp, int pagina) {
+std::string contenido_tabla(const Expediente& exp, int pagina, const std::string& referencia) {
   const Paginacion& p = exp.paginacion;
   const int total = exp.paginas();
   std::string html;
-  if (p.posicion != Posicion::abajo) html += barra_paginacion(p, exp.clave, pagina, total, "superior");
+  if (p.posicion != Posicion::abajo) html += barra_paginacion(p, referencia, pagina, total, "superior");
   html += "<table class=\"tabla\" id=\"tablaActuaciones\">\n<thead><tr><th></th><th>Fecha</th><th>Oficina</th>"
           "<th>Descripción</th></tr></thead>\n<tbody>\n";
   const auto desde = static_cast<std::size_t>((pagina - 1) * p.filas_por_pagina);
   const auto hasta = std::min(exp.actuaciones.size(), desde + static_cast<std::size_t>(p.filas_por_pagina));
-  for (std::size_t i = desde; i < hasta; ++i) html += fila_actuacion(exp.actuaciones[i]);
-  if (exp.actuaciones.empty()) html += "<tr><td colspan=\"4\">No hay actuaciones para mostrar.</td></tr>\n";
-  html += "</tbody>\n</table>\n<p class=\"pie-tabla\">Página " + std::to_string(pagina) + " de " +
-          std::to_string(total) + "</p>\n";
-  if (p.posicion != Posicion::arriba) html += barra_paginacion(p, exp.clave, pagina, total, "inferior");
+  std::string filas;
+  for (std::size_t i = desde; i < hasta; ++i) filas += fila_actuacion(exp.actuaciones[i]);
+  if (exp.actuaciones.empty()) filas += "<tr><td colspan=\"4\">No hay actuaciones para mostrar.</td></tr>\n";
+  const bool por_script = p.filas_por_script() && !exp.actuaciones.empty();
+  html += por_script ? "" : filas;
+  html += "</tbody>\n</table>\n";
+  // Rows kept in a template are inert: no selector of the document reaches them until the script draws them.
+  if (por_script) {
+    html += "<template class=\"filas-pendientes\" data-despues=\"" + std::to_string(p.filas_despues_ms) +
+            "\" data-intervalo=\"" + std::to_string(p.filas_de_a_una_ms) + "\">\n" + filas + "</template>\n";
+  }
+  html += "<p class=\"pie-tabla\">Página " + std::to_string(pagina) + " de " + std::to_string(total) + "</p>\n";
+  if (p.posicion != Posicion::arriba) html += barra_paginacion(p, referencia, pagina, total, "inferior");
   return html;
 }
 
@@ -87,7 +95,7 @@ function programarPerdida(destino, ms) {
 function irAPaginaActuaciones(pagina) {
   var datos = new URLSearchParams();
   datos.append('AJAXREQUEST', '_viewRoot');
-  datos.append('id', EXPEDIENTE);
+  datos.append(CAMPO_EXPEDIENTE, EXPEDIENTE);
   datos.append('pagina', String(pagina));
   fetch('expediente.seam', { method: 'POST', body: datos, credentials: 'same-origin' }).then(function (r) {
     if (r.headers.get('Ajax-Response') === 'redirect') {
@@ -97,16 +105,51 @@ function irAPaginaActuaciones(pagina) {
     var perdida = r.headers.get('X-Perdida-Sesion');
     var demora = Number(r.headers.get('X-Perdida-Demora') || '0');
     return r.text().then(function (html) {
-      document.getElementById('contenedorActuaciones').innerHTML = html;
+      var contenedor = document.getElementById('contenedorActuaciones');
+      var cuerpo = contenedor.getElementsByTagName('tbody')[0];
+      var previas = cuerpo ? cuerpo.innerHTML : '';
+      contenedor.innerHTML = html;
+      dibujarFilasPendientes(previas);
       if (perdida) programarPerdida(perdida, demora);
     });
   });
   return false;
 }
+// Rows the server sent inert: drawn later, one at a time when asked. A newer
+// page or redraw makes the timers of the one before stop.
+var dibujoDeFilas = 0;
+function dibujarFilasPendientes(previas) {
+  var contenedor = document.getElementById('contenedorActuaciones');
+  var plantilla = contenedor.getElementsByTagName('template')[0];
+  var turno = ++dibujoDeFilas;
+  if (!plantilla) return;
+  var cuerpo = contenedor.getElementsByTagName('tbody')[0];
+  var despues = Number(plantilla.getAttribute('data-despues'));
+  var intervalo = Number(plantilla.getAttribute('data-intervalo'));
+  var filas = [];
+  for (var f = plantilla.content.firstElementChild; f; f = f.nextElementSibling) filas.push(f);
+  plantilla.parentNode.removeChild(plantilla);
+  if (despues > 0) cuerpo.innerHTML = previas;
+  function siguiente(i) {
+    if (turno !== dibujoDeFilas || i >= filas.length) return;
+    cuerpo.appendChild(document.importNode(filas[i], true));
+    if (intervalo > 0) setTimeout(function () { siguiente(i + 1); }, intervalo);
+    else siguiente(i + 1);
+  }
+  setTimeout(function () {
+    if (turno !== dibujoDeFilas) return;
+    cuerpo.innerHTML = '';
+    siguiente(0);
+  }, despues > 0 ? despues : intervalo);
+}
 )js";
 
-std::string script_pagina(const std::string& clave, const std::optional<PerdidaSesion>& perdida) {
-  std::string script = "var EXPEDIENTE = '" + codificar_url(clave) + "';\n" + kScriptExpediente;
+// `referencia` as the page's addresses carry it ("id=KEY", "cid=N").
+std::string script_pagina(const std::string& referencia, const std::optional<PerdidaSesion>& perdida) {
+  const auto igual = referencia.find('=');
+  std::string script = "var CAMPO_EXPEDIENTE = '" + referencia.substr(0, igual) + "';\nvar EXPEDIENTE = '" +
+                       referencia.substr(igual + 1) + "';\n" + kScriptExpediente +
+                       "dibujarFilasPendientes('');\n";
   if (perdida) {
     script += "programarPerdida('" + direccion_perdida(perdida->forma) + "', " + std::to_string(perdida->demora_ms) + ");\n";
   }
@@ -119,30 +162,55 @@ struct Pedido {
   Expediente expediente;
   int pagina = 1;
   std::optional<PerdidaSesion> perdida;
+  std::string referencia;  // how this page's addresses name the case file
 };
 
+int numero_o_cero(const std::string& texto) {
+  try {
+    return std::stoi(texto);
+  } catch (...) {
+    return 0;
+  }
+}
+
+void no_existe(Peticion& p, const char* que) {
+  p.html(pagina_html("Expediente inexistente",
+                     marco_consultas(p.usuario(), std::string("<div class=\"caja\"><h3>") + que + "</h3></div>")),
+         404);
+}
+
 // The case file and page asked for, clamped to the pages it has; nothing
-// (and a 404 answered) when there is no such case file.
+// (and a 404 answered) when there is no such case file. With conversations,
+// a request by key opens one and a request by conversation id reads the
+// case file that conversation shows now.
 std::optional<Pedido> leer_pedido(Peticion& p) {
-  const std::string clave = p.parametro("id");
+  const ModoConversacion modo = p.estado.con_escenario([](const Escenario& e) { return e.conversaciones; });
+  std::string clave = p.parametro("id");
+  int conversacion = modo == ModoConversacion::ninguna ? 0 : numero_o_cero(p.parametro("cid"));
+  if (conversacion > 0) {
+    const auto abierta = p.estado.conversaciones().expediente(p.clave_sesion, conversacion);
+    if (!abierta) {
+      no_existe(p, "La conversación terminó: vuelva a abrir el expediente desde la consulta.");
+      return std::nullopt;
+    }
+    clave = *abierta;
+  }
   auto exp = p.estado.con_escenario([&](const Escenario& e) -> std::optional<Expediente> {
     const auto it = e.expedientes.find(clave);
     if (it == e.expedientes.end()) return std::nullopt;
     return it->second;
   });
   if (!exp) {
-    p.html(pagina_html("Expediente inexistente", marco_consultas(p.usuario(), "<div class=\"caja\"><h3>El expediente "
-                                                                              "solicitado no existe.</h3></div>")),
-           404);
+    no_existe(p, "El expediente solicitado no existe.");
     return std::nullopt;
   }
-  Pedido pedido{*exp, 1, std::nullopt};
-  try {
-    pedido.pagina = std::stoi(p.parametro("pagina"));
-  } catch (...) {
-    pedido.pagina = 1;  // absent or not a number: the first page
+  if (modo != ModoConversacion::ninguna && conversacion == 0) {
+    conversacion = p.estado.conversaciones().abrir(p.clave_sesion, clave, modo);
   }
-  pedido.pagina = std::clamp(pedido.pagina, 1, pedido.expediente.paginas());
+  Pedido pedido{*exp, 1, std::nullopt,
+                conversacion > 0 ? "cid=" + std::to_string(conversacion) : "id=" + codificar_url(clave)};
+  // Absent or not a number: the first page.
+  pedido.pagina = std::clamp(numero_o_cero(p.parametro("pagina")), 1, pedido.expediente.paginas());
   pedido.perdida = p.estado.tomar_perdida(clave, pedido.pagina);
   p.estado.dormir(std::chrono::milliseconds(pedido.expediente.paginacion.demora_ms) +
                  p.estado.tomar_demora(RespuestaDe::pagina_expediente, clave, pedido.pagina));
@@ -156,9 +224,9 @@ void pagina_completa(Peticion& p) {
   if (pedido->perdida && pedido->perdida->demora_ms <= 0) return p.redirigir(direccion_perdida(pedido->perdida->forma));
   const Expediente& exp = pedido->expediente;
   const std::string cuerpo = encabezado(exp) + "<div id=\"contenedorActuaciones\">\n" +
-                             contenido_tabla(exp, pedido->pagina) + "</div>\n";
+                             contenido_tabla(exp, pedido->pagina, pedido->referencia) + "</div>\n";
   p.html(pagina_html("Expediente " + exp.titulo, marco_consultas(p.usuario(), cuerpo),
-                     script_pagina(exp.clave, pedido->perdida)));
+                     script_pagina(pedido->referencia, pedido->perdida)));
 }
 
 // A partial request of the in-place redraw: only the table's container.
@@ -179,7 +247,7 @@ void tabla_parcial(Peticion& p) {
     p.res.set_header("X-Perdida-Sesion", direccion_perdida(pedido->perdida->forma));
     p.res.set_header("X-Perdida-Demora", std::to_string(pedido->perdida->demora_ms));
   }
-  p.html(contenido_tabla(pedido->expediente, pedido->pagina));
+  p.html(contenido_tabla(pedido->expediente, pedido->pagina, pedido->referencia));
 }
 
 std::string pagina_consulta_publica() {

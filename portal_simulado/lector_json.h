@@ -60,6 +60,9 @@ class Lector {
 // The scenario's "notificaciones" section (escenario_notificaciones.cpp).
 Notificaciones leer_notificaciones(Lector l);
 
+// The scenario's "demoras_aleatorias" section (demoras_aleatorias.cpp): present means on.
+DemorasAleatorias leer_demoras_aleatorias(Lector l);
+
 // `encima` laid over `base`: objects key by key, anything else replaced; a
 // null value removes the key.
 comun::Registro fusionar(comun::Registro base, const comun::Registro& encima);

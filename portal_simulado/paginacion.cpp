@@ -18,26 +18,26 @@ struct Control {
   bool deshabilitado = false;
 };
 
-std::string accion(const Control& c, const Paginacion& p, const std::string& expediente) {
+std::string accion(const Control& c, const Paginacion& p, const std::string& referencia) {
   if (c.destino <= 0 || c.deshabilitado) return "return false;";
   if (p.mecanica == Mecanica::js) return "return irAPaginaActuaciones(" + std::to_string(c.destino) + ");";
-  return "location.href='" + direccion_pagina(expediente, c.destino) + "'; return false;";
+  return "location.href='" + direccion_pagina(referencia, c.destino) + "'; return false;";
 }
 
-std::string dibujar(const Control& c, const Paginacion& p, const std::string& expediente) {
+std::string dibujar(const Control& c, const Paginacion& p, const std::string& referencia) {
   std::string atributos = " class=\"" + c.clases + (c.deshabilitado ? " disabled" : "") + "\"";
   if (!c.aria.empty()) atributos += " aria-label=\"" + c.aria + "\"";
   if (!c.titulo.empty()) atributos += " title=\"" + escapar(c.titulo) + "\"";
   if (c.boton) {
     return "<button type=\"button\"" + atributos + (c.deshabilitado ? " disabled" : "") + " onclick=\"" +
-           accion(c, p, expediente) + "\">" + c.interior + "</button>";
+           accion(c, p, referencia) + "\">" + c.interior + "</button>";
   }
   if (c.deshabilitado) atributos += " aria-disabled=\"true\"";
   const bool enlace_directo = p.mecanica == Mecanica::enlaces && !c.solo_almohadilla && c.destino > 0 && !c.deshabilitado;
   if (enlace_directo) {
-    return "<a href=\"" + escapar(direccion_pagina(expediente, c.destino)) + "\"" + atributos + ">" + c.interior + "</a>";
+    return "<a href=\"" + escapar(direccion_pagina(referencia, c.destino)) + "\"" + atributos + ">" + c.interior + "</a>";
   }
-  return "<a href=\"#\"" + atributos + " onclick=\"" + accion(c, p, expediente) + "\">" + c.interior + "</a>";
+  return "<a href=\"#\"" + atributos + " onclick=\"" + accion(c, p, referencia) + "\">" + c.interior + "</a>";
 }
 
 // The control that goes one page forward (adelante) or back, in the bar's style.
@@ -80,7 +80,7 @@ Control flecha(Flecha forma, bool adelante) {
 // The arrow from page `actual` one page forward or back, when that page
 // exists; otherwise the arrow the bar shows at its end (disabled, inert, one
 // that shows page `actual` again) or nothing.
-std::string flecha_hacia(const Paginacion& p, const std::string& expediente, bool adelante, int actual, int total) {
+std::string flecha_hacia(const Paginacion& p, const std::string& referencia, bool adelante, int actual, int total) {
   if (p.flecha == Flecha::ninguna) return "";
   Control c = flecha(p.flecha, adelante);
   const int destino = adelante ? actual + 1 : actual - 1;
@@ -92,11 +92,11 @@ std::string flecha_hacia(const Paginacion& p, const std::string& expediente, boo
   } else {
     c.destino = destino;
   }
-  return "<li>" + dibujar(c, p, expediente) + "</li>";
+  return "<li>" + dibujar(c, p, referencia) + "</li>";
 }
 
 // The control to the last page, disabled on it.
-std::string ultima(const Paginacion& p, const std::string& expediente, int actual, int total) {
+std::string ultima(const Paginacion& p, const std::string& referencia, int actual, int total) {
   if (!p.ultima) return "";
   Control c;
   c.interior = "Última";
@@ -104,10 +104,10 @@ std::string ultima(const Paginacion& p, const std::string& expediente, int actua
   c.titulo = "Última página (" + std::to_string(total) + ")";
   c.destino = total;
   c.deshabilitado = actual == total;
-  return "<li>" + dibujar(c, p, expediente) + "</li>";
+  return "<li>" + dibujar(c, p, referencia) + "</li>";
 }
 
-std::string numeros(const Paginacion& p, const std::string& expediente, int actual, int total) {
+std::string numeros(const Paginacion& p, const std::string& referencia, int actual, int total) {
   if (!p.numeros) return "";
   int desde = 1;
   int hasta = total;
@@ -125,25 +125,25 @@ std::string numeros(const Paginacion& p, const std::string& expediente, int actu
     c.interior = std::to_string(n);
     c.clases = "numero";
     c.destino = p.numeros_inertes ? 0 : p.numeros_redibujan ? actual : n;
-    html += "<li>" + dibujar(c, p, expediente) + "</li>";
+    html += "<li>" + dibujar(c, p, referencia) + "</li>";
   }
   return html;
 }
 
 }  // namespace
 
-std::string direccion_pagina(const std::string& expediente, int pagina) {
-  return "expediente.seam?id=" + codificar_url(expediente) + "&pagina=" + std::to_string(pagina);
+std::string direccion_pagina(const std::string& referencia, int pagina) {
+  return "expediente.seam?" + referencia + "&pagina=" + std::to_string(pagina);
 }
 
-std::string barra_paginacion(const Paginacion& p, const std::string& expediente, int actual, int total,
+std::string barra_paginacion(const Paginacion& p, const std::string& referencia, int actual, int total,
                              const char* lugar) {
   if (total <= 1) return "";
   std::string html = std::string("<div class=\"paginacion paginacion-") + lugar + "\"><ul>";
-  if (p.anterior) html += flecha_hacia(p, expediente, false, actual, total);
-  html += numeros(p, expediente, actual, total);
-  html += flecha_hacia(p, expediente, true, actual, total);
-  html += ultima(p, expediente, actual, total);
+  if (p.anterior) html += flecha_hacia(p, referencia, false, actual, total);
+  html += numeros(p, referencia, actual, total);
+  html += flecha_hacia(p, referencia, true, actual, total);
+  html += ultima(p, referencia, actual, total);
   return html + "</ul></div>\n";
 }
 

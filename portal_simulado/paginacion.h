@@ -9,11 +9,14 @@
 
 namespace portal_simulado::detalle {
 
+// `referencia` is how the page's addresses name its case file, already
+// encoded: "id=KEY", or "cid=N" for a conversation.
+//
 // The bar for page `actual` of `total`; empty when there is a single page.
-std::string barra_paginacion(const Paginacion& paginacion, const std::string& expediente, int actual, int total,
+std::string barra_paginacion(const Paginacion& paginacion, const std::string& referencia, int actual, int total,
                              const char* lugar);
 
 // The proceedings page's address for page `pagina`, relative to /scw/.
-std::string direccion_pagina(const std::string& expediente, int pagina);
+std::string direccion_pagina(const std::string& referencia, int pagina);
 
 }  // namespace portal_simulado::detalle

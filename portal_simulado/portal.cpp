@@ -1,5 +1,7 @@
 #include "portal_simulado/portal.h"
 
+#include <algorithm>
+#include <map>
 #include <stdexcept>
 #include <thread>
 
@@ -123,6 +125,23 @@ void Portal::limpiar_solicitudes() { impl_->estado.limpiar_solicitudes(); }
 bool Portal::esperar_solicitudes(const std::function<bool(const std::vector<Solicitud>&)>& condicion,
                                  std::chrono::milliseconds tiempo) {
   return impl_->estado.esperar_solicitudes(condicion, tiempo);
+}
+
+std::optional<std::chrono::milliseconds> menor_separacion_entre_paginas(const std::vector<Solicitud>& solicitudes) {
+  std::map<std::string, std::vector<std::chrono::steady_clock::time_point>> por_sesion;
+  for (const Solicitud& s : solicitudes) {
+    const auto cookie = s.cookies.find(detalle::kCookieSesion);
+    if (s.de_pagina && s.con_sesion && cookie != s.cookies.end()) por_sesion[cookie->second].push_back(s.recibida);
+  }
+  std::optional<std::chrono::milliseconds> menor;
+  for (auto& [sesion, horas] : por_sesion) {
+    std::sort(horas.begin(), horas.end());
+    for (std::size_t i = 1; i < horas.size(); ++i) {
+      const auto separacion = std::chrono::duration_cast<std::chrono::milliseconds>(horas[i] - horas[i - 1]);
+      if (!menor || separacion < *menor) menor = separacion;
+    }
+  }
+  return menor;
 }
 
 void Portal::cerrar_sesiones() { impl_->estado.sesiones().cerrar_todas(); }

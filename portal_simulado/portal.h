@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,19 @@ struct Solicitud {
   int status = 0;
   std::string documento;  // the document id, for viewer requests
   bool descarga = false;  // a viewer request with download=true
+  // When it arrived, before any delay of the portal's: what a courtesy
+  // floor between two page requests of one login is measured on.
+  std::chrono::steady_clock::time_point recibida;
+  // A request for a page (a navigation, a search, a redraw of the
+  // proceedings, a page of the notices list) as opposed to a document, a
+  // sign-on step or a redirect (the request it leads to is the one counted).
+  bool de_pagina = false;
+  int demora_aleatoria_ms = 0;  // what the scenario's random delays added before answering
 };
+
+// The shortest time between two page requests of one session (its cookie),
+// across all its tabs; nothing when no session made two.
+std::optional<std::chrono::milliseconds> menor_separacion_entre_paginas(const std::vector<Solicitud>& solicitudes);
 
 class Portal {
  public:

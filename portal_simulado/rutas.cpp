@@ -1,5 +1,7 @@
 #include "portal_simulado/rutas.h"
 
+#include <set>
+
 #include "comun/errores.h"
 #include "comun/texto.h"
 #include "portal_simulado/html.h"
@@ -24,6 +26,15 @@ std::map<std::string, std::string> leer_cookies(const httplib::Request& req) {
   return cookies;
 }
 
+// What a lawyer's click or navigation asks the portal for: its pages, the
+// search, the redrawn proceedings and a page of the notices list. A redirect
+// is not counted: the request it leads to is.
+bool es_pedido_de_pagina(const httplib::Request& req, int status) {
+  static const std::set<std::string> rutas = {"/inicio", "/scw/home.seam", "/scw/expediente.seam", "/notificaciones",
+                                              "/notificaciones/api/lista"};
+  return status != 302 && rutas.count(req.path) > 0;
+}
+
 Solicitud describir(const Peticion& p, std::map<std::string, std::string> cookies) {
   Solicitud s;
   s.metodo = p.req.method;
@@ -36,6 +47,7 @@ Solicitud describir(const Peticion& p, std::map<std::string, std::string> cookie
   s.status = p.res.status;
   s.documento = p.documento;
   s.descarga = p.descarga;
+  s.de_pagina = es_pedido_de_pagina(p.req, p.res.status);
   return s;
 }
 
@@ -66,6 +78,9 @@ void Peticion::al_login() {
 httplib::Server::Handler Rutas::envolver(Manejador manejador) {
   // The handler outlives this registration helper: it holds the state, never `this`.
   return [&estado = estado_, manejador = std::move(manejador)](const httplib::Request& req, httplib::Response& res) {
+    const auto recibida = std::chrono::steady_clock::now();
+    const auto demora = estado.tomar_demora_aleatoria();
+    if (!estado.dormir(demora)) return;
     auto cookies = leer_cookies(req);
     Peticion p(req, res, estado);
     if (const auto it = cookies.find(kCookieSesion); it != cookies.end()) {
@@ -81,7 +96,10 @@ httplib::Server::Handler Rutas::envolver(Manejador manejador) {
     if (redefinidos && res.get_header_value("Content-Type").rfind("text/html", 0) == 0) {
       res.body = con_globales_redefinidos(res.body);
     }
-    estado.anotar(describir(p, std::move(cookies)));
+    Solicitud solicitud = describir(p, std::move(cookies));
+    solicitud.recibida = recibida;
+    solicitud.demora_aleatoria_ms = static_cast<int>(demora.count());
+    estado.anotar(std::move(solicitud));
   };
 }
 

@@ -42,18 +42,7 @@ const char* const kLoginOk = "Login OK";
 
 // 50 causes, each with its own one-page case file of two small PDFs.
 portal_simulado::Escenario escenario_de_causas() {
-  Registro causas = Registro::array();
-  Registro expedientes = Registro::object();
-  for (int i = 0; i < kCausas; ++i) {
-    const std::string clave = "causa" + std::to_string(i);
-    causas.push_back({{"jurisdiccion", "CCC"}, {"numero", kPrimerNumero + i}, {"anio", 2025}, {"expediente", clave}});
-    expedientes[clave] = {{"caratula", "CAUSA " + std::to_string(i) + " s/ HURTO"},
-                          {"actuaciones", Registro::array()},
-                          {"generar", {{"cantidad", 2}, {"tamano", "4 KB"}}}};
-  }
-  expedientes["principal"] = nullptr;
-  return portal_simulado::escenario_desde_json(
-      Registro{{"basado_en", "demo"}, {"nombre", "bench_chequeo"}, {"causas", causas}, {"expedientes", expedientes}});
+  return portal_simulado::escenario_desde_json(bench_tramelio::escenario_de_causas("bench_chequeo", kCausas, kPrimerNumero));
 }
 
 void llenar_lista() {

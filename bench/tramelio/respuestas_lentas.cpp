@@ -55,16 +55,6 @@ void vaciar_descargas() {
   tramelio::limpiar_checkpoint();
 }
 
-std::size_t documentos_en(const std::string& carpeta) {
-  std::size_t n = 0;
-  for (const auto& e : std::filesystem::directory_iterator(comun::ruta(carpeta))) {
-    const std::string nombre = comun::texto_de_ruta(e.path().filename());
-    n += e.is_regular_file() && nombre.front() != '.' && nombre.rfind("pendientes_", 0) != 0 &&
-         nombre.rfind("indice_expediente", 0) != 0;
-  }
-  return n;
-}
-
 struct Descarga {
   double pared_ms = 0;
   std::size_t guardados = 0;
@@ -87,7 +77,7 @@ Descarga medir_descarga() {
   }
   d.pared_ms = bench_tramelio::ms_entre(inicio, Reloj::now());
   tramelio::esperar_descargas_en_segundo_plano();
-  d.guardados = documentos_en(tramelio::obtener_o_crear_carpeta_causa(kCausa));
+  d.guardados = bench_tramelio::documentos_en(tramelio::obtener_o_crear_carpeta_causa(kCausa));
   d.checkpoint = comun::existe(comun::rutas().CHECKPOINT_FILE);
   return d;
 }

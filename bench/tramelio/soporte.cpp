@@ -323,4 +323,29 @@ void imprimir_cifra(const std::string& nombre, const std::vector<double>& valore
 
 std::string veredicto(bool cumple) { return cumple ? "cumple" : "NO CUMPLE"; }
 
+std::size_t documentos_en(const std::string& carpeta) {
+  std::size_t n = 0;
+  if (!comun::existe(carpeta)) return 0;
+  for (const auto& e : std::filesystem::directory_iterator(comun::ruta(carpeta))) {
+    const std::string nombre = comun::texto_de_ruta(e.path().filename());
+    n += e.is_regular_file() && nombre.front() != '.' && nombre.rfind("pendientes_", 0) != 0 &&
+         nombre.rfind("indice_expediente", 0) != 0;
+  }
+  return n;
+}
+
+comun::Registro escenario_de_causas(const char* nombre, int causas, int primer_numero) {
+  comun::Registro lista = comun::Registro::array();
+  comun::Registro expedientes = comun::Registro::object();
+  for (int i = 0; i < causas; ++i) {
+    const std::string clave = "causa" + std::to_string(i);
+    lista.push_back({{"jurisdiccion", "CCC"}, {"numero", primer_numero + i}, {"anio", 2025}, {"expediente", clave}});
+    expedientes[clave] = {{"caratula", "CAUSA " + std::to_string(i) + " s/ HURTO"},
+                          {"actuaciones", comun::Registro::array()},
+                          {"generar", {{"cantidad", 2}, {"tamano", "4 KB"}}}};
+  }
+  expedientes["principal"] = nullptr;
+  return comun::Registro{{"basado_en", "demo"}, {"nombre", nombre}, {"causas", lista}, {"expedientes", expedientes}};
+}
+
 }  // namespace bench_tramelio

@@ -19,6 +19,7 @@
 
 #include <sys/types.h>
 
+#include "comun/json.h"
 #include "comun/salida.h"
 
 namespace bench_tramelio {
@@ -172,6 +173,17 @@ int ejecutar_benchmark(int argc, char** argv, int por_defecto, std::vector<std::
 
 // "corrida 2/5: ..." on standard output at once, so a long run shows it is alive.
 void avisar_avance(const char* que, int hecha, int total, const std::string& texto);
+
+// ---- What the engine leaves and meets ---------------------------------------------------
+
+// The documents in a case folder as a lawyer sees them (no hidden files in
+// progress, no pending logs, no index); 0 when the folder is not there.
+std::size_t documentos_en(const std::string& carpeta);
+
+// A scenario (JSON for portal_simulado::escenario_desde_json) of `causas`
+// causes CCC NUMBER/2025 from `primer_numero` on, each with its own one-page
+// case file of two small PDFs.
+comun::Registro escenario_de_causas(const char* nombre, int causas, int primer_numero);
 
 // ---- Memory ------------------------------------------------------------------------
 

@@ -166,6 +166,29 @@ class Cedulas : public ::testing::Test {
     }
   }
 
+  // Three notices of one day on top of the reference, two to a page, each
+  // through another viewer (a blob: PDF, a page with "Descargar", a tab on
+  // the PDF), on `escenario`: the second run's output.
+  pruebas::Ejecucion tres_nuevas_en_dos_paginas(const char* escenario) {
+    e2e::usar_escenario(escenario);
+    e2e::portal().modificar_escenario([](Escenario& e) { e.notificaciones.filas_por_pagina = 2; });
+    chequear();
+    agregar_arriba({cedula("20250106000183", "6 ene", VisorCedula::blob),
+                    cedula("20250106000182", "6 ene", VisorCedula::html_descarga),
+                    cedula("20250106000181", "6 ene", VisorCedula::pdf)});
+    return chequear();
+  }
+
+  // The reference and those three saved, each with its own PDF; same day and caption: numbered names.
+  void verificar_tres_nuevas_guardadas(const pruebas::Ejecucion& e) const {
+    const std::string hoy = comun::fecha_local();
+    const std::string base = "2025-01-06/2025-01-06 - Ccc 016351-2025 - Perez, Juan Carlos - Robo";
+    verificar_guardadas(e, {{hoy + "/" + hoy + " - Ccc 016351-2025 - Perez, Juan Carlos - Robo.pdf", kMasNuevaDemo},
+                         {base + ".pdf", "20250106000183"},
+                         {base + "_1.pdf", "20250106000182"},
+                         {base + "_2.pdf", "20250106000181"}});
+  }
+
   std::string perfil_;
   pruebas::OpcionesEjecucion opciones_;
 };
@@ -238,13 +261,7 @@ TEST_F(Cedulas, PrimeraCorridaGuardaSoloLaMasNuevaYLaTomaDeReferencia) {
 // viewer: a blob: PDF Chrome saves as a download, a page with a "Descargar"
 // button and a tab on the PDF. Same day and caption: numbered names.
 TEST_F(Cedulas, TresNuevasSobreLaReferenciaUnaEnLaSegundaPagina) {
-  e2e::usar_escenario("demo");
-  e2e::portal().modificar_escenario([](Escenario& e) { e.notificaciones.filas_por_pagina = 2; });
-  chequear();
-  agregar_arriba({cedula("20250106000183", "6 ene", VisorCedula::blob),
-                  cedula("20250106000182", "6 ene", VisorCedula::html_descarga),
-                  cedula("20250106000181", "6 ene", VisorCedula::pdf)});
-  const auto e = chequear();
+  const auto e = tres_nuevas_en_dos_paginas("demo");
   EXPECT_TRUE(en_orden(
       e, {"=== Página de notificaciones 1 ===", "Descargando cédula nueva: 20250106000183 | 2025-01-06",
           "✅ Cédula guardada en: ", "Descargando cédula nueva: 20250106000182 | 2025-01-06", "✅ Cédula guardada en: ",
@@ -253,12 +270,8 @@ TEST_F(Cedulas, TresNuevasSobreLaReferenciaUnaEnLaSegundaPagina) {
           "✅ Cédula guardada en: ", "Referencia encontrada: " + kMasNuevaDemo, "Se descargaron 3 cédula(s) nueva(s).",
           "Nueva referencia actualizada: 20250106000183"}));
 
-  const std::string hoy = comun::fecha_local();
+  verificar_tres_nuevas_guardadas(e);
   const std::string base = "2025-01-06/2025-01-06 - Ccc 016351-2025 - Perez, Juan Carlos - Robo";
-  verificar_guardadas(e, {{hoy + "/" + hoy + " - Ccc 016351-2025 - Perez, Juan Carlos - Robo.pdf", kMasNuevaDemo},
-                       {base + ".pdf", "20250106000183"},
-                       {base + "_1.pdf", "20250106000182"},
-                       {base + "_2.pdf", "20250106000181"}});
   const Registro reg = registro();
   EXPECT_EQ(reg["ultima_cedula_id"], "20250106000183");
   std::vector<std::string> orden;
@@ -275,6 +288,17 @@ TEST_F(Cedulas, TresNuevasSobreLaReferenciaUnaEnLaSegundaPagina) {
   std::vector<std::int64_t> paginas;
   for (const auto& d : r["detalles"]) paginas.push_back(d["pagina"].get<std::int64_t>());
   EXPECT_EQ(paginas, (std::vector<std::int64_t>{1, 1, 2, 2}));
+}
+
+// Every answer of the portal comes after a random delay, one in twenty
+// longer than the pauses: the three new notices on two pages are all saved,
+// each with its own PDF, and the reference moves to the newest.
+TEST_F(Cedulas, ConDemorasAlAzarNingunaNuevaQuedaAfuera) {
+  const auto e = tres_nuevas_en_dos_paginas("demoras_aleatorias_decimo");
+  verificar_tres_nuevas_guardadas(e);
+  EXPECT_EQ(registro()["ultima_cedula_id"], "20250106000183") << e.salida;
+  EXPECT_EQ(reporte()["resumen"]["errores"], 0) << e.salida;
+  EXPECT_GT(e2e::respuestas_demoradas_mas_de(150), 0) << "alguna respuesta tardó más que las pausas";
 }
 
 // Cut after the second of three new notices: the two saved are registered

@@ -221,7 +221,8 @@ TEST_P(DescargaCompleta, ExpedienteDeVariasPaginasDesdeElEscritorio) {
       << guion.salida();
 }
 
-INSTANTIATE_TEST_SUITE_P(Portal, DescargaCompleta, ::testing::Values("demo", "globales_redefinidos"),
+INSTANTIATE_TEST_SUITE_P(Portal, DescargaCompleta,
+                         ::testing::Values("demo", "globales_redefinidos", "demoras_aleatorias_decimo"),
                          [](const ::testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
 
 TEST_F(Descarga, ExpedienteDeUnaPagina) {
@@ -394,6 +395,10 @@ const CasoPaginador kPaginadores[] = {
     // The last page's arrow loads (or redraws) the same page again.
     {"paginacion_ultima_recarga", 3, 0, kUltima},
     {"paginacion_ultima_recarga_js", 3, 0, kUltima},
+    // Rows the page's script draws: one at a time, or after a bar and footer that already name the page.
+    {"tabla_fila_por_fila", 3, 0, kUltima},
+    {"paginacion_filas_tardias", 3, 0, kUltima},
+    {"paginacion_filas_tardias_js", 3, 0, kUltima},
 };
 
 class Paginador : public ::testing::TestWithParam<CasoPaginador> {};

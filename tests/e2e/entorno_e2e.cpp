@@ -47,6 +47,12 @@ class EntornoPortal : public ::testing::Environment {
 
 portal_simulado::Portal& portal() { return *instancia(); }
 
+int respuestas_demoradas_mas_de(int ms) {
+  int n = 0;
+  for (const portal_simulado::Solicitud& s : portal().solicitudes()) n += s.demora_aleatoria_ms > ms;
+  return n;
+}
+
 void usar_escenario(const std::string& nombre) {
   const portal_simulado::Escenario nuevo = portal_simulado::cargar_escenario(nombre);
   portal().modificar_escenario([&](portal_simulado::Escenario& e) { e = nuevo; });

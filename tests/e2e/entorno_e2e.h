@@ -54,6 +54,10 @@ std::set<std::string> archivos_en(const std::string& carpeta);
 // how many there are.
 std::size_t documentos_completos(const std::string& carpeta_causa);
 
+// How many answers the portal has given so far that its random delays made
+// longer than `ms`: a test under those delays says it met some.
+int respuestas_demoradas_mas_de(int ms);
+
 // Slow documents, so that a cut or a close comes while several are on their way.
 void documentos_lentos();
 

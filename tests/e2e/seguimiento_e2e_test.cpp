@@ -291,12 +291,11 @@ std::vector<tramelio::DetalleCausa> detalles_del_ultimo_reporte(Registro* resume
 // Page 2 answers 6 s late: slower than the pause after the click on its
 // number (or the redraw), faster than the network deadline. The walk waits
 // for it, and every cause is counted with its news, all of them saved.
-TEST_F(Chequeo, UnaSegundaPaginaLentaSeEsperaYCadaCausaCuentaSusNovedades) {
-  e2e::usar_escenario("seguimiento_paginas");
-  const std::vector<CausaVigilada> causas(std::begin(kVigiladas), std::end(kVigiladas));
-  vigilar(causas);
-  segunda_pagina_lenta(6000);
-  pruebas::Guion guion(respuestas_de_ingreso(), "demo");
+// A check of the causes watched by `vigilar` (the console's prompts answered
+// with `respuestas`) counts every one with its news, all of them saved.
+void chequear_y_esperar_todas_las_novedades(const std::vector<CausaVigilada>& causas,
+                                            const std::vector<std::string>& respuestas) {
+  pruebas::Guion guion(respuestas, "demo");
   tramelio::chequear_causas_lista_seguimiento();
   Registro resumen;
   const std::vector<tramelio::DetalleCausa> detalles = detalles_del_ultimo_reporte(&resumen);
@@ -311,6 +310,27 @@ TEST_F(Chequeo, UnaSegundaPaginaLentaSeEsperaYCadaCausaCuentaSusNovedades) {
   for (const tramelio::EntradaSeguimiento& e : tramelio::cargar_lista_seguimiento()) {
     EXPECT_TRUE(e.ultimo_chequeo) << e.causa.numero;
   }
+}
+
+TEST_F(Chequeo, UnaSegundaPaginaLentaSeEsperaYCadaCausaCuentaSusNovedades) {
+  e2e::usar_escenario("seguimiento_paginas");
+  const std::vector<CausaVigilada> causas(std::begin(kVigiladas), std::end(kVigiladas));
+  vigilar(causas);
+  segunda_pagina_lenta(6000);
+  chequear_y_esperar_todas_las_novedades(causas, respuestas_de_ingreso());
+}
+
+// Every answer of the portal comes after a random delay (one in twenty
+// longer than the pauses): nothing of any cause is missed.
+TEST_F(Chequeo, ConDemorasAlAzarCadaCausaCuentaSusNovedades) {
+  e2e::usar_escenario("seguimiento_paginas");
+  e2e::portal().modificar_escenario([](portal_simulado::Escenario& e) {
+    e.demoras_aleatorias = portal_simulado::cargar_escenario("demoras_aleatorias_decimo").demoras_aleatorias;
+  });
+  const std::vector<CausaVigilada> causas(std::begin(kVigiladas), std::end(kVigiladas));
+  vigilar(causas);
+  chequear_y_esperar_todas_las_novedades(causas, respuestas_de_ingreso());
+  EXPECT_GT(e2e::respuestas_demoradas_mas_de(150), 0) << "alguna respuesta tardó más que las pausas";
 }
 
 // Page 2 answers later than the network deadline (shortened here to 3 s,

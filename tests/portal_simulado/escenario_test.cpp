@@ -94,6 +94,11 @@ TEST(Escenario, LosErroresDeUnFixtureSeNombran) {
       {R"({"basado_en": "demo", "documentos": {"x": {"tamano": "3 litros"}}})", "cantidad de bytes"},
       {R"({"basado_en": "demo", "credenciales": {"usuario": ""}})", "faltan las credenciales"},
       {R"({"basado_en": "no_existe"})", "No pude leer el escenario"},
+      {R"({"basado_en": "demo", "demoras_aleatorias": {"minimo_ms": 300, "maximo_ms": 50}})", "minimo_ms <= maximo_ms"},
+      {R"({"basado_en": "demo", "demoras_aleatorias": {"lenta_minimo_ms": 9000}})", "lenta_minimo_ms <= lenta_maximo_ms"},
+      {R"({"basado_en": "demo", "demoras_aleatorias": {"semila": 3}})", "clave desconocida 'semila'"},
+      {R"({"basado_en": "demo", "paginacion": {"filas_de_a_una_ms": -5}})", "no pueden ser negativas"},
+      {R"({"basado_en": "demo", "conversaciones": "por_pestana"})", "valor desconocido 'por_pestana'"},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.json);

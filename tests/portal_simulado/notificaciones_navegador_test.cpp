@@ -16,6 +16,7 @@
 #include "navegador/navegador.h"
 #include "portal_simulado/documentos.h"
 #include "portal_simulado/portal.h"
+#include "portal_en_navegador.h"
 #include "soporte/perfil_temporal.h"
 
 namespace {
@@ -25,53 +26,18 @@ using navegador::Milisegundos;
 using portal_simulado::Escenario;
 using portal_simulado::VisorCedula;
 
-// Long enough for Chrome to open a tab or start a download on a loaded machine.
-constexpr Milisegundos kEspera{10000};
-
 // Every row's text (header and placeholder rows included), read in one call.
 constexpr const char* kLeerFilas =
     "function () { return Array.from(document.querySelectorAll('tr'), function (tr) { return tr.innerText; }); }";
 
-class Modulo : public ::testing::Test {
+class Modulo : public pruebas::PortalEnNavegador {
  protected:
-  static void SetUpTestSuite() {
-    portal_ = std::make_unique<portal_simulado::Portal>(portal_simulado::cargar_escenario("demo"));
-    portal_->iniciar();
-    navegador::OpcionesLanzamiento opciones;
-    opciones.headless = true;
-    navegador_ = navegador::Navegador::lanzar(opciones);
-  }
-  static void TearDownTestSuite() {
-    navegador_.reset();
-    portal_.reset();
-  }
-  void TearDown() override {
-    if (contexto_) contexto_->cerrar();
-  }
-
   // The scenario, a fresh context that accepts downloads, signed on, showing the module.
   navegador::Pagina& abrir(
       const std::string& escenario, const std::function<void(Escenario&)>& cambio = [](Escenario&) {}) {
-    Escenario e = portal_simulado::cargar_escenario(escenario);
-    cambio(e);
-    portal_->modificar_escenario([&](Escenario& actual) { actual = e; });
-    contexto_ = navegador_->nuevo_contexto(true);
-    pagina_ = contexto_->nueva_pagina();
-    pagina_->ir_a(portal_->url_login());
-    pagina_->localizar("#username").llenar("demo");
-    pagina_->localizar("#password").llenar("demo");
-    pagina_->localizar("#kc-login").click();
-    esperar([&] { return pagina_->url() == portal_->url_base() + "/inicio"; });
+    ingresar(escenario, cambio);
     pagina_->ir_a(portal_->url_base() + "/notificaciones", navegador::Carga::domcontentloaded);
     return *pagina_;
-  }
-
-  static void esperar(const std::function<bool()>& condicion) {
-    const auto limite = std::chrono::steady_clock::now() + kEspera;
-    while (!condicion()) {
-      ASSERT_LT(std::chrono::steady_clock::now(), limite) << "no pasó a tiempo";
-      std::this_thread::sleep_for(20ms);
-    }
   }
 
   std::vector<std::string> filas() { return pagina_->leer_con_funcion(kLeerFilas).get<std::vector<std::string>>(); }
@@ -87,15 +53,7 @@ class Modulo : public ::testing::Test {
   std::string contenido(const std::string& id) {
     return portal_simulado::contenido_documento(portal_->escenario().notificaciones.buscar(id)->documento);
   }
-
-  static std::unique_ptr<portal_simulado::Portal> portal_;
-  static std::unique_ptr<navegador::Navegador> navegador_;
-  std::optional<navegador::Contexto> contexto_;
-  std::optional<navegador::Pagina> pagina_;
 };
-
-std::unique_ptr<portal_simulado::Portal> Modulo::portal_;
-std::unique_ptr<navegador::Navegador> Modulo::navegador_;
 
 TEST_F(Modulo, LasFilasSeDibujanRecienCuandoLleganLosDatos) {
   navegador::Pagina& p = abrir("demo", [](Escenario& e) { e.notificaciones.demora_ms = 800; });
