@@ -182,11 +182,12 @@ class Pestanas {
     cv_.notify_all();
   }
 
-  // A tab thread: its tab (the check's own for the first, a new one of the
-  // login's context for the others), then causes until none is left to take.
+  // A tab thread: its tab (the check's own for the first, for the others a
+  // new one of the login's context, in a window of its own so that it is in
+  // front there), then causes until none is left to take.
   void trabajar(std::optional<Pagina> pestana) {
     try {
-      if (!pestana) pestana = ch_.consulta.contexto().nueva_pagina();
+      if (!pestana) pestana = ch_.consulta.contexto().nueva_pagina(true);
       while (const std::optional<std::size_t> i = tomar()) revisar_en_pestana(*pestana, *i);
     } catch (const std::exception&) {
       // A tab that could not be opened takes no cause; the others take them all.
