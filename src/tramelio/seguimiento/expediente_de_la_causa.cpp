@@ -15,14 +15,6 @@ std::string sin_ceros(const std::string& numero) {
   return i == std::string::npos ? std::string("0") : numero.substr(i);
 }
 
-// The cause a heading names: "Expediente CCC 016351/2025", "Expediente: CIV 004521/2024/1".
-std::optional<Causa> causa_del_encabezado(const std::string& texto) {
-  const comun::Expresion patron(R"(\bexpediente\b\s*:?\s*([a-z]{2,5})\s+(\d{1,8})\s*/\s*(\d{4})\b)", true);
-  const std::optional<comun::Expresion::Coincidencia> c = patron.buscar(texto);
-  if (!c) return std::nullopt;
-  return Causa{comun::a_mayusculas(c->grupo(1)), sin_ceros(c->grupo(2)), c->grupo(3), ""};
-}
-
 bool es_la_causa(const Causa& leida, const Causa& pedida) {
   return leida.jurisdiccion == comun::a_mayusculas(comun::recortar(pedida.jurisdiccion)) &&
          leida.numero == sin_ceros(comun::recortar(pedida.numero)) &&
@@ -30,6 +22,13 @@ bool es_la_causa(const Causa& leida, const Causa& pedida) {
 }
 
 }  // namespace
+
+std::optional<Causa> causa_del_encabezado(const std::string& texto) {
+  const comun::Expresion patron(R"(\bexpediente\b\s*:?\s*([a-z]{2,5})\s+(\d{1,8})\s*/\s*(\d{4})\b)", true);
+  const std::optional<comun::Expresion::Coincidencia> c = patron.buscar(texto);
+  if (!c) return std::nullopt;
+  return Causa{comun::a_mayusculas(c->grupo(1)), sin_ceros(c->grupo(2)), c->grupo(3), ""};
+}
 
 void comprobar_expediente_de_la_causa(navegador::Pagina& consulta, const Causa& causa) {
   std::vector<navegador::Lectura> encabezados;

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,10 @@ class OtroExpedienteEnPestana : public ErrorTramelio {
  public:
   using ErrorTramelio::ErrorTramelio;
 };
+
+// The cause a case file's heading names ("Expediente CCC 016351/2025",
+// "Expediente: CIV 004521/2024/1"), its number without leading zeros.
+std::optional<Causa> causa_del_encabezado(const std::string& texto);
 
 // Throws OtroExpedienteEnPestana when the case file's heading names a cause
 // (jurisdiction, number and year) other than `causa`. A heading without one
