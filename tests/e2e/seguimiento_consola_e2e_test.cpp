@@ -1149,24 +1149,27 @@ TEST_F(Seguimiento, UnChequeoCortadoDejaLaListaEnteraYCadaDocumentoCompletoOAuse
 using portal_simulado::Solicitud;
 
 // What a check at the console left: its lines from the first cause to the
-// summary and the watch list, with this profile's folder and the times of
-// day taken out; and its report.
+// summary, the watch list and the report's details, with this profile's
+// folder and the times of day taken out; and its report.
 struct Corrida {
   std::string lineas;
   std::string lista;
+  std::string detalles;  // of the report
   Reporte reporte;
 };
 
 class Pestanas : public Seguimiento {
  protected:
-  // The five causes of seguimiento_errores checked in agile mode on `pestanas` tabs, in a fresh profile.
-  Corrida chequear_en(int pestanas) {
+  // A check in agile mode on `pestanas` tabs, in a fresh profile: by
+  // default of the five causes of seguimiento_errores.
+  Corrida chequear_en(int pestanas, const Registro& causas = lista_con_tropiezos(),
+                      const std::string& entrada = kChequear) {
     perfil_nuevo();
     opciones_.entorno["QUELVO_AGIL"] = "1";
     opciones_.entorno["QUELVO_PESTANAS"] = std::to_string(pestanas);
-    sembrar_lista(lista_con_tropiezos());
+    sembrar_lista(causas);
     e2e::portal().limpiar_solicitudes();
-    const std::string salida = correr_bien(kChequear);
+    const std::string salida = correr_bien(entrada);
     Corrida c;
     const std::size_t desde = salida.find('\n', salida.find("URL base de consultas para el chequeo: "));
     const std::size_t hasta = salida.find("RESUMEN FINAL DEL REPORTE");
@@ -1174,6 +1177,7 @@ class Pestanas : public Seguimiento {
     if (desde < hasta && hasta != std::string::npos) c.lineas = sin_perfil(salida.substr(desde, hasta - desde));
     c.lista = std::regex_replace(sin_perfil(lista().dump(2)), std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)"), "{hora}");
     c.reporte = reporte_nuevo();
+    c.detalles = sin_perfil(c.reporte.datos["detalles"].dump(2));
     return c;
   }
   std::string sin_perfil(const std::string& texto) const { return reemplazar_todo(texto, perfil_, "{perfil}"); }
@@ -1273,6 +1277,24 @@ TEST_F(Pestanas, UnaPestanaQueLeeOtroExpedienteBajaElChequeoAUnaYLaCausaSeRevisa
                                            "\"errores\": [],\n  \"observaciones\": [\n    \"" + observacion + "\"\n  ]\n}");
   comparar_reporte(tres.reporte, txt, json);
   EXPECT_EQ(e2e::portal().descargas_de("7300012"), 1) << "la primera causa bajó su documento una sola vez";
+}
+
+// The second cause lists three case files and has none chosen: its tab asks
+// which one only once the first cause's lines are out, with its own lines
+// before the question, so that the console reads as on one tab.
+TEST_F(Pestanas, UnaPreguntaDeUnaPestanaEsperaSuTurnoYLlegaConSusLineas) {
+  e2e::usar_escenario("seguimiento");
+  const Registro causas{Registro{{"jurisdiccion", "CCC"}, {"numero", "16351"}, {"anio", "2025"}},
+                        Registro{{"jurisdiccion", "CIV"}, {"numero", "4521"}, {"anio", "2024"}}};
+  const std::string entrada = " 5 \ndemo\ndemo\nn\n2\n0\n";
+  const Corrida una = chequear_en(1, causas, entrada);
+  EXPECT_TRUE(en_orden(una.lineas, {"[2/2] Revisando CIV 4521/2024\n", "Elegí qué expediente abrir (1 a 3): "}))
+      << una.lineas;
+  const Corrida tres = chequear_en(3, causas, entrada);
+  EXPECT_EQ(tres.lineas, una.lineas);
+  EXPECT_EQ(tres.lista, una.lista);
+  EXPECT_EQ(tres.reporte.datos["resumen"], una.reporte.datos["resumen"]);
+  EXPECT_EQ(tres.detalles, una.detalles);
 }
 
 }  // namespace
