@@ -17,6 +17,10 @@ struct Ajustes {
   // Chrome (passwords and cookie values hidden) to the reports folder, for support.
   bool traza_navegador = false;
   double escala_esperas = 1.0;        // QUELVO_ESCALA_ESPERAS: factor on every fixed pause
+  bool agil = false;                  // QUELVO_AGIL: 1 = agile mode
+  // QUELVO_PESTANAS: in agile mode, how many causes of a watch-list check are
+  // worked on at once, each in its own tab of the one login; 1 to 8.
+  int pestanas = 3;
   // QUELVO_PLAZO_RED: seconds the portal may take to answer one click (a page,
   // a notice's viewer, the login), never scaled by the pause factor: a page
   // slower than a pause is waited for, and only one slower than this is a

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <iostream>
 #include <mutex>
+#include <utility>
 
 #include "comun/consola.h"
 #include "comun/texto.h"
@@ -53,6 +54,8 @@ std::string oculta_consola(const std::string& prompt) {
   return linea;
 }
 
+thread_local LineasRetenidas* retenidas_del_hilo = nullptr;
+
 Entrada& entrada_visible() {
   static Entrada e;
   return e;
@@ -76,7 +79,34 @@ Entrada reemplazar(Entrada& destino, Entrada nueva) {
 void imprimir(std::string_view linea) {
   std::string pieza = texto_visible(linea);
   pieza += '\n';
+  if (retenidas_del_hilo && retenidas_del_hilo->reteniendo_) {
+    retenidas_del_hilo->piezas_.push_back(std::move(pieza));
+    return;
+  }
   escribir(pieza);
+}
+
+LineasRetenidas::LineasRetenidas(AlPreguntar al_preguntar)
+    : al_preguntar_(std::move(al_preguntar)), anterior_(retenidas_del_hilo) {
+  retenidas_del_hilo = this;
+}
+
+LineasRetenidas::~LineasRetenidas() { retenidas_del_hilo = anterior_; }
+
+std::vector<std::string> LineasRetenidas::tomar() { return std::exchange(piezas_, {}); }
+
+void LineasRetenidas::soltar() {
+  reteniendo_ = false;
+  escribir_retenidas(tomar());
+}
+
+void escribir_retenidas(const std::vector<std::string>& piezas) {
+  for (const std::string& pieza : piezas) escribir(pieza);
+}
+
+void antes_de_preguntar() {
+  LineasRetenidas* r = retenidas_del_hilo;
+  if (r && r->reteniendo_ && r->al_preguntar_) r->al_preguntar_(*r);
 }
 
 Sumidero instalar_sumidero(Sumidero sumidero) {
@@ -87,10 +117,12 @@ Sumidero instalar_sumidero(Sumidero sumidero) {
 }
 
 std::string pedir_linea(const std::string& prompt) {
+  antes_de_preguntar();
   return entrada_visible() ? entrada_visible()(prompt) : visible_consola(prompt);
 }
 
 std::string pedir_linea_oculta(const std::string& prompt) {
+  antes_de_preguntar();
   return entrada_oculta() ? entrada_oculta()(prompt) : oculta_consola(prompt);
 }
 

@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace comun {
 
@@ -23,6 +24,41 @@ void imprimir(std::string_view linea = "");
 
 // Installs a sink and returns the one it replaces (an empty function restores standard output).
 Sumidero instalar_sumidero(Sumidero sumidero);
+
+// While one lives, the lines its thread prints are held instead of written:
+// work done at once on several threads is shown whole, one piece of work
+// after the other, in the order its caller chooses. Lines of other threads go
+// out as usual. A prompt on the thread (and anything that asks the person,
+// through antes_de_preguntar) first runs `al_preguntar`, so that the holder
+// can wait for its turn and `soltar` what it holds before the question shows.
+class LineasRetenidas {
+ public:
+  using AlPreguntar = std::function<void(LineasRetenidas&)>;
+  explicit LineasRetenidas(AlPreguntar al_preguntar = {});
+  ~LineasRetenidas();
+  LineasRetenidas(const LineasRetenidas&) = delete;
+  LineasRetenidas& operator=(const LineasRetenidas&) = delete;
+
+  // The pieces held so far (each a line with its line end), no longer held.
+  std::vector<std::string> tomar();
+  // Writes what is held; from now on the thread's lines go out at once.
+  void soltar();
+
+ private:
+  friend void imprimir(std::string_view);
+  friend void antes_de_preguntar();
+  AlPreguntar al_preguntar_;
+  std::vector<std::string> piezas_;
+  bool reteniendo_ = true;
+  LineasRetenidas* anterior_;
+};
+
+// Writes held pieces as they were printed, each whole.
+void escribir_retenidas(const std::vector<std::string>& piezas);
+
+// For whatever is about to ask the person something from this thread (a
+// chooser of the desktop, say): runs the hook of the thread's LineasRetenidas.
+void antes_de_preguntar();
 
 // Asks for one line (without its line end). A visible prompt echoes the answer,
 // a hidden one does not.

@@ -56,10 +56,11 @@ std::shared_ptr<detalle::DescargaImpl> primera_descarga(const detalle::Navegador
 
 Contexto::Contexto(std::shared_ptr<detalle::ContextoImpl> impl) : impl_(std::move(impl)) {}
 
-Pagina Contexto::nueva_pagina() {
+Pagina Contexto::nueva_pagina(bool en_ventana_propia) {
   auto& nav = *impl_->nav;
-  const Json r =
-      nav.llamar({"Target.createTarget", {{"url", "about:blank"}, {"browserContextId", impl_->id}}}, kTiempoNavegacion);
+  Json parametros = {{"url", "about:blank"}, {"browserContextId", impl_->id}};
+  if (en_ventana_propia) parametros["newWindow"] = true;
+  const Json r = nav.llamar({"Target.createTarget", std::move(parametros)}, kTiempoNavegacion);
   const std::string target = r.at("targetId").get<std::string>();
   std::unique_lock<std::mutex> bloqueo(nav.m);
   std::shared_ptr<detalle::PaginaImpl> pagina;

@@ -11,8 +11,9 @@
 // Threads: per browser, one reader thread (owned by the connection) routes
 // answers and events, and one thread (owned by the process) drains Chrome's
 // standard error, keeping its tail for the message of a failed start. Every
-// other call is made by the task's thread that owns the browser, and blocks
-// on its own answer with a deadline. When Chrome dies or the pipe closes,
+// other call is made by the task's thread that owns the browser, or by a
+// thread it lends one page to (several pages, each driven by its own thread,
+// at once), and blocks on its own answer with a deadline. When Chrome dies or the pipe closes,
 // every pending call fails at once with NavegadorCerrado. On Linux Chrome is
 // killed when the thread that launched it ends, so launch and close it on
 // the same thread.
@@ -165,7 +166,10 @@ struct RespuestaHttp {
 class Contexto {
  public:
   // A new tab, returned once Chrome has set it up (its first, empty document).
-  Pagina nueva_pagina();
+  // One in a window of its own stays in front there: trusted input (clicks,
+  // typing) reaches only the page in front of its window, so pages driven at
+  // once by several threads each need one.
+  Pagina nueva_pagina(bool en_ventana_propia = false);
   // The open pages of the context, oldest first.
   std::vector<Pagina> paginas();
 

@@ -39,9 +39,12 @@ struct Reporte {
   comun::Registro resumen = comun::Registro::object();
   std::vector<comun::Registro> detalles;
   std::vector<std::string> errores;  // failures not tied to one cause or notice
+  // What the lawyer should know of how the run went, failing nothing (written only when there is some).
+  std::vector<std::string> observaciones;
 };
 
-// `tipo`, `inicio`, `fin`, `duracion_segundos`, `resumen`, `detalles`, `errores`.
+// `tipo`, `inicio`, `fin`, `duracion_segundos`, `resumen`, `detalles`, `errores`, then
+// `observaciones` when there are any.
 comun::Registro a_registro(const Reporte& reporte);
 
 // `tipo`, `inicio` = now, not closed, nothing else yet.

@@ -1,6 +1,8 @@
 #include "comun/salida.h"
 
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -49,3 +51,64 @@ TEST(Salida, ImprimirMuestraLosControlesSinEjecutarlos) {
 }
 
 }  // namespace
+
+// ---- Held lines -----------------------------------------------------------------------------
+
+// Two threads print at once, each holding its lines: nothing shows until the
+// one that started them writes them, and then each thread's lines come whole,
+// in the order it asks for, whatever order the threads printed in. A line of
+// a thread that holds nothing goes out at once.
+TEST(Salida, LasLineasRetenidasDeCadaHiloSeEscribenEnterasEnElOrdenQueSePide) {
+  Captura captura;
+  std::vector<std::string> de_a;
+  std::vector<std::string> de_b;
+  {
+    std::jthread b([&] {
+      comun::LineasRetenidas retenidas;
+      for (int i = 0; i < 50; ++i) comun::imprimir("b" + std::to_string(i));
+      de_b = retenidas.tomar();
+    });
+    std::jthread a([&] {
+      comun::LineasRetenidas retenidas;
+      for (int i = 0; i < 50; ++i) comun::imprimir("a" + std::to_string(i));
+      de_a = retenidas.tomar();
+    });
+    comun::imprimir("en vivo");
+  }
+  EXPECT_EQ(captura.texto(), "en vivo\n");
+  comun::escribir_retenidas(de_a);
+  comun::escribir_retenidas(de_b);
+  std::string esperado = "en vivo\n";
+  for (const char* hilo : {"a", "b"}) {
+    for (int i = 0; i < 50; ++i) esperado += hilo + std::to_string(i) + "\n";
+  }
+  EXPECT_EQ(captura.texto(), esperado);
+}
+
+// A question on a thread that holds its lines first runs the holder's hook,
+// which lets what is held out before the prompt; the thread's later lines go
+// out at once. Once the holder is gone, the thread's lines go out as before.
+TEST(Salida, UnaPreguntaSueltaLoRetenidoAntesDelPrompt) {
+  Captura captura;
+  const comun::Entrada anterior = comun::instalar_entrada_visible([](const std::string& prompt) {
+    comun::imprimir("[" + prompt + "]");
+    return std::string("1");
+  });
+  int avisos = 0;
+  {
+    comun::LineasRetenidas retenidas([&](comun::LineasRetenidas& propias) {
+      ++avisos;
+      propias.soltar();
+    });
+    comun::imprimir("antes");
+    EXPECT_EQ(captura.texto(), "");
+    EXPECT_EQ(comun::pedir_linea("¿Cuál?"), "1");
+    comun::imprimir("después");
+    comun::antes_de_preguntar();
+    EXPECT_TRUE(retenidas.tomar().empty());
+  }
+  comun::imprimir("fuera");
+  comun::instalar_entrada_visible(anterior);
+  EXPECT_EQ(avisos, 1) << "ya suelto, no hay nada que soltar";
+  EXPECT_EQ(captura.texto(), "antes\n[¿Cuál?]\ndespués\nfuera\n");
+}

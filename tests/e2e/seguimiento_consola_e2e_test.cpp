@@ -11,6 +11,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -1141,6 +1142,159 @@ TEST_F(Seguimiento, UnChequeoCortadoDejaLaListaEnteraYCadaDocumentoCompletoOAuse
     EXPECT_EQ(despues[0]["seguimiento_inicializado"], true);
     EXPECT_EQ(despues[1]["numero"], "30003");
   }
+}
+
+// ---- Several tabs at once -------------------------------------------------------------------
+
+using portal_simulado::Solicitud;
+
+// What a check at the console left: its lines from the first cause to the
+// summary, the watch list and the report's details, with this profile's
+// folder and the times of day taken out; and its report.
+struct Corrida {
+  std::string lineas;
+  std::string lista;
+  std::string detalles;  // of the report
+  Reporte reporte;
+};
+
+class Pestanas : public Seguimiento {
+ protected:
+  // A check in agile mode on `pestanas` tabs, in a fresh profile: by
+  // default of the five causes of seguimiento_errores.
+  Corrida chequear_en(int pestanas, const Registro& causas = lista_con_tropiezos(),
+                      const std::string& entrada = kChequear) {
+    perfil_nuevo();
+    opciones_.entorno["QUELVO_AGIL"] = "1";
+    opciones_.entorno["QUELVO_PESTANAS"] = std::to_string(pestanas);
+    sembrar_lista(causas);
+    e2e::portal().limpiar_solicitudes();
+    const std::string salida = correr_bien(entrada);
+    Corrida c;
+    const std::size_t desde = salida.find('\n', salida.find("URL base de consultas para el chequeo: "));
+    const std::size_t hasta = salida.find("RESUMEN FINAL DEL REPORTE");
+    EXPECT_LT(desde, hasta) << salida;
+    if (desde < hasta && hasta != std::string::npos) c.lineas = sin_perfil(salida.substr(desde, hasta - desde));
+    c.lista = std::regex_replace(sin_perfil(lista().dump(2)), std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)"), "{hora}");
+    c.reporte = reporte_nuevo();
+    c.detalles = sin_perfil(c.reporte.datos["detalles"].dump(2));
+    return c;
+  }
+  std::string sin_perfil(const std::string& texto) const { return reemplazar_todo(texto, perfil_, "{perfil}"); }
+};
+
+// Where the first request of the portal that `es` tells of stands, or npos.
+std::size_t primera(const std::vector<Solicitud>& solicitudes, const std::function<bool(const Solicitud&)>& es) {
+  for (std::size_t i = 0; i < solicitudes.size(); ++i) {
+    if (es(solicitudes[i])) return i;
+  }
+  return std::string::npos;
+}
+
+std::function<bool(const Solicitud&)> busqueda_de(const std::string& numero) {
+  return [numero](const Solicitud& s) {
+    const auto n = s.parametros.find("numero");
+    return s.metodo == "POST" && s.ruta == "/scw/home.seam" && n != s.parametros.end() && n->second == numero;
+  };
+}
+
+std::function<bool(const Solicitud&)> expediente_pedido(const std::string& clave) {
+  return [clave](const Solicitud& s) {
+    const auto id = s.parametros.find("id");
+    return s.metodo == "GET" && s.ruta == "/scw/expediente.seam" && id != s.parametros.end() && id->second == clave;
+  };
+}
+
+// Five causes, among them one whose search fails, one whose document
+// answers 404 and one whose reference is gone: on three tabs the report
+// (byte for byte), the lines of each cause in the list's order and the
+// watch list are those of one tab. The first case file answers late, so
+// that the second cause is searched on its own tab while the first waits.
+TEST_F(Pestanas, TresPestanasDanElMismoReporteYLasMismasLineasQueUna) {
+  e2e::usar_escenario("seguimiento_errores");
+  e2e::portal().modificar_escenario([](portal_simulado::Escenario& e) {
+    e.respuestas_lentas.push_back(
+        {.de = portal_simulado::RespuestaDe::pagina_expediente, .pagina = 1, .clave = "en_orden", .ms = 1500});
+  });
+  const Corrida una = chequear_en(1);
+  comparar_reporte(una.reporte, kTxtTropiezos, kJsonTropiezos);
+  const std::vector<Solicitud> de_a_una = e2e::portal().solicitudes();
+  EXPECT_LT(primera(de_a_una, expediente_pedido("en_orden")), primera(de_a_una, busqueda_de("30002")));
+
+  const Corrida tres = chequear_en(3);
+  comparar_reporte(tres.reporte, kTxtTropiezos, kJsonTropiezos);
+  EXPECT_EQ(tres.lineas, una.lineas);
+  EXPECT_EQ(tres.lista, una.lista);
+  const std::vector<Solicitud> a_la_vez = e2e::portal().solicitudes();
+  EXPECT_LT(primera(a_la_vez, busqueda_de("30002")), primera(a_la_vez, expediente_pedido("en_orden")))
+      << "la segunda causa se buscó en su pestaña mientras la primera esperaba su expediente";
+  EXPECT_EQ(tres.reporte.datos.count("observaciones"), 0u);
+}
+
+// The third cause's result leads, once, to the case file of the first (as
+// a portal that keeps one conversation per session would show a tab what
+// another asked for). The tab sees it by the case file's heading: nothing of
+// that reading counts, the check goes on with one tab and says so, and the
+// cause is checked again and counted once, as on one tab.
+TEST_F(Pestanas, UnaPestanaQueLeeOtroExpedienteBajaElChequeoAUnaYLaCausaSeRevisaDeNuevo) {
+  e2e::usar_escenario("seguimiento_errores");
+  const auto resultado_de_30003 = [](const std::string& clave) {
+    return [clave](portal_simulado::Escenario& e) {
+      for (portal_simulado::Causa& c : e.causas) {
+        if (c.numero == "30003") c.resultados.at(0).expediente = clave;
+      }
+    };
+  };
+  e2e::portal().modificar_escenario([&](portal_simulado::Escenario& e) {
+    portal_simulado::Expediente ajeno = e.expedientes.at("en_orden");
+    ajeno.clave = "ajeno";
+    e.expedientes["ajeno"] = ajeno;
+    resultado_de_30003("ajeno")(e);
+  });
+  std::jthread portal_que_se_repone([&] {
+    const bool leido = e2e::portal().esperar_solicitudes(
+        [](const std::vector<Solicitud>& s) { return primera(s, expediente_pedido("ajeno")) != std::string::npos; },
+        std::chrono::seconds(120));
+    EXPECT_TRUE(leido);
+    e2e::portal().modificar_escenario(resultado_de_30003("sin_actuaciones"));
+  });
+  const Corrida tres = chequear_en(3);
+  portal_que_se_repone.join();
+
+  const std::string observacion =
+      "Una pestaña mostró el expediente de otra causa: el portal guarda una sola consulta por sesión. El resto del "
+      "chequeo siguió con una sola pestaña, y la causa afectada se revisó de nuevo.";
+  EXPECT_TRUE(en_orden(tres.lineas, {"[2/5] Revisando CCC 30002/2025\n", observacion + "\n",
+                                     "[3/5] Revisando CCC 30003/2025\n",
+                                     "No se encontró ninguna actuación descargable visible.\n",
+                                     "[4/5] Revisando CCC 30004/2025\n", "[5/5] Revisando CCC 30005/2025\n"}))
+      << tres.lineas;
+  EXPECT_EQ(tres.lineas.find("[3/5] Revisando"), tres.lineas.rfind("[3/5] Revisando"))
+      << "las líneas de la lectura equivocada no se muestran";
+  const std::string txt =
+      std::string(kTxtTropiezos) + "\nOBSERVACIONES GENERALES\n" + std::string(80, '-') + "\n- " + observacion + "\n";
+  const std::string json = reemplazar_todo(kJsonTropiezos, "\"errores\": []\n}",
+                                           "\"errores\": [],\n  \"observaciones\": [\n    \"" + observacion + "\"\n  ]\n}");
+  comparar_reporte(tres.reporte, txt, json);
+  EXPECT_EQ(e2e::portal().descargas_de("7300012"), 1) << "la primera causa bajó su documento una sola vez";
+}
+
+// The second cause lists three case files and has none chosen: its tab asks
+// which one only once the first cause's lines are out, with its own lines
+// before the question, so that the console reads as on one tab.
+TEST_F(Pestanas, UnaPreguntaDeUnaPestanaEsperaSuTurnoYLlegaConSusLineas) {
+  e2e::usar_escenario("seguimiento");
+  const Registro causas{Registro{{"jurisdiccion", "CCC"}, {"numero", "16351"}, {"anio", "2025"}},
+                        Registro{{"jurisdiccion", "CIV"}, {"numero", "4521"}, {"anio", "2024"}}};
+  const std::string entrada = " 5 \ndemo\ndemo\nn\n2\n0\n";
+  const Corrida una = chequear_en(1, causas, entrada);
+  EXPECT_TRUE(en_orden(una.lineas, {"[2/2] Revisando CIV 4521/2024\n", "Elegí qué expediente abrir (1 a 3): "}))
+      << una.lineas;
+  const Corrida tres = chequear_en(3, causas, entrada);
+  EXPECT_EQ(tres.lineas, una.lineas);
+  EXPECT_EQ(tres.lista, una.lista);
+  EXPECT_EQ(tres.reporte.datos["resumen"], una.reporte.datos["resumen"]);
+  EXPECT_EQ(tres.detalles, una.detalles);
 }
 
 }  // namespace

@@ -484,4 +484,39 @@ TEST_F(ListaSeguimiento, EscritoresConcurrentesNoPierdenCambios) {
   EXPECT_EQ(tramelio::cargar_lista_seguimiento().size(), 4u * kPorHilo);
 }
 
+// The tabs of a check store their causes at once, each the entry it loaded,
+// over and over: every entry ends with its own last change and none of
+// another thread's, and the list is whole.
+TEST_F(ListaSeguimiento, PestanasQueGuardanASuVezNoSePisan) {
+  constexpr int kHilos = 4;
+  constexpr int kPorHilo = 3;
+  constexpr int kVueltas = 10;
+  pruebas::Guion silencio({});
+  for (int i = 0; i < kHilos * kPorHilo; ++i) {
+    tramelio::agregar_causa_lista_seguimiento({.causa = {"CCC", std::to_string(100 + i), "2025"}, .carpeta_causa = "/x"});
+  }
+  std::vector<tramelio::EntradaSeguimiento> cargadas = tramelio::cargar_lista_seguimiento();
+  {
+    std::vector<std::jthread> pestanas;
+    for (int h = 0; h < kHilos; ++h) {
+      pestanas.emplace_back([&cargadas, h] {
+        for (int v = 1; v <= kVueltas; ++v) {
+          for (int j = h * kPorHilo; j < (h + 1) * kPorHilo; ++j) {
+            tramelio::EntradaSeguimiento& e = cargadas[static_cast<std::size_t>(j)];
+            e.ultima_actuacion = {"2025-03-" + std::to_string(v), "firma " + std::to_string(j) + "/" + std::to_string(v)};
+            EXPECT_TRUE(tramelio::actualizar_causa_en_lista(e));
+          }
+        }
+      });
+    }
+  }
+  const std::vector<tramelio::EntradaSeguimiento> guardadas = tramelio::cargar_lista_seguimiento();
+  ASSERT_EQ(guardadas.size(), static_cast<std::size_t>(kHilos * kPorHilo));
+  for (std::size_t j = 0; j < guardadas.size(); ++j) {
+    EXPECT_EQ(guardadas[j].causa.numero, std::to_string(100 + j));
+    EXPECT_EQ(guardadas[j].ultima_actuacion.firma,
+              "firma " + std::to_string(j) + "/" + std::to_string(kVueltas));
+  }
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "tramelio/seguimiento.h"
 #include "tramelio/seguimiento/novedades.h"
+#include "tramelio/seguimiento/revision_causa.h"
 
 namespace {
 
@@ -51,6 +52,31 @@ TEST(Novedades, DetalleDeUnaActuacion) {
   audio.tiene_ver = true;
   EXPECT_FALSE(tramelio::armar_detalle_actuacion_reporte(audio, "/c", false).omitido_multimedia)
       << "con Ver no es multimedia aunque no se haya bajado";
+}
+
+// What a tab reads off the case file's heading to tell whether it shows its
+// own cause: the number and year of the heading that names a case file,
+// zeros aside; a heading that names none tells nothing.
+struct CasoEncabezado {
+  const char* etiqueta;
+  const char* texto;
+  std::optional<tramelio::Causa> causa;
+};
+
+const CasoEncabezado kEncabezados[] = {
+    {"con ceros", "Expediente CCC 016351/2025", tramelio::Causa{"CCC", "16351", "2025", ""}},
+    {"con dos puntos e incidente", "Expediente: CIV 004521/2024/1", tramelio::Causa{"CIV", "4521", "2024", ""}},
+    {"en minúsculas y con blancos", "expediente  com 7/ 2019", tramelio::Causa{"COM", "7", "2019", ""}},
+    {"sólo ceros", "Expediente CFP 0000/2020", tramelio::Causa{"CFP", "0", "2020", ""}},
+    {"sin número", "Consulta de expedientes", std::nullopt},
+    {"la palabra dentro de otra", "Subexpediente CCC 1/2020", std::nullopt},
+    {"sin año", "Expediente CCC 16351", std::nullopt},
+};
+
+TEST(EncabezadoDelExpediente, NombraLaCausaQueMuestra) {
+  for (const CasoEncabezado& c : kEncabezados) {
+    EXPECT_EQ(tramelio::causa_del_encabezado(c.texto), c.causa) << c.etiqueta;
+  }
 }
 
 }  // namespace

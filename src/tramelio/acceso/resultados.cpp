@@ -68,6 +68,7 @@ int elegir_opcion(const std::vector<ResultadoEncontrado>& resultados) {
     comun::imprimir("Solo hay un expediente encontrado. Lo abro automáticamente.");
     return 1;
   }
+  comun::antes_de_preguntar();
   std::optional<int> opcion;
   if (ejecutando_desde_interfaz()) {
     const std::optional<int> elegida = obtener_opcion_expediente_desde_interfaz(resultados);

@@ -30,13 +30,15 @@ Registro duracion_o_nulo(const std::optional<double>& segundos) {
 }  // namespace
 
 Registro a_registro(const Reporte& reporte) {
-  return Registro{{"tipo", reporte.tipo},
-                  {"inicio", reporte.inicio},
-                  {"fin", comun::texto_o_nulo(reporte.fin)},
-                  {"duracion_segundos", duracion_o_nulo(reporte.duracion_segundos)},
-                  {"resumen", reporte.resumen},
-                  {"detalles", Registro(reporte.detalles)},
-                  {"errores", Registro(reporte.errores)}};
+  Registro r{{"tipo", reporte.tipo},
+             {"inicio", reporte.inicio},
+             {"fin", comun::texto_o_nulo(reporte.fin)},
+             {"duracion_segundos", duracion_o_nulo(reporte.duracion_segundos)},
+             {"resumen", reporte.resumen},
+             {"detalles", Registro(reporte.detalles)},
+             {"errores", Registro(reporte.errores)}};
+  if (!reporte.observaciones.empty()) r["observaciones"] = Registro(reporte.observaciones);
+  return r;
 }
 
 Reporte iniciar_reporte(std::string_view tipo, comun::Instante ahora) {

@@ -102,6 +102,11 @@ std::string texto_reporte_txt(const Reporte& reporte) {
     for (const std::string& error : reporte.errores) lineas.push_back("- " + error);
     lineas.emplace_back();
   }
+  if (!reporte.observaciones.empty()) {
+    lineas.insert(lineas.end(), {"OBSERVACIONES GENERALES", kReglaSimple});
+    for (const std::string& observacion : reporte.observaciones) lineas.push_back("- " + observacion);
+    lineas.emplace_back();
+  }
   return comun::unir(lineas, "\r\n");
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "comun/ajustes.h"
 #include "comun/archivos.h"
 #include "comun/detencion.h"
 #include "comun/salida.h"
@@ -17,6 +18,7 @@
 #include "tramelio/reportes.h"
 #include "tramelio/seguimiento.h"
 #include "tramelio/seguimiento/novedades.h"
+#include "tramelio/seguimiento/revision_causa.h"
 
 namespace tramelio {
 namespace {
@@ -26,20 +28,7 @@ using navegador::Pagina;
 constexpr int kEsperaCierreMs = 3000;
 constexpr int kMaxPaginasSeguimiento = 30;
 
-// What tells the two entry points apart.
-struct Variante {
-  std::function<std::string(std::size_t idx, std::size_t total, const Causa&)> linea_de_causa;
-  const char* error_general;
-};
-
 std::string texto_actuacion(const Actuacion& a) { return a.fecha + " | " + a.detalle; }
-
-// What the check shares between causes.
-struct Chequeo {
-  Pagina& consulta;
-  std::string base;
-  ResumenSeguimiento& resumen;
-};
 
 // Store as a check keeps an entry it is done with.
 void guardar_chequeada(EntradaSeguimiento& entrada) {
@@ -192,6 +181,8 @@ void buscar_novedades(Chequeo& ch, EntradaSeguimiento& entrada, DetalleCausa& de
     ++ch.resumen.causas_sin_novedades;
     return;
   }
+  // The walk may have been led to another case file's pages: its news are not this cause's.
+  if (ch.comprueba_expediente) comprobar_expediente_de_la_causa(ch.consulta, entrada.causa);
   bajar_novedades(ch, entrada, detalle, r.actuaciones_nuevas);
 }
 
@@ -200,6 +191,7 @@ void revisar_causa(Chequeo& ch, EntradaSeguimiento& entrada, DetalleCausa& detal
   comun::esperar_ms(2000);
   completar_busqueda_unificada(ch.consulta, entrada.causa);
   abrir_expediente(ch.consulta, entrada);
+  if (ch.comprueba_expediente) comprobar_expediente_de_la_causa(ch.consulta, entrada.causa);
   const std::vector<Actuacion> actuaciones = obtener_actuaciones_visibles(ch.consulta);
   ++ch.resumen.causas_revisadas;
   if (actuaciones.empty()) {
@@ -233,12 +225,24 @@ DetalleCausa revisar_sin_detener_el_chequeo(Chequeo& ch, EntradaSeguimiento& ent
       ch.resumen = antes;
       throw comun::TareaDetenida();
     }
+    if (ch.otro_expediente_se_reintenta && dynamic_cast<const OtroExpedienteEnPestana*>(&e)) throw;
     comun::imprimir(std::string("Error al revisar esta causa: ") + e.what());
     detalle.error = e.what();
     ++ch.resumen.causas_con_error;
   }
   return detalle;
 }
+
+}  // namespace
+
+DetalleCausa revisar_causa_numerada(Chequeo& ch, std::vector<EntradaSeguimiento>& causas, std::size_t i,
+                                    const Variante& variante) {
+  comun::imprimir("\n" + std::string(80, '-'));
+  comun::imprimir(variante.linea_de_causa(i + 1, causas.size(), causas[i].causa));
+  return revisar_sin_detener_el_chequeo(ch, causas[i]);
+}
+
+namespace {
 
 // How far the check got when it was asked to stop, for the report: the
 // causes finished, and the first one left as it was (the one in course, or
@@ -274,15 +278,18 @@ void revisar_causas(SesionPortal& sesion, const Credenciales& credenciales, std:
   Pagina consulta = ingresar_y_abrir_consultas(sesion, credenciales);
   Chequeo ch{consulta, consulta.url(), resumen};
   comun::imprimir("URL base de consultas para el chequeo: " + ch.base);
+  const int pestanas = comun::ajustes().agil ? comun::ajustes().pestanas : 1;
+  if (pestanas > 1 && causas.size() > 1) {
+    revisar_en_pestanas(ch, causas, variante, reporte, terminadas, pestanas);
+    return;
+  }
   for (; terminadas < causas.size(); ++terminadas) {
     comun::detener_si_se_pidio();
     progreso::emitir(progreso::CausaEnCurso{.indice = static_cast<int>(terminadas + 1),
                                             .total = static_cast<int>(causas.size()),
                                             .causa = causas[terminadas].causa.texto_con_referencia(),
                                             .terminadas = static_cast<int>(terminadas)});
-    comun::imprimir("\n" + std::string(80, '-'));
-    comun::imprimir(variante.linea_de_causa(terminadas + 1, causas.size(), causas[terminadas].causa));
-    reporte.detalles.push_back(a_registro(revisar_sin_detener_el_chequeo(ch, causas[terminadas])));
+    reporte.detalles.push_back(a_registro(revisar_causa_numerada(ch, causas, terminadas, variante)));
   }
 }
 

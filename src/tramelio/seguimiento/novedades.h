@@ -2,7 +2,7 @@
 // the stored reference, and the downloads, one at a time and oldest first,
 // with the detail record each one leaves in the check's report.
 //
-// Threads: everything runs on the check's thread, on the one tab it drives.
+// Threads: everything runs on the thread that drives the tab it is given.
 #pragma once
 
 #include <optional>
