@@ -197,7 +197,7 @@ void buscar_novedades(Chequeo& ch, EntradaSeguimiento& entrada, DetalleCausa& de
 
 void revisar_causa(Chequeo& ch, EntradaSeguimiento& entrada, DetalleCausa& detalle) {
   ch.consulta.ir_a(ch.base, navegador::Carga::load, tiempo_navegador(navegador::kTiempoNavegacion));
-  comun::esperar_ms(2000);
+  pausa_o_condicion(ch.consulta, 2000, pagina_asentada());
   completar_busqueda_unificada(ch.consulta, entrada.causa);
   abrir_expediente(ch.consulta, entrada);
   const std::vector<Actuacion> actuaciones = obtener_actuaciones_visibles(ch.consulta);
