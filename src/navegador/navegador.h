@@ -26,6 +26,7 @@
 // prompt questions are answered no.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -197,6 +198,12 @@ class Contexto {
   std::optional<Apertura> apertura_tras(const MarcaAperturas& marca, Milisegundos tiempo = Milisegundos(0));
   // The first download begun after the mark, waited for at most `tiempo`.
   std::optional<Descarga> descarga_tras(const MarcaAperturas& marca, Milisegundos tiempo = Milisegundos(0));
+
+  // Waits until `piso` has passed since the last caller of this context was
+  // let go (from any thread, for any of its tabs), and answers when this one
+  // is: how the pages one login asks of a site are kept apart. Callers go
+  // one at a time, in turn.
+  std::chrono::steady_clock::time_point espaciar_pedidos(Milisegundos piso);
 
   // Every cookie of the context, whatever its domain or path, in the browser's order.
   std::vector<Cookie> cookies();

@@ -273,7 +273,10 @@ struct Guarda {
 
 // The pause of `pausa_ms` (scaled, as comun::esperar_ms) by default; in the
 // agile mode a wait for what it guards, whose deadline is the larger of the
-// pause at scale 1 and, for a portal's answer, the network deadline. Answers
+// pause (scaled the same way: at scale 1, the pause itself) and, for a
+// portal's answer, the network deadline. So the agile mode is never less
+// patient with the page than the default one; it only stops waiting sooner
+// when the page is ready sooner. Answers
 // `cumplida` only when the condition was seen to hold: a pause or a deadline
 // that ran out says nothing of the page, and the caller looks at the page as
 // it would after the pause. A stop of the task ends it as the pause's does.
@@ -287,6 +290,13 @@ Guarda a_la_vista(const std::string& css, int indice);
 // What a pause that lets a page settle guards, where nothing more precise can
 // be said: the document has loaded and has stopped changing.
 Guarda pagina_asentada();
+
+// Right before a click or a navigation that asks the portal for a page whose
+// answer is awaited: in the agile mode, the courtesy floor (QUELVO_CORTESIA_MS,
+// never scaled) since the last page this login asked for, in any of its tabs;
+// then the mark of the page's network (Pagina::marcar_red) the wait for the
+// answer goes by.
+void marcar_pedido_de_pagina(navegador::Pagina& page);
 
 // ---- The portal's answer to a click ----------------------------------------
 //

@@ -217,7 +217,7 @@ void completar_busqueda_unificada(Pagina& consulta_page, const Causa& causa) {
   comun::esperar_ms(1000);
   comun::imprimir("Haciendo click en Consultar...");
   // What the page asks from here on is the search's answer (filas_de_resultados waits for it).
-  consulta_page.marcar_red();
+  marcar_pedido_de_pagina(consulta_page);
   click_consultar(consulta_page);
   comun::imprimir("Click en Consultar realizado");
   comun::esperar_ms(5000);

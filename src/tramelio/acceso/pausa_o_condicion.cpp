@@ -30,6 +30,11 @@ ModoAgil::ModoAgil(bool agil) : anterior_(modo.exchange(agil ? 1 : 0)) {}
 
 ModoAgil::~ModoAgil() { modo.store(anterior_); }
 
+void marcar_pedido_de_pagina(navegador::Pagina& page) {
+  if (modo_agil()) page.contexto().espaciar_pedidos(navegador::Milisegundos(comun::ajustes().cortesia_ms));
+  page.marcar_red();
+}
+
 Guarda a_la_vista(const std::string& css, int indice) {
   return {.condicion = {.predicado = R"js((css, i) => {
     const el = document.querySelectorAll(css)[i];
@@ -49,7 +54,7 @@ navegador::Espera pausa_o_condicion(navegador::Pagina& page, int pausa_ms, const
     comun::esperar_ms(pausa_ms);
     return navegador::Espera::vencida;
   }
-  const int plazo_ms = std::max(pausa_ms, guarda.respuesta_del_portal ? plazo_red_ms() : 0);
+  const int plazo_ms = std::max(comun::ms_escalados(pausa_ms), guarda.respuesta_del_portal ? plazo_red_ms() : 0);
   const auto limite = std::chrono::steady_clock::now() + std::chrono::milliseconds(plazo_ms);
   try {
     for (;;) {

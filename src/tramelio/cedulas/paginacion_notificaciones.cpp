@@ -111,7 +111,7 @@ std::optional<std::string> pulsar(Pagina& page, int indice) {
   }
   pausa_o_condicion(page, 500, a_la_vista(kControles, indice));
   const std::optional<std::string> huella = cedulas_internos::huella_de_filas(page);
-  page.marcar_red();
+  marcar_pedido_de_pagina(page);
   try {
     control.click({.forzado = true, .tiempo = tiempo_navegador()});
   } catch (const navegador::Error& e) {

@@ -162,7 +162,7 @@ Prueba click_y_verificar(navegador::Pagina& page, navegador::Localizador element
     const std::optional<std::string> antes = obtener_primer_href_descarga(page);
     elemento.desplazar_a_la_vista(tiempo_navegador());
     pausa_o_condicion(page, 500, a_la_vista(kControles, c.posicion));
-    page.marcar_red();
+    marcar_pedido_de_pagina(page);
     try {
       elemento.click({.forzado = true, .tiempo = tiempo_navegador()});
     } catch (const navegador::Error&) {

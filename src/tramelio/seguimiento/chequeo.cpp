@@ -196,6 +196,7 @@ void buscar_novedades(Chequeo& ch, EntradaSeguimiento& entrada, DetalleCausa& de
 }
 
 void revisar_causa(Chequeo& ch, EntradaSeguimiento& entrada, DetalleCausa& detalle) {
+  marcar_pedido_de_pagina(ch.consulta);
   ch.consulta.ir_a(ch.base, navegador::Carga::load, tiempo_navegador(navegador::kTiempoNavegacion));
   pausa_o_condicion(ch.consulta, 2000, pagina_asentada());
   completar_busqueda_unificada(ch.consulta, entrada.causa);

@@ -65,7 +65,7 @@ std::optional<Avance> avanzar_por_numero(Pagina& page, int siguiente) {
     const Localizador link = page.localizar("a").nth(static_cast<int>(numero - links.begin()));
     link.desplazar_a_la_vista(tiempo_navegador());
     pausa_o_condicion(page, 500, a_la_vista("a", static_cast<int>(numero - links.begin())));
-    page.marcar_red();
+    marcar_pedido_de_pagina(page);
     link.click({.forzado = true, .tiempo = tiempo_navegador()});
   } catch (const navegador::Error& e) {
     comun::imprimir(std::string("No pude avanzar con número de página: ") + e.what());
@@ -98,7 +98,7 @@ Avance avanzar_por_flecha(Pagina& page, int siguiente) {
     const Localizador link = page.localizar("a").nth(static_cast<int>(*flecha));
     link.desplazar_a_la_vista(tiempo_navegador());
     pausa_o_condicion(page, 800, a_la_vista("a", static_cast<int>(*flecha)));
-    page.marcar_red();
+    marcar_pedido_de_pagina(page);
     link.click({.forzado = true, .tiempo = tiempo_navegador()});
     pausa_o_condicion(page, 1000, {.condicion = otra_firma_de_pagina(antes)});
   } catch (const navegador::Error& e) {
