@@ -240,22 +240,8 @@ std::string texto_ingreso_directo(const std::string& jurisdiccion, const std::st
 // pause's length; by default it keeps the pause. What a pause guards and
 // cannot be put as a condition keeps its pause in both modes.
 
-// Whether the engine is in the agile mode: the setting (QUELVO_AGIL), or a
-// ModoAgil's while one is alive.
+// Whether the engine is in the agile mode (QUELVO_AGIL).
 bool modo_agil();
-
-// Sets the mode for as long as it lives, then puts the one before back: the
-// window's own choice for the task it runs, or a test's.
-class ModoAgil {
- public:
-  explicit ModoAgil(bool agil);
-  ~ModoAgil();
-  ModoAgil(const ModoAgil&) = delete;
-  ModoAgil& operator=(const ModoAgil&) = delete;
-
- private:
-  int anterior_;
-};
 
 // A page (or a table) that has not changed for this long is taken as
 // settled: as long as the network idle of the browser layer, which the page's

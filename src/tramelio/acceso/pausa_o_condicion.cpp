@@ -1,7 +1,6 @@
 // The engine's one way to let the page do something: a fixed pause by
 // default, a wait for what the pause guards in the agile mode.
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 
 #include "comun/ajustes.h"
@@ -12,23 +11,13 @@
 namespace tramelio {
 namespace {
 
-// A ModoAgil's mode: 1 agile, 0 not, -1 the setting's.
-std::atomic<int> modo{-1};
-
 // A stop of the task is looked for at least this often during a long wait,
 // as a pause of comun::esperar_ms meets it at once.
 constexpr std::chrono::milliseconds kTramo{1000};
 
 }  // namespace
 
-bool modo_agil() {
-  const int m = modo.load();
-  return m < 0 ? comun::ajustes().agil : m == 1;
-}
-
-ModoAgil::ModoAgil(bool agil) : anterior_(modo.exchange(agil ? 1 : 0)) {}
-
-ModoAgil::~ModoAgil() { modo.store(anterior_); }
+bool modo_agil() { return comun::ajustes().agil; }
 
 void marcar_pedido_de_pagina(navegador::Pagina& page) {
   if (modo_agil()) page.contexto().espaciar_pedidos(navegador::Milisegundos(comun::ajustes().cortesia_ms));
