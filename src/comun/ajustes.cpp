@@ -61,6 +61,14 @@ std::uint64_t positivo(const char* nombre, std::uint64_t defecto) {
 // More tabs of one login would ask more of the portal than a lawyer working fast does.
 constexpr std::uint64_t kPestanasMaximas = 8;
 
+// A whole number, 0 included; anything else gives the default.
+std::uint64_t positivo_o_cero(const char* nombre, std::uint64_t defecto) {
+  return variable_entorno(nombre) == "0" ? 0 : positivo(nombre, defecto);
+}
+
+// The courtesy floor's ceiling: a minute between two pages is surely a slip.
+constexpr std::uint64_t kCortesiaMaximaMs = 60 * 1000;
+
 }  // namespace
 
 #ifdef _WIN32
@@ -115,9 +123,11 @@ Ajustes leer_ajustes() {
   a.headless = variable_entorno("QUELVO_HEADLESS") == "1";
   a.traza_navegador = variable_entorno("QUELVO_TRAZA_NAVEGADOR") == "1";
   a.escala_esperas = escala("QUELVO_ESCALA_ESPERAS");
-  a.agil = variable_entorno("QUELVO_AGIL") == "1";
   a.pestanas = static_cast<int>(std::min(positivo("QUELVO_PESTANAS", 3), kPestanasMaximas));
   a.plazo_red_s = std::min<std::uint64_t>(positivo("QUELVO_PLAZO_RED", a.plazo_red_s), kPlazoRedMaximoS);
+  a.agil = variable_entorno("QUELVO_AGIL") == "1";
+  a.cortesia_ms = static_cast<int>(std::min<std::uint64_t>(
+      positivo_o_cero("QUELVO_CORTESIA_MS", static_cast<std::uint64_t>(a.cortesia_ms)), kCortesiaMaximaMs));
   a.tamano_maximo_documento = positivo("QUELVO_TAMANO_MAXIMO_DOCUMENTO", a.tamano_maximo_documento);
   a.tiempo_maximo_documento_s = positivo("QUELVO_TIEMPO_MAXIMO_DOCUMENTO", a.tiempo_maximo_documento_s);
   return a;

@@ -17,7 +17,6 @@ struct Ajustes {
   // Chrome (passwords and cookie values hidden) to the reports folder, for support.
   bool traza_navegador = false;
   double escala_esperas = 1.0;        // QUELVO_ESCALA_ESPERAS: factor on every fixed pause
-  bool agil = false;                  // QUELVO_AGIL: 1 = agile mode
   // QUELVO_PESTANAS: in agile mode, how many causes of a watch-list check are
   // worked on at once, each in its own tab of the one login; 1 to 8.
   int pestanas = 3;
@@ -26,6 +25,12 @@ struct Ajustes {
   // slower than a pause is waited for, and only one slower than this is a
   // failed step. At most an hour.
   std::uint64_t plazo_red_s = 30;
+  // QUELVO_AGIL: 1 = the engine waits for what each fixed pause guards (the
+  // table is there, another page shows) instead of the pause's length.
+  bool agil = false;
+  // QUELVO_CORTESIA_MS: in the agile mode, the least time between two pages
+  // asked of the portal by one login, never scaled by the pause factor.
+  int cortesia_ms = 300;
   // A ceiling per document keeps an endless or hostile answer from filling the
   // disk or holding a download thread for ever. Both are generous: the portal
   // serves recordings of whole hearings, and a day-long hearing filmed at a

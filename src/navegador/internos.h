@@ -110,6 +110,9 @@ struct ContextoImpl {
   bool acepta_descargas = false;
   std::string carpeta_descargas;
   bool cerrado = false;  // guarded by nav->m
+  // Contexto::espaciar_pedidos, from any thread: held while one waits its turn.
+  std::mutex turno_pedidos;
+  Instante ultimo_pedido{};  // guarded by turno_pedidos; the clock's epoch before the first
 };
 
 struct DescargaImpl {

@@ -27,6 +27,7 @@
 // prompt questions are answered no.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -202,6 +203,12 @@ class Contexto {
   // The first download begun after the mark, waited for at most `tiempo`.
   std::optional<Descarga> descarga_tras(const MarcaAperturas& marca, Milisegundos tiempo = Milisegundos(0));
 
+  // Waits until `piso` has passed since the last caller of this context was
+  // let go (from any thread, for any of its tabs), and answers when this one
+  // is: how the pages one login asks of a site are kept apart. Callers go
+  // one at a time, in turn.
+  std::chrono::steady_clock::time_point espaciar_pedidos(Milisegundos piso);
+
   // Every cookie of the context, whatever its domain or path, in the browser's order.
   std::vector<Cookie> cookies();
 
@@ -239,6 +246,25 @@ struct RedTrasMarca {
   // every read of the page, so a wait with a deadline does not read then.
   std::uint64_t documentos_en_vuelo = 0;
   Milisegundos quieta{0};       // since the last of those began or ended (since the mark when none did)
+};
+
+// How Pagina::esperar_condicion ended. A deadline that passed says nothing
+// about the page: the condition may hold a moment later, or may never.
+enum class Espera {
+  cumplida,  // the predicate held (and the document had been quiet for as long as asked)
+  vencida,   // the deadline passed first
+};
+
+// What Pagina::esperar_condicion waits for.
+struct Condicion {
+  // `function(...args) {...}` run in the layer's world (the page's DOM, none
+  // of its JavaScript) at once, at every change of the document and every
+  // few frames; true (truthy) when it holds. A throw fails the wait.
+  std::string predicado;
+  Json argumentos = Json::array();
+  // It holds only once the document has not changed for this long as well:
+  // a table drawn row by row holds when it stops growing.
+  Milisegundos quietud{0};
 };
 
 class Pagina {
@@ -286,6 +312,13 @@ class Pagina {
   // page changes document while it runs, it runs again in the new one (within
   // the action time-out), as locator reads do.
   Json leer_con_funcion(const std::string& funcion, const Json& argumentos = Json::array());
+
+  // Waits, inside the page, until the condition holds or `plazo` passes: one
+  // call that the page answers when the condition holds, not a look every so
+  // often. A navigation meanwhile starts it again in the new document; while
+  // the next document is on its way (Chrome holds every read of the page
+  // until it arrives) the deadline still holds.
+  Espera esperar_condicion(const Condicion& condicion, Milisegundos plazo);
 
   // Locators (lazy: resolved anew at every action).
   Localizador localizar(const std::string& css);

@@ -232,6 +232,58 @@ std::string numero_con_ceros(const std::string& numero);
 std::string texto_ingreso_directo(const std::string& jurisdiccion, const std::string& numero,
                                   const std::string& anio);
 
+// ---- Pauses, or the conditions they guard ----------------------------------
+//
+// Every fixed pause of the portal dialogue guards something the page must do
+// first (the table is there, another page shows, the element is in view). In
+// the agile mode the engine waits for that, in the page, instead of the
+// pause's length; by default it keeps the pause. What a pause guards and
+// cannot be put as a condition keeps its pause in both modes.
+
+// Whether the engine is in the agile mode (QUELVO_AGIL).
+bool modo_agil();
+
+// A page (or a table) that has not changed for this long is taken as
+// settled: as long as the network idle of the browser layer, which the page's
+// own script has to draw what arrived.
+inline constexpr navegador::Milisegundos kQuietudPagina{500};
+
+// What a pause guards.
+struct Guarda {
+  // The condition as the page tells it; an empty predicate: none can be stated.
+  navegador::Condicion condicion;
+  // It comes with an answer of the portal: its deadline is at least the
+  // network deadline, since a portal slower than the pause is no "never".
+  bool respuesta_del_portal = false;
+};
+
+// The pause of `pausa_ms` (scaled, as comun::esperar_ms) by default; in the
+// agile mode a wait for what it guards, whose deadline is the larger of the
+// pause (scaled the same way: at scale 1, the pause itself) and, for a
+// portal's answer, the network deadline. So the agile mode is never less
+// patient with the page than the default one; it only stops waiting sooner
+// when the page is ready sooner. Answers
+// `cumplida` only when the condition was seen to hold: a pause or a deadline
+// that ran out says nothing of the page, and the caller looks at the page as
+// it would after the pause. A stop of the task ends it as the pause's does.
+navegador::Espera pausa_o_condicion(navegador::Pagina& page, int pausa_ms, const Guarda& guarda);
+
+// What the pause after scrolling a control into view guards: the `indice`-th
+// match of `css` (from 0) is inside the viewport (or gone: the click that
+// follows tells).
+Guarda a_la_vista(const std::string& css, int indice);
+
+// What a pause that lets a page settle guards, where nothing more precise can
+// be said: the document has loaded and has stopped changing.
+Guarda pagina_asentada();
+
+// Right before a click or a navigation that asks the portal for a page whose
+// answer is awaited: in the agile mode, the courtesy floor (QUELVO_CORTESIA_MS,
+// never scaled) since the last page this login asked for, in any of its tabs;
+// then the mark of the page's network (Pagina::marcar_red) the wait for the
+// answer goes by.
+void marcar_pedido_de_pagina(navegador::Pagina& page);
+
 // ---- The portal's answer to a click ----------------------------------------
 //
 // A wait that runs out is never evidence about the page: a portal slower than
@@ -273,6 +325,12 @@ std::string texto_plazo_red();
 // holding yet; a browser or page that went away is thrown as such.
 RespuestaPortal esperar_respuesta_del_portal(navegador::Pagina& page, const std::function<bool()>& cumplida,
                                              int intervalo_ms, int pausa_ms, int plazo_ms = plazo_red_ms());
+// The same, where `senal` tells in the page when `cumplida` may hold: in the
+// agile mode each look waits for it (at most the interval at scale 1) instead
+// of the interval's pause. `cumplida` still decides.
+RespuestaPortal esperar_respuesta_del_portal(navegador::Pagina& page, const std::function<bool()>& cumplida,
+                                             const navegador::Condicion& senal, int intervalo_ms, int pausa_ms,
+                                             int plazo_ms = plazo_red_ms());
 
 // The same where the page's own script may take a while to ask for what the
 // click wants (it waits before it sends a form, or before it opens a case

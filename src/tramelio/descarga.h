@@ -19,6 +19,7 @@
 #include "comun/json.h"
 #include "http/cliente.h"
 #include "navegador/navegador.h"
+#include "tramelio/acceso.h"
 #include "tramelio/descarga/pool_descargas.h"
 #include "tramelio/progreso.h"
 #include "tramelio/tipos.h"
@@ -38,6 +39,13 @@ std::string firma_actuacion(const std::string& texto_fila);
 
 // The raw href of the page's first document download link; nothing when none. No wait.
 std::optional<std::string> obtener_primer_href_descarga(navegador::Pagina& page);
+
+// What the pauses before a read of the proceedings guard: the table of
+// proceedings is there (a page signature shows) and has stopped changing,
+// as a table drawn row by row does once it is whole.
+Guarda tabla_de_actuaciones();
+// In the page: a page signature shows and differs from `antes`.
+navegador::Condicion otra_firma_de_pagina(const std::optional<std::string>& antes);
 
 // ---- Names and folders -------------------------------------------------------
 

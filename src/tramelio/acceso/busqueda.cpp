@@ -200,10 +200,10 @@ void seleccionar_select_visible_por_jurisdiccion(Pagina& consulta_page, const st
 void completar_busqueda_unificada(Pagina& consulta_page, const Causa& causa) {
   abrir_personalizar_resultados_si_corresponde(consulta_page);
   comun::imprimir("Esperando formulario de búsqueda...");
-  comun::esperar_ms(1500);
+  pausa_o_condicion(consulta_page, 1500, pagina_asentada());
   comun::imprimir("Intentando seleccionar jurisdicción...");
   seleccionar_select_visible_por_jurisdiccion(consulta_page, causa.jurisdiccion);
-  comun::esperar_ms(1000);
+  pausa_o_condicion(consulta_page, 1000, pagina_asentada());
   comun::imprimir("Intentando completar número y año...");
 
   std::vector<Localizador> utiles = inputs_utiles(consulta_page);
@@ -214,13 +214,14 @@ void completar_busqueda_unificada(Pagina& consulta_page, const Causa& causa) {
   llenar(campo_anio, causa.anio);
   comun::imprimir("Año cargado: " + causa.anio);
 
-  comun::esperar_ms(1000);
+  pausa_o_condicion(consulta_page, 1000, pagina_asentada());
   comun::imprimir("Haciendo click en Consultar...");
   // What the page asks from here on is the search's answer (filas_de_resultados waits for it).
-  consulta_page.marcar_red();
+  marcar_pedido_de_pagina(consulta_page);
   click_consultar(consulta_page);
   comun::imprimir("Click en Consultar realizado");
-  comun::esperar_ms(5000);
+  // The results are waited for by what reads them (filas_de_resultados), by the mark above.
+  pausa_o_condicion(consulta_page, 5000, pagina_asentada());
 }
 
 }  // namespace tramelio

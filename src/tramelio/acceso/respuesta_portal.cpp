@@ -65,15 +65,25 @@ std::string texto_plazo_red() {
 
 namespace {
 
+// The least time between two looks of the agile mode: a signal that holds
+// while `cumplida` does not yet must not make the wait spin.
+constexpr std::chrono::milliseconds kVueltaMinima{50};
+
 // The wait itself; `pausa` is real time, from the call.
-RespuestaPortal esperar(navegador::Pagina& page, const std::function<bool()>& cumplida, int intervalo_ms,
-                        std::chrono::milliseconds pausa, int plazo_ms) {
+RespuestaPortal esperar(navegador::Pagina& page, const std::function<bool()>& cumplida,
+                        const navegador::Condicion& senal, int intervalo_ms, std::chrono::milliseconds pausa,
+                        int plazo_ms) {
   const auto desde = std::chrono::steady_clock::now();
   const auto limite = desde + std::chrono::milliseconds(plazo_ms);
+  const bool por_senal = modo_agil() && !senal.predicado.empty();
   for (;;) {
-    comun::esperar_ms(intervalo_ms);
+    const auto vuelta = std::chrono::steady_clock::now();
+    pausa_o_condicion(page, intervalo_ms, {.condicion = senal});
+    if (por_senal) std::this_thread::sleep_until(vuelta + kVueltaMinima);
     // A paced wait of zero (a scale of 0) must not spin.
-    if (comun::ms_escalados(intervalo_ms) <= 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!por_senal && comun::ms_escalados(intervalo_ms) <= 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     if (se_cumple(page, cumplida)) return RespuestaPortal::cumplida;
     const auto ahora = std::chrono::steady_clock::now();
     if (ahora - desde < pausa) continue;
@@ -86,13 +96,20 @@ RespuestaPortal esperar(navegador::Pagina& page, const std::function<bool()>& cu
 
 RespuestaPortal esperar_respuesta_del_portal(navegador::Pagina& page, const std::function<bool()>& cumplida,
                                              int intervalo_ms, int pausa_ms, int plazo_ms) {
-  return esperar(page, cumplida, intervalo_ms, std::chrono::milliseconds(comun::ms_escalados(pausa_ms)), plazo_ms);
+  return esperar_respuesta_del_portal(page, cumplida, {}, intervalo_ms, pausa_ms, plazo_ms);
+}
+
+RespuestaPortal esperar_respuesta_del_portal(navegador::Pagina& page, const std::function<bool()>& cumplida,
+                                             const navegador::Condicion& senal, int intervalo_ms, int pausa_ms,
+                                             int plazo_ms) {
+  return esperar(page, cumplida, senal, intervalo_ms, std::chrono::milliseconds(comun::ms_escalados(pausa_ms)),
+                 plazo_ms);
 }
 
 RespuestaPortal esperar_respuesta_tras_tiempo_de_navegador(navegador::Pagina& page,
                                                            const std::function<bool()>& cumplida, int intervalo_ms,
                                                            int tiempo_ms, int plazo_ms) {
-  return esperar(page, cumplida, intervalo_ms,
+  return esperar(page, cumplida, {}, intervalo_ms,
                  std::chrono::milliseconds(comun::tiempo_limite_navegador_ms(tiempo_ms)), plazo_ms);
 }
 

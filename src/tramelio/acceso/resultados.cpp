@@ -154,7 +154,7 @@ ResultadoSeleccionado abrir_resultado_entre(Pagina& consulta_page, const Causa& 
 bool abrir_expediente_con_click(Pagina& page, const navegador::Localizador& control,
                                 const navegador::OpcionesClick& opciones) {
   const double resultados = origen_documento(page);
-  page.marcar_red();
+  marcar_pedido_de_pagina(page);
   try {
     control.click(opciones);
   } catch (const navegador::Error&) {

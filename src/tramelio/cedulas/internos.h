@@ -1,6 +1,7 @@
 // What the notices files share and nobody else needs.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,13 @@ void escribir_estado(const std::string& ruta, const comun::Registro& data);
 // The notices the page shows now, in one read (no waiting). Throws
 // navegador::Error when the page cannot be read.
 std::vector<Cedula> cedulas_en_pantalla(navegador::Pagina& page, const std::string& anio_base);
+// The rows of the page as one text, read in the page: what a click that
+// changes the list changes.
+// Nothing when the page could not be read.
+std::optional<std::string> huella_de_filas(navegador::Pagina& page);
+// In the page: the rows are not the ones of `huella` any more; no condition
+// without a huella.
+navegador::Condicion filas_distintas_de(const std::optional<std::string>& huella);
 
 // Writes the page's whole HTML as a new "{prefijo}{stamp}.html" in the
 // notices' report folder (created when missing; a name already taken is

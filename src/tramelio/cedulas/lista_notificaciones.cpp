@@ -90,6 +90,20 @@ std::vector<Cedula> cedulas_en_pantalla(Pagina& page, const std::string& anio_ba
   return cedulas_de_filas(page.leer_con_funcion(kLeerFilas), anio_base);
 }
 
+std::optional<std::string> huella_de_filas(Pagina& page) {
+  try {
+    return page.leer_con_funcion(std::string("() => JSON.stringify((") + kLeerFilas + ")())").get<std::string>();
+  } catch (const navegador::Error&) {
+    return std::nullopt;  // the wait that would use it keeps its pause
+  }
+}
+
+navegador::Condicion filas_distintas_de(const std::optional<std::string>& huella) {
+  if (!huella) return {};
+  return {.predicado = std::string("(antes) => JSON.stringify((") + kLeerFilas + ")()) !== antes",
+          .argumentos = navegador::Json::array({*huella})};
+}
+
 }  // namespace cedulas_internos
 
 Pagina abrir_notificaciones(Pagina& page) {
@@ -148,8 +162,10 @@ std::vector<Cedula> obtener_cedulas_visibles(Pagina& page, RespuestaPortal* como
                     " segundo(s).");
     return cedulas;
   };
+  std::optional<std::string> huella;
   for (int lectura = 0; lectura < kLecturas; ++lectura) {
-    if (lectura > 0) comun::esperar_ms(kEntreLecturasMs);
+    if (lectura > 0) pausa_o_condicion(page, kEntreLecturasMs, {.condicion = cedulas_internos::filas_distintas_de(huella)});
+    huella = cedulas_internos::huella_de_filas(page);
     const std::vector<Cedula> cedulas = leer();
     if (!cedulas.empty()) {
       contar(RespuestaPortal::cumplida);

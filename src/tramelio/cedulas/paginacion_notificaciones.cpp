@@ -99,27 +99,33 @@ std::vector<std::string> ids_de(const std::vector<Cedula>& cedulas) {
   return ids;
 }
 
-void pulsar(Pagina& page, const navegador::Localizador& control) {
+// Clicks the `indice`-th control of the page; answers the rows as they
+// were before the click.
+std::optional<std::string> pulsar(Pagina& page, int indice) {
+  const navegador::Localizador control = page.localizar(kControles).nth(indice);
   try {
     control.evaluar("function (e) { e.scrollIntoView({ block: 'center', inline: 'center' }); }", Json::array(),
                     tiempo_navegador());
   } catch (const navegador::Error&) {
     // Out of view it may still take the click the page runs itself.
   }
-  comun::esperar_ms(500);
-  page.marcar_red();
+  pausa_o_condicion(page, 500, a_la_vista(kControles, indice));
+  const std::optional<std::string> huella = cedulas_internos::huella_de_filas(page);
+  marcar_pedido_de_pagina(page);
   try {
     control.click({.forzado = true, .tiempo = tiempo_navegador()});
   } catch (const navegador::Error& e) {
     comun::imprimir(std::string("Click normal falló, intento click por JS: ") + e.what());
     control.click_en_pagina(tiempo_navegador());
   }
+  return huella;
 }
 
 // Whether the notices shown changed after the click: looked at until they
 // do, or the portal has answered the click (and the tries are over), or the
 // network deadline passes.
-RespuestaPortal esperar_cambio(Pagina& page, const std::vector<std::string>& antes) {
+RespuestaPortal esperar_cambio(Pagina& page, const std::vector<std::string>& antes,
+                               const std::optional<std::string>& huella) {
   const std::string primera_antes = antes.empty() ? "" : antes.front();
   int k = 0;
   return esperar_respuesta_del_portal(
@@ -142,11 +148,11 @@ RespuestaPortal esperar_cambio(Pagina& page, const std::vector<std::string>& ant
         }
         return false;
       },
-      kEntreIntentosMs, kIntentosCambio * kEntreIntentosMs);
+      cedulas_internos::filas_distintas_de(huella), kEntreIntentosMs, kIntentosCambio * kEntreIntentosMs);
 }
 
 Avance avanzar(Pagina& page) {
-  comun::esperar_ms(1500);
+  pausa_o_condicion(page, 1500, pagina_asentada());
   std::vector<std::string> antes;
   try {
     antes = ids_de(obtener_cedulas_visibles(page));
@@ -173,8 +179,8 @@ Avance avanzar(Pagina& page) {
     try {
       comun::imprimir(cedulas_internos::visible("Intentando avanzar con candidato índice " + i + ": " +
                                                 comun::primeros_caracteres(descriptor, kLargoDescriptor)));
-      pulsar(page, page.localizar(kControles).nth(indice));
-      const RespuestaPortal r = esperar_cambio(page, antes);
+      const std::optional<std::string> huella = pulsar(page, indice);
+      const RespuestaPortal r = esperar_cambio(page, antes, huella);
       if (r == RespuestaPortal::cumplida) return Avance::avanzo;
       if (r == RespuestaPortal::sin_respuesta) {
         comun::imprimir("El portal no respondió en " + texto_plazo_red() + " al click en el candidato índice " + i +

@@ -204,7 +204,7 @@ AperturaCedula abrir_con_click(Pagina& page, const Localizador& control) {
   const Milisegundos espera_apertura(comun::tiempo_limite_navegador_ms(18000));
   const auto desde = std::chrono::steady_clock::now();
   const navegador::Contexto::MarcaAperturas marca = contexto.marcar_aperturas();
-  page.marcar_red();
+  marcar_pedido_de_pagina(page);
   try {
     control.click({.forzado = true, .tiempo = tiempo_navegador()});
   } catch (const navegador::Error& e) {
@@ -369,7 +369,7 @@ navegador::Descarga descarga_del_control(Pagina& visor, const Localizador& contr
   const Milisegundos espera(comun::tiempo_limite_navegador_ms(10000));
   const auto desde = std::chrono::steady_clock::now();
   const navegador::Contexto::MarcaAperturas marca = contexto.marcar_aperturas();
-  visor.marcar_red();
+  marcar_pedido_de_pagina(visor);
   control.primero().click({.forzado = false, .tiempo = espera});
   auto descarga =
       lo_que_trajo(visor, desde, espera, [&](Milisegundos t) { return contexto.descarga_tras(marca, t); });

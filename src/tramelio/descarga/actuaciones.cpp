@@ -7,6 +7,21 @@
 #include "tramelio/descarga/filas_actuaciones.h"
 
 namespace tramelio {
+namespace {
+
+// The page signature, in one script call that stops at the first qualifying
+// link: the pagination asks for this every 500 ms, and reading every link of
+// the page each time would cost more the longer the paginator gets.
+const char* const kFirmaPagina = R"js(() => {
+  for (const a of document.querySelectorAll('a')) {
+    const texto = a instanceof HTMLElement ? a.innerText : a.textContent;
+    const href = a.getAttribute('href') || '';
+    if (texto.includes('Descargar') && href.includes('viewer.seam') && href.includes('download=true')) return href;
+  }
+  return null;
+})js";
+
+}  // namespace
 
 const navegador::EspecLectura& lectura_filas_con_links() {
   static const navegador::EspecLectura espec{.css_hijos = "a", .atributos_hijos = {"href", "class"}};
@@ -52,7 +67,7 @@ std::string firma_actuacion(const std::string& texto_fila) {
 }
 
 std::vector<Actuacion> obtener_actuaciones_visibles(navegador::Pagina& page) {
-  comun::esperar_ms(2000);
+  pausa_o_condicion(page, 2000, tabla_de_actuaciones());
   const std::string base = page.url();
   std::vector<Actuacion> actuaciones;
   const std::vector<navegador::Lectura> filas = page.localizar("tr").leer_todos(lectura_filas_con_links());
@@ -76,20 +91,18 @@ std::vector<Actuacion> obtener_actuaciones_visibles(navegador::Pagina& page) {
 }
 
 std::optional<std::string> obtener_primer_href_descarga(navegador::Pagina& page) {
-  // One script call that stops at the first qualifying link: the pagination
-  // asks for this every 500 ms, and reading every link of the page each time
-  // would cost more the longer the paginator gets.
-  static const char* const kFirmaPagina = R"js(() => {
-    for (const a of document.querySelectorAll('a')) {
-      const texto = a instanceof HTMLElement ? a.innerText : a.textContent;
-      const href = a.getAttribute('href') || '';
-      if (texto.includes('Descargar') && href.includes('viewer.seam') && href.includes('download=true')) return href;
-    }
-    return null;
-  })js";
   const navegador::Json href = page.leer_con_funcion(kFirmaPagina);
   if (!href.is_string()) return std::nullopt;
   return href.get<std::string>();
+}
+
+Guarda tabla_de_actuaciones() {
+  return {.condicion = {.predicado = std::string("() => (") + kFirmaPagina + ")() !== null", .quietud = kQuietudPagina}};
+}
+
+navegador::Condicion otra_firma_de_pagina(const std::optional<std::string>& antes) {
+  return {.predicado = std::string("(antes) => { const f = (") + kFirmaPagina + ")(); return f !== null && f !== antes; }",
+          .argumentos = navegador::Json::array({antes ? navegador::Json(*antes) : navegador::Json(nullptr)})};
 }
 
 }  // namespace tramelio

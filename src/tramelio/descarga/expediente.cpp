@@ -191,7 +191,7 @@ void recorrer(EstadoRecorrido& r) {
     comun::detener_si_se_pidio();
     // The pause lets a page settle before it is read; a page only passed
     // through is not read, and the move that reached it has waited already.
-    if (!ya_bajada_antes(r, p)) comun::esperar_ms(2000);
+    if (!ya_bajada_antes(r, p)) pausa_o_condicion(r.page, 2000, tabla_de_actuaciones());
     if (sesion_lex_perdida(r.page)) throw ErrorTramelio(kSesionPerdidaEnPagina);
     comun::imprimir();
     comun::imprimir("=== Página de actuaciones " + std::to_string(p) + " ===");

@@ -37,7 +37,7 @@ ResultadoPagina descargar_documentos_pagina_actual(navegador::Pagina& page, cons
                                                    IndiceDelRecorrido* indice,
                                                    const std::shared_ptr<progreso::CuentaDocumentos>& documentos) {
   comun::imprimir("Buscando documentos descargables en la página actual...");
-  comun::esperar_ms(3000);
+  pausa_o_condicion(page, 3000, tabla_de_actuaciones());
   const std::string carpeta = obtener_o_crear_carpeta_causa(causa);
   const std::string pendientes = comun::unir_ruta(carpeta, kPendientesMultimedia);
 

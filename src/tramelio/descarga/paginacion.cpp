@@ -21,6 +21,9 @@ namespace {
 constexpr int kEsperaEntreControlesMs = 500;
 constexpr int kControlesPorCandidato = 20;
 
+// The links and buttons of the page; a candidate's position is among them.
+const char* const kControles = "a, button";
+
 const char* const kNavegadorPerdido =
     "El navegador se cerró o dejó de responder durante la descarga del expediente.";
 
@@ -158,8 +161,8 @@ Prueba click_y_verificar(navegador::Pagina& page, navegador::Localizador element
   try {
     const std::optional<std::string> antes = obtener_primer_href_descarga(page);
     elemento.desplazar_a_la_vista(tiempo_navegador());
-    comun::esperar_ms(500);
-    page.marcar_red();
+    pausa_o_condicion(page, 500, a_la_vista(kControles, c.posicion));
+    marcar_pedido_de_pagina(page);
     try {
       elemento.click({.forzado = true, .tiempo = tiempo_navegador()});
     } catch (const navegador::Error&) {
@@ -206,7 +209,7 @@ std::optional<Avance> cambio_desde_la_lectura(navegador::Pagina& page, const std
 std::optional<Avance> probar_en_orden(navegador::Pagina& page, const std::vector<Candidato>& candidatos,
                                       const std::string& etiqueta, const std::optional<std::string>& firma_leida,
                                       bool& todos_respondidos) {
-  const navegador::Localizador controles = page.localizar("a, button");
+  const navegador::Localizador controles = page.localizar(kControles);
   for (const Candidato& c : candidatos) {
     if (const auto cambio = cambio_desde_la_lectura(page, firma_leida)) return cambio;
     switch (click_y_verificar(page, controles.nth(c.posicion), c, etiqueta)) {
@@ -326,7 +329,7 @@ RespuestaPortal esperar_otra_pagina(navegador::Pagina& page, const std::optional
         const std::optional<std::string> ahora = obtener_primer_href_descarga(page);
         return ahora && ahora != firma_antes;
       },
-      kEsperaEntreControlesMs, pausa_ms);
+      otra_firma_de_pagina(firma_antes), kEsperaEntreControlesMs, pausa_ms);
 }
 
 Avance fin_sin_otra_pagina(navegador::Pagina& page, int pagina_siguiente, bool todos_respondidos) {

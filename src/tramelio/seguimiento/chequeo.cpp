@@ -187,8 +187,9 @@ void buscar_novedades(Chequeo& ch, EntradaSeguimiento& entrada, DetalleCausa& de
 }
 
 void revisar_causa(Chequeo& ch, EntradaSeguimiento& entrada, DetalleCausa& detalle) {
+  marcar_pedido_de_pagina(ch.consulta);
   ch.consulta.ir_a(ch.base, navegador::Carga::load, tiempo_navegador(navegador::kTiempoNavegacion));
-  comun::esperar_ms(2000);
+  pausa_o_condicion(ch.consulta, 2000, pagina_asentada());
   completar_busqueda_unificada(ch.consulta, entrada.causa);
   abrir_expediente(ch.consulta, entrada);
   if (ch.comprueba_expediente) comprobar_expediente_de_la_causa(ch.consulta, entrada.causa);
@@ -278,7 +279,7 @@ void revisar_causas(SesionPortal& sesion, const Credenciales& credenciales, std:
   Pagina consulta = ingresar_y_abrir_consultas(sesion, credenciales);
   Chequeo ch{consulta, consulta.url(), resumen};
   comun::imprimir("URL base de consultas para el chequeo: " + ch.base);
-  const int pestanas = comun::ajustes().agil ? comun::ajustes().pestanas : 1;
+  const int pestanas = modo_agil() ? comun::ajustes().pestanas : 1;
   if (pestanas > 1 && causas.size() > 1) {
     revisar_en_pestanas(ch, causas, variante, reporte, terminadas, pestanas);
     return;

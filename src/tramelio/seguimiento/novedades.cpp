@@ -64,8 +64,8 @@ std::optional<Avance> avanzar_por_numero(Pagina& page, int siguiente) {
   try {
     const Localizador link = page.localizar("a").nth(static_cast<int>(numero - links.begin()));
     link.desplazar_a_la_vista(tiempo_navegador());
-    comun::esperar_ms(500);
-    page.marcar_red();
+    pausa_o_condicion(page, 500, a_la_vista("a", static_cast<int>(numero - links.begin())));
+    marcar_pedido_de_pagina(page);
     link.click({.forzado = true, .tiempo = tiempo_navegador()});
   } catch (const navegador::Error& e) {
     comun::imprimir(std::string("No pude avanzar con número de página: ") + e.what());
@@ -97,10 +97,10 @@ Avance avanzar_por_flecha(Pagina& page, int siguiente) {
   try {
     const Localizador link = page.localizar("a").nth(static_cast<int>(*flecha));
     link.desplazar_a_la_vista(tiempo_navegador());
-    comun::esperar_ms(800);
-    page.marcar_red();
+    pausa_o_condicion(page, 800, a_la_vista("a", static_cast<int>(*flecha)));
+    marcar_pedido_de_pagina(page);
     link.click({.forzado = true, .tiempo = tiempo_navegador()});
-    comun::esperar_ms(1000);
+    pausa_o_condicion(page, 1000, {.condicion = otra_firma_de_pagina(antes)});
   } catch (const navegador::Error& e) {
     comun::imprimir(std::string("No pude avanzar con flecha: ") + e.what());
     return Avance::fallo;
@@ -125,7 +125,7 @@ RecoleccionActuaciones recolectar_actuaciones_hasta_referencia(Pagina& page, con
   std::set<std::string> firmas_vistas;
   int n = 1;
   for (; n <= max_paginas; ++n) {
-    comun::esperar_ms(1500);
+    pausa_o_condicion(page, 1500, tabla_de_actuaciones());
     const std::optional<std::string> firma_pagina = obtener_primer_href_descarga(page);
     comun::imprimir("Página de seguimiento " + std::to_string(n) + " | firma página: " + firma_pagina.value_or("None"));
     progreso::emitir(progreso::PaginaEnCurso{n, ultima_pagina_a_la_vista(page, n)});

@@ -1,0 +1,69 @@
+// The engine's one way to let the page do something: a fixed pause by
+// default, a wait for what the pause guards in the agile mode.
+#include <algorithm>
+#include <chrono>
+
+#include "comun/ajustes.h"
+#include "comun/detencion.h"
+#include "comun/tiempo.h"
+#include "tramelio/acceso.h"
+
+namespace tramelio {
+namespace {
+
+// A stop of the task is looked for at least this often during a long wait,
+// as a pause of comun::esperar_ms meets it at once.
+constexpr std::chrono::milliseconds kTramo{1000};
+
+}  // namespace
+
+bool modo_agil() { return comun::ajustes().agil; }
+
+void marcar_pedido_de_pagina(navegador::Pagina& page) {
+  if (modo_agil()) page.contexto().espaciar_pedidos(navegador::Milisegundos(comun::ajustes().cortesia_ms));
+  page.marcar_red();
+}
+
+Guarda a_la_vista(const std::string& css, int indice) {
+  return {.condicion = {.predicado = R"js((css, i) => {
+    const el = document.querySelectorAll(css)[i];
+    if (!el) return true;
+    const r = el.getBoundingClientRect();
+    return r.bottom > 0 && r.right > 0 && r.top < innerHeight && r.left < innerWidth;
+  })js",
+                        .argumentos = navegador::Json::array({css, indice})}};
+}
+
+Guarda pagina_asentada() {
+  return {.condicion = {.predicado = "() => document.readyState === 'complete'", .quietud = kQuietudPagina}};
+}
+
+navegador::Espera pausa_o_condicion(navegador::Pagina& page, int pausa_ms, const Guarda& guarda) {
+  if (!modo_agil() || guarda.condicion.predicado.empty()) {
+    comun::esperar_ms(pausa_ms);
+    return navegador::Espera::vencida;
+  }
+  const int plazo_ms = std::max(comun::ms_escalados(pausa_ms), guarda.respuesta_del_portal ? plazo_red_ms() : 0);
+  const auto limite = std::chrono::steady_clock::now() + std::chrono::milliseconds(plazo_ms);
+  try {
+    for (;;) {
+      comun::detener_si_se_pidio();
+      const auto resta = std::chrono::duration_cast<std::chrono::milliseconds>(limite - std::chrono::steady_clock::now());
+      if (resta.count() <= 0) return navegador::Espera::vencida;
+      if (page.esperar_condicion(guarda.condicion, std::min(resta, kTramo)) == navegador::Espera::cumplida) {
+        return navegador::Espera::cumplida;
+      }
+    }
+  } catch (const navegador::NavegadorCerrado&) {
+    throw;
+  } catch (const navegador::PaginaCaida&) {
+    throw;
+  } catch (const navegador::Error&) {
+    // The page could not tell (its script failed there): the pause then, as
+    // the default mode has it.
+    comun::esperar_ms(pausa_ms);
+    return navegador::Espera::vencida;
+  }
+}
+
+}  // namespace tramelio
