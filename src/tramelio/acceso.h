@@ -240,8 +240,13 @@ std::string texto_ingreso_directo(const std::string& jurisdiccion, const std::st
 // pause's length; by default it keeps the pause. What a pause guards and
 // cannot be put as a condition keeps its pause in both modes.
 
-// Whether the engine is in the agile mode (QUELVO_AGIL).
+// Whether the engine is in the agile mode: the mode its caller set, else
+// QUELVO_AGIL.
 bool modo_agil();
+
+// The desktop window's own choice, over QUELVO_AGIL for what the engine does
+// from now on; nothing gives QUELVO_AGIL back. From any thread.
+void fijar_modo_agil(std::optional<bool> agil);
 
 // A page (or a table) that has not changed for this long is taken as
 // settled: as long as the network idle of the browser layer, which the page's

@@ -38,6 +38,14 @@ constexpr std::array<const char*, 7> kDiasVisibles = {"Lunes",   "Martes", "Mié
 
 using CasillasDias = std::array<QCheckBox*, 7>;
 
+constexpr const char* kCasillaAgil = "Usar el modo ágil (esperar lo que hace la página en vez de pausas fijas)";
+constexpr const char* kExplicacionAgil =
+    "En lugar de cada pausa fija, Quelvo espera lo que esa pausa cuida: que esté la tabla, que cambie la página, "
+    "que el control esté a la vista.\n"
+    "Es seguro: nunca espera menos que la pausa que reemplaza; sólo sigue antes cuando la página ya está, y entre "
+    "dos pedidos al portal deja siempre un respiro.\n"
+    "Vale para las tareas de esta ventana desde la próxima que empiece, y manda sobre QUELVO_AGIL.";
+
 // The window's fields, read when "Guardar" is pressed.
 struct Campos {
   QCheckBox* activa;
@@ -178,8 +186,8 @@ bool acepta_reemplazar_ilegibles(QDialog& ventana) {
 class DialogoAutomatizacion : public QDialog {
  public:
   DialogoAutomatizacion(QWidget* ventana, const comun::Registro& config, const am::FormularioAutomatizacion& f,
-                        std::function<void()> al_guardar)
-      : QDialog(ventana), anterior_(config), al_guardar_(std::move(al_guardar)) {
+                        CasillaModoAgil modo_agil, std::function<void()> al_guardar)
+      : QDialog(ventana), anterior_(config), modo_agil_(std::move(modo_agil)), al_guardar_(std::move(al_guardar)) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle("Automatización");
     resize(kAncho, kAlto);
@@ -210,6 +218,8 @@ class DialogoAutomatizacion : public QDialog {
         .causas_activo = casilla(causas, "Activar chequeo automático de causas", f.causas_activo, 0),
         .hora_diaria = hora(causas, "Hora diaria", f.hora_diaria, "08:00", 1, 0),
         .dias_causas = dias(causas, f.dias_causas, 2)};
+    casilla_agil_ = casilla(general, kCasillaAgil, modo_agil_.marcada, 2);
+    casilla_agil_->setToolTip(kExplicacionAgil);
     rotulo_estado(estado, q("Último chequeo de cédulas: " + f.ultimo_cedulas), 0);
     rotulo_estado(estado, q("Último chequeo de causas: " + f.ultimo_causas), 1);
     for (QGroupBox* g : {general, cedulas, causas, estado}) {
@@ -239,19 +249,24 @@ class DialogoAutomatizacion : public QDialog {
       QMessageBox::critical(this, "Error", QString("No pude guardar la configuración:\n%1").arg(e.what()));
       return;
     }
+    if (casilla_agil_->isChecked() != modo_agil_.marcada && modo_agil_.al_cambiar) {
+      modo_agil_.al_cambiar(casilla_agil_->isChecked());
+    }
     if (al_guardar_) al_guardar_();
     QMessageBox::information(this, "Guardado", "La configuración de automatización fue guardada correctamente.");
     accept();
   }
 
   comun::Registro anterior_;
+  CasillaModoAgil modo_agil_;
   std::function<void()> al_guardar_;
   Campos campos_{};
+  QCheckBox* casilla_agil_ = nullptr;
 };
 
 }  // namespace
 
-QDialog* abrir_dialogo_automatizacion(QWidget* ventana, std::function<void()> al_guardar) {
+QDialog* abrir_dialogo_automatizacion(QWidget* ventana, CasillaModoAgil modo_agil, std::function<void()> al_guardar) {
   comun::Registro config;
   am::FormularioAutomatizacion f;
   try {
@@ -262,7 +277,7 @@ QDialog* abrir_dialogo_automatizacion(QWidget* ventana, std::function<void()> al
                           QString("No pude leer la configuración de automatización:\n%1").arg(e.what()));
     return nullptr;
   }
-  auto* dialogo = new DialogoAutomatizacion(ventana, config, f, std::move(al_guardar));
+  auto* dialogo = new DialogoAutomatizacion(ventana, config, f, std::move(modo_agil), std::move(al_guardar));
   dialogo->show();
   return dialogo;
 }

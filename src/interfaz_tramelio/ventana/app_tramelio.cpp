@@ -16,6 +16,7 @@
 
 #include <vector>
 
+#include "comun/ajustes.h"
 #include "interfaz_tramelio/consola/bitacora.h"
 #include "interfaz_tramelio/consola/consola.h"
 #include "interfaz_tramelio/dialogos/acerca_de.h"
@@ -105,6 +106,7 @@ AppTramelio::AppTramelio(MotorVentana motor, AgendaVentana agenda)
 AppTramelio::~AppTramelio() {
   // From here on nothing handed over by another thread runs.
   ui_->cerrar();
+  tramelio::fijar_modo_agil(std::nullopt);
   comun::instalar_sumidero(std::move(salida_anterior_));
 }
 
@@ -199,7 +201,9 @@ void AppTramelio::crear_interfaz() {
        .hay_tarea = [this] { return en_ejecucion(); },
        .credenciales = [this] { return formulario_->credenciales(); },
        .iniciar_chequeo = [this](automation_manager::ChequeoAutomatico c,
-                                 const std::string& motivo) { return iniciar_chequeo(c, motivo); }},
+                                 const std::string& motivo) { return iniciar_chequeo(c, motivo); },
+       .modo_agil = [this] { return preferencias_.modo_agil.value_or(comun::ajustes().agil); },
+       .poner_modo_agil = [this](bool agil) { poner_modo_agil(agil); }},
       panel_automatizacion_, bitacora_, agenda_);
 
   // The four main actions from the keyboard, wherever the focus is in the
@@ -263,6 +267,8 @@ bool AppTramelio::ejecutar_en_hilo(Tarea tarea, const std::string& nombre_accion
     QMessageBox::warning(this, "Ocupado", "Ya hay una acción en ejecución. Esperá a que termine.");
     return false;
   }
+  // Set at the start, not when the box changes: a task runs in one mode from its start to its end.
+  tramelio::fijar_modo_agil(preferencias_.modo_agil);
   const tramelio::Credenciales campos = formulario_->credenciales();
   const bool recordar = formulario_->recordar();
   // Decided now, carried out on the task's thread, first: the secret store may wait.
@@ -298,6 +304,14 @@ bool AppTramelio::ejecutar_en_hilo(Tarea tarea, const std::string& nombre_accion
 }
 
 bool AppTramelio::en_ejecucion() const { return ejecutor_->en_ejecucion(); }
+
+// Stored at once, not only at the close: the choice outlives a window that never closes normally.
+void AppTramelio::poner_modo_agil(bool agil) {
+  preferencias_.modo_agil = agil;
+  guardar_preferencias_ventana(con_geometria_de(*this, preferencias_), [this](std::string_view l) { log(l); });
+  log(agil ? "Modo ágil prendido para las próximas tareas de la ventana."
+           : "Modo ágil apagado para las próximas tareas de la ventana.");
+}
 
 void AppTramelio::detener_tarea() {
   if (!en_ejecucion() || ejecutor_->deteniendo()) return;

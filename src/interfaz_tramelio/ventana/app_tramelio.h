@@ -129,6 +129,8 @@ class AppTramelio : public QMainWindow {
   void avisar_novedades(const comun::Registro& resumen_gui, std::function<void()> resumen);
   void detectar_descarga_incompleta();
   void chequear_actualizacion();
+  // The automation window's box changed: the window's tasks run in this mode from the next one on.
+  void poner_modo_agil(bool agil);
   // The status and its detail from the phrase rules: the task's, unless it is stopping.
   void poner_estado(const EstadoTarea& estado);
   // The user trimmed and the password as typed, the password hidden from the log from now on.
@@ -153,7 +155,8 @@ class AppTramelio : public QMainWindow {
   // The engine's output channel as it was before the window.
   comun::Sumidero salida_anterior_;
   CredencialesRecordadas credenciales_;
-  // Read while the window is built, written with its frame at the close.
+  // Read while the window is built, written with its frame at the close and
+  // when the agile mode's box changes.
   PreferenciasVentana preferencias_;
   EjecutorTareas* ejecutor_;
   Consola* consola_;

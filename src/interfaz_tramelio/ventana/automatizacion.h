@@ -35,6 +35,9 @@ class Automatizacion : public QObject {
     // Starts the check as its button does, as an automatic start for that
     // reason; answers whether it started.
     std::function<bool(automation_manager::ChequeoAutomatico, const std::string& motivo)> iniciar_chequeo;
+    // The agile mode of the window's tasks, which the automation window shows and changes.
+    std::function<bool()> modo_agil;
+    std::function<void(bool)> poner_modo_agil;
   };
 
   Automatizacion(Ventana ventana, PanelAutomatizacion* panel, std::shared_ptr<Bitacora> bitacora,

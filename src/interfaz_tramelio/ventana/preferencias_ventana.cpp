@@ -26,6 +26,13 @@ std::optional<QRect> geometria_de(const comun::Registro& preferencias) {
   return QRect(static_cast<int>(*x), static_cast<int>(*y), static_cast<int>(*ancho), static_cast<int>(*alto));
 }
 
+// A value that is neither true nor false (a hand-edited file) is no choice.
+std::optional<bool> modo_agil_de(const comun::Registro& preferencias) {
+  const auto valor = preferencias.find("modo_agil");
+  if (valor == preferencias.end() || !valor->is_boolean()) return std::nullopt;
+  return valor->get<bool>();
+}
+
 }  // namespace
 
 std::string ruta_preferencias_ventana() { return comun::unir_ruta(comun::rutas().DATA_DIR, kArchivo); }
@@ -40,7 +47,9 @@ PreferenciasVentana leer_preferencias_ventana(const std::function<void(std::stri
         ". Abro la ventana con su tamaño de siempre; al cerrarla guardo el archivo de nuevo.");
     return {};
   }
-  return {.geometria = geometria_de(guardadas), .maximizada = comun::booleano_de(guardadas, "maximizada")};
+  return {.geometria = geometria_de(guardadas),
+          .maximizada = comun::booleano_de(guardadas, "maximizada"),
+          .modo_agil = modo_agil_de(guardadas)};
 }
 
 void guardar_preferencias_ventana(const PreferenciasVentana& preferencias,
@@ -50,6 +59,7 @@ void guardar_preferencias_ventana(const PreferenciasVentana& preferencias,
     valor["geometria"] = {{"x", g->x()}, {"y", g->y()}, {"ancho", g->width()}, {"alto", g->height()}};
   }
   valor["maximizada"] = preferencias.maximizada;
+  if (preferencias.modo_agil) valor["modo_agil"] = *preferencias.modo_agil;
   const std::string ruta = ruta_preferencias_ventana();
   try {
     comun::crear_carpetas(comun::rutas().DATA_DIR);

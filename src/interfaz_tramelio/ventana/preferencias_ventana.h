@@ -1,9 +1,9 @@
 // What the window remembers of itself between openings, in a file of its
 // own in the data folder ("preferencias_ventana.json"), apart from the
-// engine's and the automation's files: today its size and place on the
-// screen. Each preference is a member of the file's object, so one added
-// later (a way of working the lawyer picks) is a member more, and a file
-// written before it reads as that member's default.
+// engine's and the automation's files: its size and place on the screen,
+// and whether its tasks run in the agile mode. Each preference is a member of
+// the file's object, so one added later is a member more, and a file written
+// before it reads as that member's default.
 //
 // Nothing in it is the lawyer's work: a file that cannot be read is told in
 // the log and the window opens as on its first day; the next close writes it anew.
@@ -23,6 +23,9 @@ struct PreferenciasVentana {
   // screens' logical pixels: the corner of its title bar, and the size within its borders.
   std::optional<QRect> geometria;
   bool maximizada = false;
+  // The lawyer's choice of the window's box for the agile mode, which the
+  // window's tasks run in over QUELVO_AGIL; none: QUELVO_AGIL decides.
+  std::optional<bool> modo_agil;
 };
 
 std::string ruta_preferencias_ventana();

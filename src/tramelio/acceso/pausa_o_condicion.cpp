@@ -1,6 +1,7 @@
 // The engine's one way to let the page do something: a fixed pause by
 // default, a wait for what the pause guards in the agile mode.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 
 #include "comun/ajustes.h"
@@ -15,9 +16,18 @@ namespace {
 // as a pause of comun::esperar_ms meets it at once.
 constexpr std::chrono::milliseconds kTramo{1000};
 
+// What fijar_modo_agil set: -1 none, else 0 or 1. The window sets it on its
+// thread while the tasks' threads read it.
+std::atomic<int> modo_fijado{-1};
+
 }  // namespace
 
-bool modo_agil() { return comun::ajustes().agil; }
+bool modo_agil() {
+  const int fijado = modo_fijado.load();
+  return fijado < 0 ? comun::ajustes().agil : fijado == 1;
+}
+
+void fijar_modo_agil(std::optional<bool> agil) { modo_fijado.store(agil ? int{*agil} : -1); }
 
 void marcar_pedido_de_pagina(navegador::Pagina& page) {
   if (modo_agil()) page.contexto().espaciar_pedidos(navegador::Milisegundos(comun::ajustes().cortesia_ms));
