@@ -90,8 +90,8 @@ void Automatizacion::iniciar_chequeo_automatico(ChequeoAutomatico chequeo, const
 }
 
 void Automatizacion::abrir_ventana_automatizacion() {
-  abrir_dialogo_automatizacion(ventana_.ventana, {.marcada = ventana_.modo_agil(), .al_cambiar = ventana_.poner_modo_agil},
-                               [this] {
+  const CasillaModoAgil modo_agil{.marcada = ventana_.modo_agil(), .al_cambiar = ventana_.poner_modo_agil};
+  abrir_dialogo_automatizacion(ventana_.ventana, modo_agil, [this] {
     actualizar_panel_automatizacion();
     bitacora_->anotar("Configuración de automatización actualizada.");
   });

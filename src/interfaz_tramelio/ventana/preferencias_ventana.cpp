@@ -66,7 +66,7 @@ void guardar_preferencias_ventana(const PreferenciasVentana& preferencias,
     comun::guardar_json(ruta, valor);
   } catch (const std::exception& e) {
     log(std::string("No pude guardar las preferencias de la ventana (") + ruta + "): " + e.what() +
-        ". La próxima vez abre con su tamaño de siempre.");
+        ". La próxima vez la ventana abre con lo último que sí pude guardar (su tamaño, el modo ágil).");
   }
 }
 
