@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "comun/texto.h"
 #include "interfaz_tramelio/textos.h"
 
 namespace interfaz_tramelio {
@@ -34,13 +35,7 @@ std::optional<EntradaSeguimiento> buscar_por_identidad(const std::vector<Entrada
   return *entrada;
 }
 
-QString plegado(const QString& texto) {
-  QString plano;
-  for (const QChar c : texto.normalized(QString::NormalizationForm_D)) {
-    if (c.category() != QChar::Mark_NonSpacing) plano += c;
-  }
-  return plano.toCaseFolded();
-}
+QString plegado(const QString& texto) { return q(comun::sin_acentos(texto.toStdString())).toCaseFolded(); }
 
 ModeloSeguimiento::Fila ModeloSeguimiento::fila_de_entrada(const EntradaSeguimiento& e) {
   Fila f;
