@@ -23,6 +23,7 @@
 #include "portal_simulado/documentos.h"
 #include "soporte/perfil_temporal.h"
 #include "soporte/proceso.h"
+#include "tramelio/descarga.h"
 #include "tramelio/indice.h"
 
 namespace fs = std::filesystem;
@@ -1155,6 +1156,7 @@ struct Corrida {
   std::string lineas;
   std::string lista;
   std::string detalles;  // of the report
+  std::string txt;       // the report's, without its times
   Reporte reporte;
 };
 
@@ -1178,6 +1180,8 @@ class Pestanas : public Seguimiento {
     c.lista = std::regex_replace(sin_perfil(lista().dump(2)), std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)"), "{hora}");
     c.reporte = reporte_nuevo();
     c.detalles = sin_perfil(c.reporte.datos["detalles"].dump(2));
+    c.txt = std::regex_replace(sin_perfil(c.reporte.txt), std::regex(R"(\n(Inicio|Fin|Duración \(segundos\)): [^\r]*)"),
+                               "\n$1: {hora}");
     return c;
   }
   std::string sin_perfil(const std::string& texto) const { return reemplazar_todo(texto, perfil_, "{perfil}"); }
@@ -1277,6 +1281,63 @@ TEST_F(Pestanas, UnaPestanaQueLeeOtroExpedienteBajaElChequeoAUnaYLaCausaSeRevisa
                                            "\"errores\": [],\n  \"observaciones\": [\n    \"" + observacion + "\"\n  ]\n}");
   comparar_reporte(tres.reporte, txt, json);
   EXPECT_EQ(e2e::portal().descargas_de("7300012"), 1) << "la primera causa bajó su documento una sola vez";
+}
+
+// A cause of conversacion_compartida followed since the first proceeding of
+// its case file's second page: four new ones above it.
+Registro seguida_desde_la_pagina_2(const char* numero, const char* fecha, const char* fecha_en_fila) {
+  const std::string fila = std::string("Ver Descargar\t") + fecha_en_fila + "\tSECRETARIA N. 1\tDESPACHO\nDetalle:\n" +
+                           "Actuación número 8";
+  return Registro{{"jurisdiccion", "CCC"},
+                  {"numero", numero},
+                  {"anio", "2025"},
+                  {"seguimiento_inicializado", true},
+                  {"ultima_actuacion_fecha", fecha},
+                  {"ultima_actuacion_firma", tramelio::firma_actuacion(fila)}};
+}
+
+std::string sin_linea(std::string texto, const std::string& linea) {
+  return reemplazar_todo(std::move(texto), linea + "\n", "");
+}
+
+const char* const kObservacionUnaPestana =
+    "Una pestaña mostró el expediente de otra causa: el portal guarda una sola consulta por sesión. El resto del "
+    "chequeo siguió con una sola pestaña, y la causa afectada se revisó de nuevo.";
+
+// The portal keeps one conversation per session: the tabs open their case
+// files at once, and one that asks for its second page is shown another's.
+// That tab's reading counts for nothing, the check goes on with one tab and
+// says so, and every cause ends as on one tab: the same details, counts and
+// watch list, every new document whole in its folder, nothing failed.
+TEST_F(Pestanas, UnaConsultaPorSesionDaConTresPestanasLoMismoQueConUna) {
+  e2e::usar_escenario("conversacion_compartida");
+  const Registro causas{seguida_desde_la_pagina_2("40001", "2025-02-24", "24/02/2025"),
+                        seguida_desde_la_pagina_2("40002", "2025-01-24", "24/01/2025"),
+                        seguida_desde_la_pagina_2("40004", "2024-11-24", "24/11/2024")};
+  const Corrida una = chequear_en(1, causas);
+  const std::vector<std::string> carpetas = {"Ccc_40001_2025", "Ccc_40002_2025", "Ccc_40004_2025"};
+  const auto documentos_nuevos = [&] {
+    std::size_t n = 0;
+    for (const std::string& c : carpetas) n += e2e::documentos_completos(carpeta(c));
+    return n;
+  };
+  EXPECT_EQ(una.reporte.datos["resumen"]["causas_con_novedades"], 3) << una.lineas;
+  EXPECT_EQ(una.reporte.datos["resumen"]["archivos_descargados"], 12) << una.lineas;
+  EXPECT_EQ(documentos_nuevos(), 12u);
+
+  const Corrida tres = chequear_en(3, causas);
+  EXPECT_EQ(tres.reporte.datos["observaciones"], Registro::array({kObservacionUnaPestana}))
+      << "ninguna pestaña leyó el expediente de otra: el portal no mostró lo que esta prueba busca\n"
+      << tres.lineas;
+  EXPECT_EQ(tres.reporte.datos["resumen"], una.reporte.datos["resumen"]);
+  EXPECT_EQ(tres.detalles, una.detalles);
+  EXPECT_EQ(tres.lista, una.lista);
+  EXPECT_EQ(documentos_nuevos(), 12u) << "ningún documento falta ni queda a medias";
+  const std::string observaciones =
+      "\r\nOBSERVACIONES GENERALES\r\n" + std::string(80, '-') + "\r\n- " + kObservacionUnaPestana + "\r\n";
+  EXPECT_EQ(reemplazar_todo(tres.txt, observaciones, ""), una.txt);
+  EXPECT_EQ(sin_linea(tres.lineas, kObservacionUnaPestana), una.lineas);
+  EXPECT_EQ(tres.lineas.find(kObservacionUnaPestana), tres.lineas.rfind(kObservacionUnaPestana));
 }
 
 // The second cause lists three case files and has none chosen: its tab asks
