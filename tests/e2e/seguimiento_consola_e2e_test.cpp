@@ -1296,8 +1296,10 @@ Registro seguida_desde_la_pagina_2(const char* numero, const char* fecha, const 
                   {"ultima_actuacion_firma", tramelio::firma_actuacion(fila)}};
 }
 
-std::string sin_linea(std::string texto, const std::string& linea) {
-  return reemplazar_todo(std::move(texto), linea + "\n", "");
+std::size_t veces_en(const std::string& texto, const std::string& parte) {
+  std::size_t n = 0;
+  for (auto i = texto.find(parte); i != std::string::npos; i = texto.find(parte, i + parte.size())) ++n;
+  return n;
 }
 
 const char* const kObservacionUnaPestana =
@@ -1336,8 +1338,13 @@ TEST_F(Pestanas, UnaConsultaPorSesionDaConTresPestanasLoMismoQueConUna) {
   const std::string observaciones =
       "\r\nOBSERVACIONES GENERALES\r\n" + std::string(80, '-') + "\r\n- " + kObservacionUnaPestana + "\r\n";
   EXPECT_EQ(reemplazar_todo(tres.txt, observaciones, ""), una.txt);
-  EXPECT_EQ(sin_linea(tres.lineas, kObservacionUnaPestana), una.lineas);
-  EXPECT_EQ(tres.lineas.find(kObservacionUnaPestana), tres.lineas.rfind(kObservacionUnaPestana));
+  // A cause checked again opens the case file its first reading stored, so
+  // its lines are not those of one tab; but each cause is shown once, in order.
+  EXPECT_TRUE(en_orden(tres.lineas, {"[1/3] Revisando CCC 40001/2025\n", "[2/3] Revisando CCC 40002/2025\n",
+                                     "[3/3] Revisando CCC 40004/2025\n"}))
+      << tres.lineas;
+  EXPECT_EQ(veces_en(tres.lineas, "] Revisando "), 3u) << "las líneas de la lectura equivocada no se muestran";
+  EXPECT_EQ(veces_en(tres.lineas, kObservacionUnaPestana), 1u) << tres.lineas;
 }
 
 // The second cause lists three case files and has none chosen: its tab asks

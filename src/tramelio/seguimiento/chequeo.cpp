@@ -158,6 +158,9 @@ void buscar_novedades(Chequeo& ch, EntradaSeguimiento& entrada, DetalleCausa& de
   comun::imprimir("La causa ya está inicializada. Busco novedades desde la referencia guardada.");
   const RecoleccionActuaciones r = recolectar_actuaciones_hasta_referencia(
       ch.consulta, entrada.ultima_actuacion.firma.value_or(""), kMaxPaginasSeguimiento);
+  // The walk may have been led to another case file's pages: neither its news
+  // nor a reference it lacks are this cause's.
+  if (ch.comprueba_expediente) comprobar_expediente_de_la_causa(ch.consulta, entrada.causa);
   if (!r.referencia_encontrada && r.pagina_no_alcanzada) {
     no_llego_a_la_referencia(detalle, *r.pagina_no_alcanzada);
   }
@@ -181,8 +184,6 @@ void buscar_novedades(Chequeo& ch, EntradaSeguimiento& entrada, DetalleCausa& de
     ++ch.resumen.causas_sin_novedades;
     return;
   }
-  // The walk may have been led to another case file's pages: its news are not this cause's.
-  if (ch.comprueba_expediente) comprobar_expediente_de_la_causa(ch.consulta, entrada.causa);
   bajar_novedades(ch, entrada, detalle, r.actuaciones_nuevas);
 }
 
