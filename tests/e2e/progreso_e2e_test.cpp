@@ -3,6 +3,7 @@
 // shows it, the documents as they settle, the end on every way out; a
 // download stopped and resumed, a check and a notices check stopped, each
 // keeping what the next run needs.
+#include <atomic>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "comun/archivos.h"
 #include "comun/json.h"
@@ -21,6 +23,7 @@
 #include "portal_simulado/escenario.h"
 #include "soporte/eventos_progreso.h"
 #include "soporte/guion.h"
+#include "soporte/procesos_linux.h"
 #include "tramelio/acceso.h"
 #include "tramelio/cedulas.h"
 #include "tramelio/descarga.h"
@@ -71,7 +74,10 @@ class Progreso : public ::testing::Test {
     std::error_code ec;
     std::filesystem::remove_all(comun::ruta(carpeta_causa()), ec);
   }
-  void TearDown() override { pg::olvidar_detencion(); }
+  void TearDown() override {
+    pg::olvidar_detencion();
+    tramelio::fijar_modo_agil(std::nullopt);
+  }
 };
 
 // ---- The paginator's total -------------------------------------------------------------------
@@ -315,6 +321,70 @@ TEST_F(Progreso, UnChequeoDetenidoDejaLaListaEnteraYSuReporteLoDice) {
   EXPECT_EQ(fin.fin, pg::FinTarea::detenida);
   EXPECT_EQ(fin.con_error, 1);
   EXPECT_EQ(fin.mensaje, r->errores.at(0));
+}
+
+// Stopped in agile mode on three tabs, while the first cause waits for its
+// slow case file and a tab has already finished a later one: every cause
+// whose entry the check stored is in the report, with its lines printed
+// whole; every other one stays as it was for the next check, as on one tab;
+// the browser is closed.
+TEST_F(Progreso, UnChequeoEnPestanasDetenidoReportaCadaCausaQueGuardo) {
+  e2e::usar_escenario("seguimiento_errores");
+  e2e::portal().modificar_escenario([](portal_simulado::Escenario& e) {
+    e.respuestas_lentas.push_back(
+        {.de = portal_simulado::RespuestaDe::pagina_expediente, .pagina = 1, .clave = "en_orden", .ms = 3000});
+  });
+  tramelio::fijar_modo_agil(true);
+  comun::escribir_archivo_atomico(comun::rutas().LISTA_SEGUIMIENTO_FILE, "[]");
+  tramelio::agregar_causa_lista_seguimiento({.causa = {"CCC", "30001", "2025", ""}});
+  tramelio::agregar_causa_lista_seguimiento({.causa = {"CCC", "30003", "2025", ""}});  // no proceedings
+  tramelio::agregar_causa_lista_seguimiento({.causa = {"CCC", "30005", "2025", ""},
+                                             .ultima_actuacion = {"2025-03-01", "una referencia que no figura"},
+                                             .seguimiento_inicializado = true});
+  const Registro antes = comun::leer_json(comun::rutas().LISTA_SEGUIMIENTO_FILE);
+  std::atomic<bool> detenido{false};
+  const EventosDeProgreso eventos([&](const pg::Evento& e) {
+    const auto* c = std::get_if<pg::CausaEnCurso>(&e);
+    if (c && c->terminadas >= 1 && !detenido.exchange(true)) detener_desde_otro_hilo();
+  });
+  pruebas::Guion guion({"demo", "n"}, "demo");
+  const tramelio::ReporteDeCorrida corrida = tramelio::chequear_causas_lista_seguimiento();
+  const std::string salida = guion.salida();
+  ASSERT_TRUE(detenido) << "ninguna pestaña terminó una causa mientras la primera esperaba\n" << salida;
+
+  const std::optional<tramelio::ReporteLeido> r = tramelio::leer_reporte_de_corrida(corrida);
+  ASSERT_TRUE(r) << salida;
+  std::set<std::string> reportadas;
+  for (const Registro& d : r->detalles) reportadas.insert(d["causa"].get<std::string>());
+  const Registro despues = comun::leer_json(comun::rutas().LISTA_SEGUIMIENTO_FILE);
+  ASSERT_EQ(despues.size(), 3u);
+  std::set<std::string> guardadas;
+  for (std::size_t i = 0; i < despues.size(); ++i) {
+    const std::string causa = "CCC " + despues[i]["numero"].get<std::string>() + "/2025";
+    if (despues[i]["ultimo_chequeo"] != antes[i]["ultimo_chequeo"]) {
+      guardadas.insert(causa);
+      EXPECT_TRUE(comun::contiene(salida, "] Revisando " + causa + "\n")) << causa << "\n" << salida;
+      continue;
+    }
+    for (const char* clave : {"ultima_actuacion_fecha", "ultima_actuacion_firma", "seguimiento_inicializado"}) {
+      EXPECT_EQ(despues[i][clave], antes[i][clave]) << causa << " " << clave;
+    }
+  }
+  EXPECT_TRUE(guardadas.count("CCC 30003/2025")) << salida;
+  EXPECT_EQ(reportadas, guardadas) << "cada causa guardada está en el reporte, y sólo ellas\n" << salida;
+  EXPECT_TRUE(e2e::contiene_en_orden(guion.lineas(), {"[2/3] Revisando CCC 30003/2025",
+                                                      "No se encontró ninguna actuación descargable visible."}))
+      << salida;
+
+  ASSERT_EQ(r->errores.size(), 1u);
+  EXPECT_TRUE(comun::empieza_con(r->errores[0], "Chequeo detenido a pedido: se revisaron " +
+                                                    std::to_string(reportadas.size()) + " de 3 causa(s)."))
+      << r->errores[0];
+  EXPECT_EQ(r->resumen["causas_sin_novedades"].get<int>() + r->resumen["causas_con_novedades"].get<int>() +
+                r->resumen["causas_con_error"].get<int>(),
+            static_cast<int>(r->detalles.size()));
+  EXPECT_EQ(ultimo_de<pg::TareaTerminada>(eventos.todos()).fin, pg::FinTarea::detenida);
+  EXPECT_EQ(pruebas::arbol_de_procesos(::getpid()), std::set<int>{::getpid()}) << "el navegador quedó abierto";
 }
 
 // Stopped at its second new notice: a walk that did not complete. The
