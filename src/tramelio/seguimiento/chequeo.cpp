@@ -248,14 +248,30 @@ namespace {
 
 // How far the check got when it was asked to stop, for the report: the
 // causes finished, and the first one left as it was (the one in course, or
-// the next).
-std::string texto_de_detencion(const std::vector<EntradaSeguimiento>& causas, std::size_t terminadas) {
-  std::string texto = "Chequeo detenido a pedido: se revisaron " + std::to_string(terminadas) + " de " +
+// the next). Tabs may leave causes unchecked before the last one finished:
+// those are named one by one.
+std::string texto_de_detencion(const std::vector<EntradaSeguimiento>& causas, const std::vector<bool>& revisadas) {
+  const auto ultima = std::find(revisadas.rbegin(), revisadas.rend(), true);
+  const auto cola = static_cast<std::size_t>(revisadas.rend() - ultima);  // the first after the last one finished
+  std::vector<std::string> salteadas;
+  for (std::size_t i = 0; i < cola; ++i) {
+    if (!revisadas[i]) salteadas.push_back(causas[i].causa.texto_con_referencia());
+  }
+  const auto hechas = std::count(revisadas.begin(), revisadas.end(), true);
+  std::string texto = "Chequeo detenido a pedido: se revisaron " + std::to_string(hechas) + " de " +
                       std::to_string(causas.size()) + " causa(s).";
-  if (terminadas >= causas.size()) return texto;
-  const std::string primera = causas[terminadas].causa.texto_con_referencia();
-  if (terminadas + 1 == causas.size()) return texto + " " + primera + " quedó sin revisar, como estaba en la lista.";
-  return texto + " " + primera + " y las siguientes quedaron sin revisar, como estaban en la lista.";
+  if (salteadas.empty()) {
+    if (cola >= causas.size()) return texto;
+    const std::string primera = causas[cola].causa.texto_con_referencia();
+    if (cola + 1 == causas.size()) return texto + " " + primera + " quedó sin revisar, como estaba en la lista.";
+    return texto + " " + primera + " y las siguientes quedaron sin revisar, como estaban en la lista.";
+  }
+  if (cola < causas.size()) {
+    salteadas.push_back(causas[cola].causa.texto_con_referencia() + (cola + 1 < causas.size() ? " y las siguientes" : ""));
+  }
+  std::string nombres;
+  for (const std::string& s : salteadas) nombres += (nombres.empty() ? "" : ", ") + s;
+  return texto + " Quedaron sin revisar, como estaban en la lista: " + nombres + ".";
 }
 
 progreso::TareaTerminada fin_de_chequeo(const Reporte& reporte, const ResumenSeguimiento& r, bool detenido) {
@@ -276,22 +292,24 @@ progreso::TareaTerminada fin_de_chequeo(const Reporte& reporte, const ResumenSeg
 
 // The causes one by one, under one login.
 void revisar_causas(SesionPortal& sesion, const Credenciales& credenciales, std::vector<EntradaSeguimiento>& causas,
-                    const Variante& variante, Reporte& reporte, ResumenSeguimiento& resumen, std::size_t& terminadas) {
+                    const Variante& variante, Reporte& reporte, ResumenSeguimiento& resumen,
+                    std::vector<bool>& revisadas) {
   Pagina consulta = ingresar_y_abrir_consultas(sesion, credenciales);
   Chequeo ch{consulta, consulta.url(), resumen};
   comun::imprimir("URL base de consultas para el chequeo: " + ch.base);
   const int pestanas = modo_agil() ? comun::ajustes().pestanas : 1;
   if (pestanas > 1 && causas.size() > 1) {
-    revisar_en_pestanas(ch, causas, variante, reporte, terminadas, pestanas);
+    revisar_en_pestanas(ch, causas, variante, reporte, revisadas, pestanas);
     return;
   }
-  for (; terminadas < causas.size(); ++terminadas) {
+  for (std::size_t i = 0; i < causas.size(); ++i) {
     comun::detener_si_se_pidio();
-    progreso::emitir(progreso::CausaEnCurso{.indice = static_cast<int>(terminadas + 1),
+    progreso::emitir(progreso::CausaEnCurso{.indice = static_cast<int>(i + 1),
                                             .total = static_cast<int>(causas.size()),
-                                            .causa = causas[terminadas].causa.texto_con_referencia(),
-                                            .terminadas = static_cast<int>(terminadas)});
-    reporte.detalles.push_back(a_registro(revisar_causa_numerada(ch, causas, terminadas, variante)));
+                                            .causa = causas[i].causa.texto_con_referencia(),
+                                            .terminadas = static_cast<int>(i)});
+    reporte.detalles.push_back(a_registro(revisar_causa_numerada(ch, causas, i, variante)));
+    revisadas[i] = true;
   }
 }
 
@@ -302,17 +320,17 @@ ReporteDeCorrida chequear(std::vector<EntradaSeguimiento> causas, const Variante
   resumen.causas_totales = static_cast<std::int64_t>(causas.size());
   const Credenciales credenciales = pedir_credenciales();
   SesionPortal sesion = abrir_portal();
-  std::size_t terminadas = 0;
+  std::vector<bool> revisadas(causas.size(), false);
   bool detenido = false;
   try {
-    revisar_causas(sesion, credenciales, causas, variante, reporte, resumen, terminadas);
+    revisar_causas(sesion, credenciales, causas, variante, reporte, resumen, revisadas);
   } catch (const comun::FinDeEntrada&) {
     throw;
   } catch (const std::exception& e) {
     // A failure of the login while a stop was asked is the stop too.
     detenido = comun::detencion_pedida();
     const std::string texto =
-        detenido ? texto_de_detencion(causas, terminadas) : std::string(variante.error_general) + e.what();
+        detenido ? texto_de_detencion(causas, revisadas) : std::string(variante.error_general) + e.what();
     comun::imprimir(texto);
     reporte.errores.push_back(detenido ? texto : e.what());
   }

@@ -11,11 +11,17 @@
 // case file, no tab takes a new cause any more; that cause, and every one no
 // tab took, is checked on the check's thread, one at a time.
 //
+// A stop lets each tab end the cause it is on, as one tab ends its own: a
+// cause a tab finished has its entry stored, so it is reported, in the
+// list's order, whether or not its turn had come.
+//
 // Threads: the check's thread (the task's) starts the tab threads and joins
 // them before it returns, whatever happens; everything shared between them is
 // guarded by Pestanas::m_.
+#include <algorithm>
 #include <condition_variable>
 #include <exception>
+#include <iterator>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -63,8 +69,8 @@ constexpr const char* kObservacionUnaPestana =
 
 class Pestanas {
  public:
-  Pestanas(Chequeo& ch, std::vector<EntradaSeguimiento>& causas, const Variante& variante, std::size_t desde)
-      : ch_(ch), causas_(causas), variante_(variante), resultados_(causas.size()), siguiente_(desde), impresas_(desde) {}
+  Pestanas(Chequeo& ch, std::vector<EntradaSeguimiento>& causas, const Variante& variante)
+      : ch_(ch), causas_(causas), variante_(variante), resultados_(causas.size()) {}
 
   ~Pestanas() {
     cerrar_tomas();
@@ -98,6 +104,30 @@ class Pestanas {
     return revisar_aqui(i);
   }
 
+  // After a stop, from cause `desde` on: no tab takes another cause, each
+  // ends the one it is on; then every cause's held lines are printed whole,
+  // in the list's order, and each one a tab finished is reported and marked
+  // in `revisadas`.
+  void recoger_tras_la_detencion(std::size_t desde, Reporte& reporte, std::vector<bool>& revisadas) {
+    std::vector<CausaEnPestana> quedan;
+    {
+      std::unique_lock<std::mutex> bloqueo(m_);
+      cortado_ = true;
+      cv_.notify_all();
+      cv_.wait(bloqueo, [&] { return !alguna_en_curso(); });
+      quedan.assign(std::make_move_iterator(resultados_.begin() + static_cast<std::ptrdiff_t>(desde)),
+                    std::make_move_iterator(resultados_.end()));
+    }
+    for (std::size_t j = 0; j < quedan.size(); ++j) {
+      CausaEnPestana& r = quedan[j];
+      comun::escribir_retenidas(r.lineas);
+      if (r.estado != CausaEnPestana::Estado::revisada) continue;
+      sumar(ch_.resumen, r.cuentas);
+      reporte.detalles.push_back(a_registro(std::move(r.detalle)));
+      revisadas[desde + j] = true;
+    }
+  }
+
  private:
   bool listo_para_el_chequeo(std::size_t i) const {
     const CausaEnPestana::Estado e = resultados_[i].estado;
@@ -105,6 +135,10 @@ class Pestanas {
     return e != CausaEnPestana::Estado::en_curso;
   }
   bool tomas_cerradas() const { return una_pestana_ || cortado_; }
+  bool alguna_en_curso() const {
+    return std::any_of(resultados_.begin(), resultados_.end(),
+                       [](const CausaEnPestana& r) { return r.estado == CausaEnPestana::Estado::en_curso; });
+  }
 
   void cerrar_tomas() {
     const std::lock_guard<std::mutex> bloqueo(m_);
@@ -225,8 +259,8 @@ class Pestanas {
   std::mutex m_;
   std::condition_variable cv_;
   std::vector<CausaEnPestana> resultados_;
-  std::size_t siguiente_;  // the next cause a tab takes
-  std::size_t impresas_;   // the causes before it are printed
+  std::size_t siguiente_ = 0;  // the next cause a tab takes
+  std::size_t impresas_ = 0;   // the causes before it are printed
   std::size_t terminadas_ = 0;
   bool una_pestana_ = false;  // a tab read another cause's case file
   bool cortado_ = false;      // the check ends: no tab takes more
@@ -238,16 +272,23 @@ class Pestanas {
 }  // namespace
 
 void revisar_en_pestanas(Chequeo& ch, std::vector<EntradaSeguimiento>& causas, const Variante& variante,
-                         Reporte& reporte, std::size_t& terminadas, int pestanas) {
-  progreso::emitir(progreso::CausaEnCurso{.indice = static_cast<int>(terminadas + 1),
+                         Reporte& reporte, std::vector<bool>& revisadas, int pestanas) {
+  progreso::emitir(progreso::CausaEnCurso{.indice = 1,
                                           .total = static_cast<int>(causas.size()),
-                                          .causa = causas[terminadas].causa.texto_con_referencia(),
-                                          .terminadas = static_cast<int>(terminadas)});
-  Pestanas tabs(ch, causas, variante, terminadas);
+                                          .causa = causas.front().causa.texto_con_referencia(),
+                                          .terminadas = 0});
+  Pestanas tabs(ch, causas, variante);
   tabs.abrir(pestanas);
-  for (; terminadas < causas.size(); ++terminadas) {
-    comun::detener_si_se_pidio();
-    reporte.detalles.push_back(a_registro(tabs.tomar_en_orden(terminadas, reporte)));
+  std::size_t i = 0;
+  try {
+    for (; i < causas.size(); ++i) {
+      comun::detener_si_se_pidio();
+      reporte.detalles.push_back(a_registro(tabs.tomar_en_orden(i, reporte)));
+      revisadas[i] = true;
+    }
+  } catch (const comun::TareaDetenida&) {
+    tabs.recoger_tras_la_detencion(i, reporte, revisadas);
+    throw;
   }
 }
 

@@ -59,11 +59,12 @@ void comprobar_expediente_de_la_causa(navegador::Pagina& consulta, const Causa& 
 DetalleCausa revisar_causa_numerada(Chequeo& ch, std::vector<EntradaSeguimiento>& causas, std::size_t i,
                                     const Variante& variante);
 
-// The causes from `terminadas` on, several at a time, each on its own tab of
+// The causes, several at a time, each on its own tab of
 // the context (the first on `ch.consulta`): the report's details and counts
 // as checking them one by one gives, each cause's lines printed whole in the
-// list's order. `terminadas` counts the causes done, in that order.
+// list's order. `revisadas` (one per cause) marks each cause reported: after
+// a stop, some may be missing before the last one marked.
 void revisar_en_pestanas(Chequeo& ch, std::vector<EntradaSeguimiento>& causas, const Variante& variante,
-                         Reporte& reporte, std::size_t& terminadas, int pestanas);
+                         Reporte& reporte, std::vector<bool>& revisadas, int pestanas);
 
 }  // namespace tramelio
