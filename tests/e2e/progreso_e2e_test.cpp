@@ -380,6 +380,9 @@ TEST_F(Progreso, UnChequeoEnPestanasDetenidoReportaCadaCausaQueGuardo) {
   EXPECT_TRUE(comun::empieza_con(r->errores[0], "Chequeo detenido a pedido: se revisaron " +
                                                     std::to_string(reportadas.size()) + " de 3 causa(s)."))
       << r->errores[0];
+  for (const char* causa : {"CCC 30001/2025", "CCC 30003/2025", "CCC 30005/2025"}) {
+    EXPECT_TRUE(reportadas.count(causa) || comun::contiene(r->errores[0], causa)) << causa << ": " << r->errores[0];
+  }
   EXPECT_EQ(r->resumen["causas_sin_novedades"].get<int>() + r->resumen["causas_con_novedades"].get<int>() +
                 r->resumen["causas_con_error"].get<int>(),
             static_cast<int>(r->detalles.size()));
