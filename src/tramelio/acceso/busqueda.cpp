@@ -39,8 +39,8 @@ std::vector<std::function<Localizador()>> candidatos_personalizar(Pagina& page) 
 // hay_formulario_personalizado_visible reads it.
 Guarda formulario_personalizado_a_la_vista() {
   return {.condicion = {.predicado = R"js(() => {
-    const texto = document.body ? document.body.innerText : '';
-    return texto.includes('Número/Año') && texto.includes('Consultar');
+    // The text that renders, as a visible "Número/Año" in any case.
+    return (document.body ? document.body.innerText : '').toLowerCase().includes('número/año');
   })js"}};
 }
 

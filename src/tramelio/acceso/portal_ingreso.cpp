@@ -150,14 +150,15 @@ Guarda campos_de_ingreso_a_la_vista() {
 }
 
 // What the pause after the login guards: the main screen, the portal's
-// answer, shows its "Consultas" and has settled.
+// answer, shows its "Consultas" (in any case, as the click finds it) and has
+// settled.
 Guarda consultas_a_la_vista() {
   return {.condicion = {.predicado = R"js(() => {
     if (document.readyState !== 'complete' || !document.body) return false;
     const textos = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
     for (let t = textos.nextNode(); t; t = textos.nextNode()) {
       const e = t.parentElement;
-      if (t.data.includes('Consultas') && e && e.getClientRects().length > 0 &&
+      if (t.data.toLowerCase().includes('consultas') && e && e.getClientRects().length > 0 &&
           getComputedStyle(e).visibility !== 'hidden') return true;
     }
     return false;
@@ -172,7 +173,7 @@ Guarda formulario_de_consultas() {
   return {.condicion = {.predicado = R"js(() => {
     if (document.readyState !== 'complete' || !document.body) return false;
     const texto = document.body.innerText;
-    return /Personalizar\s+Resultados/.test(texto) || texto.includes('Número/Año');
+    return /personalizar\s+resultados/i.test(texto) || texto.toLowerCase().includes('número/año');
   })js",
                         .quietud = kQuietudPagina},
           .respuesta_del_portal = true};
