@@ -146,7 +146,7 @@ void ingresar_al_portal(SesionPortal& sesion, const Credenciales& credenciales);
 navegador::Pagina ingresar_y_abrir_consultas(SesionPortal& sesion, const Credenciales& credenciales);
 
 // Waits the fixed time that lets the lawyer see the last screen (none once a
-// stop was asked), then closes the browser.
+// stop was asked, nor in the agile mode), then closes the browser.
 void cerrar_sesion_portal(SesionPortal& sesion, int espera_ms);
 
 // Closes the browser after the fixed wait on every way out of a task,

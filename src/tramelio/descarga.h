@@ -28,8 +28,11 @@ namespace tramelio {
 
 // ---- Proceedings table -------------------------------------------------------
 
-// Waits 2000 ms, then returns the proceedings of the page showing, in page order.
+// Waits 2000 ms (or, in the agile mode, for what `guarda` says: by default
+// the table of proceedings), then returns the proceedings of the page
+// showing, in page order.
 std::vector<Actuacion> obtener_actuaciones_visibles(navegador::Pagina& page);
+std::vector<Actuacion> obtener_actuaciones_visibles(navegador::Pagina& page, const Guarda& guarda);
 
 // (`fecha` as YYYY-MM-DD or "SIN_FECHA", `detalle` or "SIN_DETALLE") of a row text.
 std::pair<std::string, std::string> extraer_datos_fila(const std::string& texto_fila);
@@ -44,6 +47,10 @@ std::optional<std::string> obtener_primer_href_descarga(navegador::Pagina& page)
 // proceedings is there (a page signature shows) and has stopped changing,
 // as a table drawn row by row does once it is whole.
 Guarda tabla_de_actuaciones();
+
+// The same, or else a settled page whose rows name the cause: the search's
+// results, where no table of proceedings is to come.
+Guarda tabla_de_actuaciones_o_resultados(const Causa& causa);
 // In the page: a page signature shows and differs from `antes`.
 navegador::Condicion otra_firma_de_pagina(const std::optional<std::string>& antes);
 

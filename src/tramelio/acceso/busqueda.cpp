@@ -35,6 +35,15 @@ std::vector<std::function<Localizador()>> candidatos_personalizar(Pagina& page) 
   };
 }
 
+// What the pause after the toggle's click guards, as
+// hay_formulario_personalizado_visible reads it.
+Guarda formulario_personalizado_a_la_vista() {
+  return {.condicion = {.predicado = R"js(() => {
+    // The text that renders, as a visible "Número/Año" in any case.
+    return (document.body ? document.body.innerText : '').toLowerCase().includes('número/año');
+  })js"}};
+}
+
 std::string url_o_vacia(Pagina& page) {
   try {
     return page.url();
@@ -52,7 +61,7 @@ void desplegar_formulario(Pagina& page) {
       Localizador primero = l.primero();
       primero.desplazar_a_la_vista(Milisegundos(comun::tiempo_limite_navegador_ms(kEsperaDesplazamientoMs)));
       primero.click({.forzado = true, .tiempo = Milisegundos(comun::tiempo_limite_navegador_ms(kEsperaClickDesplegarMs))});
-      comun::esperar_ms(1500);
+      pausa_o_condicion(page, 1500, formulario_personalizado_a_la_vista());
       if (hay_formulario_personalizado_visible(page)) return;
     } catch (const navegador::Error& e) {
       ultimo_error = e.what();

@@ -138,6 +138,47 @@ void esperar_respuesta_al_ingreso(Pagina& page, const std::string& direccion_for
   }
 }
 
+// What the pause after the sign-on page loads guards: a user field and a
+// password field show.
+Guarda campos_de_ingreso_a_la_vista() {
+  return {.condicion = {.predicado = R"js(() => {
+    const visible = (e) => e.getClientRects().length > 0 && getComputedStyle(e).visibility !== 'hidden';
+    const campos = [...document.querySelectorAll('input')].filter(visible);
+    return campos.some((e) => e.type === 'password') && campos.some((e) => ['text', 'email', ''].includes(e.type));
+  })js",
+                        .quietud = kQuietudPagina}};
+}
+
+// What the pause after the login guards: the main screen, the portal's
+// answer, shows its "Consultas" (in any case, as the click finds it) and has
+// settled.
+Guarda consultas_a_la_vista() {
+  return {.condicion = {.predicado = R"js(() => {
+    if (document.readyState !== 'complete' || !document.body) return false;
+    const textos = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+    for (let t = textos.nextNode(); t; t = textos.nextNode()) {
+      const e = t.parentElement;
+      if (t.data.toLowerCase().includes('consultas') && e && e.getClientRects().length > 0 &&
+          getComputedStyle(e).visibility !== 'hidden') return true;
+    }
+    return false;
+  })js",
+                        .quietud = kQuietudPagina},
+          .respuesta_del_portal = true};
+}
+
+// What the pause after the case-query tab opens guards: the tab has loaded
+// and settled, with its search form or the toggle that unfolds it.
+Guarda formulario_de_consultas() {
+  return {.condicion = {.predicado = R"js(() => {
+    if (document.readyState !== 'complete' || !document.body) return false;
+    const texto = document.body.innerText;
+    return /personalizar\s+resultados/i.test(texto) || texto.toLowerCase().includes('número/año');
+  })js",
+                        .quietud = kQuietudPagina},
+          .respuesta_del_portal = true};
+}
+
 void avisar_traza_fallida(const std::string& ruta, const std::error_code& codigo) {
   comun::imprimir("No pude escribir la traza del navegador: " + ruta + ": " + comun::explicar_error_sistema(codigo) +
                   ".");
@@ -203,14 +244,16 @@ Pagina ingresar_y_abrir_consultas(SesionPortal& sesion, const Credenciales& cred
 }
 
 void cerrar_sesion_portal(SesionPortal& sesion, int espera_ms) {
-  // A task asked to stop closes its browser at once.
-  comun::esperar_ms_salvo_detencion(espera_ms);
+  // A task asked to stop closes its browser at once; so does one in the
+  // agile mode: the pause only holds the last screen in view, as every
+  // document has been waited for already (or goes on outside the browser).
+  if (!modo_agil()) comun::esperar_ms_salvo_detencion(espera_ms);
   if (sesion.navegador) sesion.navegador->cerrar();
 }
 
 void completar_login(Pagina& page, const std::string& usuario, const std::string& contrasena) {
   page.esperar_carga(navegador::Carga::networkidle, tiempo_navegador(navegador::kTiempoNavegacion));
-  comun::esperar_ms(2000);
+  pausa_o_condicion(page, 2000, campos_de_ingreso_a_la_vista());
 
   std::optional<Localizador> campo_usuario = primer_visible({
       [&] { return page.por_etiqueta("Usuario"); },
@@ -254,7 +297,7 @@ void completar_login(Pagina& page, const std::string& usuario, const std::string
 
 Pagina abrir_consultas_en_nueva_pestana(Pagina& page) {
   comun::imprimir("Esperando pantalla principal...");
-  comun::esperar_ms(5000);
+  pausa_o_condicion(page, 5000, consultas_a_la_vista());
   comun::imprimir("Intentando abrir Consultas...");
   Pagina nueva = page.contexto().esperar_pagina_nueva(
       [&] {
@@ -266,7 +309,7 @@ Pagina abrir_consultas_en_nueva_pestana(Pagina& page) {
       },
       tiempo_navegador());
   nueva.esperar_carga(navegador::Carga::domcontentloaded, tiempo_navegador(navegador::kTiempoNavegacion));
-  comun::esperar_ms(5000);
+  pausa_o_condicion(nueva, 5000, formulario_de_consultas());
   comun::imprimir("Nueva pestaña detectada");
   comun::imprimir("URL nueva pestaña: " + nueva.url());
   return nueva;

@@ -75,13 +75,15 @@ RespuestaPortal esperar(navegador::Pagina& page, const std::function<bool()>& cu
                         int plazo_ms) {
   const auto desde = std::chrono::steady_clock::now();
   const auto limite = desde + std::chrono::milliseconds(plazo_ms);
-  const bool por_senal = modo_agil() && !senal.predicado.empty();
+  const bool agil = modo_agil();
   for (;;) {
     const auto vuelta = std::chrono::steady_clock::now();
-    pausa_o_condicion(page, intervalo_ms, {.condicion = senal});
-    if (por_senal) std::this_thread::sleep_until(vuelta + kVueltaMinima);
+    // Without a signal the agile mode has no pause to keep between looks:
+    // `cumplida` is looked at as often as the least time allows.
+    if (!agil || !senal.predicado.empty()) pausa_o_condicion(page, intervalo_ms, {.condicion = senal});
+    if (agil) std::this_thread::sleep_until(vuelta + kVueltaMinima);
     // A paced wait of zero (a scale of 0) must not spin.
-    if (!por_senal && comun::ms_escalados(intervalo_ms) <= 0) {
+    if (!agil && comun::ms_escalados(intervalo_ms) <= 0) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     if (se_cumple(page, cumplida)) return RespuestaPortal::cumplida;

@@ -214,7 +214,7 @@ ResultadoSeleccionado resolver_resultado_o_expediente_directo(Pagina& consulta_p
   // The search's answer first: a case file that arrives late is no results page.
   const std::vector<Lectura> filas = filas_de_resultados(consulta_page, causa);
   try {
-    if (!obtener_actuaciones_visibles(consulta_page).empty()) {
+    if (!obtener_actuaciones_visibles(consulta_page, tabla_de_actuaciones_o_resultados(causa)).empty()) {
       comun::imprimir("Se detectó ingreso directo al expediente. No hace falta elegir resultado.");
       return {.opcion_elegida = 1,
               .fila_index = std::nullopt,

@@ -67,7 +67,11 @@ std::string firma_actuacion(const std::string& texto_fila) {
 }
 
 std::vector<Actuacion> obtener_actuaciones_visibles(navegador::Pagina& page) {
-  pausa_o_condicion(page, 2000, tabla_de_actuaciones());
+  return obtener_actuaciones_visibles(page, tabla_de_actuaciones());
+}
+
+std::vector<Actuacion> obtener_actuaciones_visibles(navegador::Pagina& page, const Guarda& guarda) {
+  pausa_o_condicion(page, 2000, guarda);
   const std::string base = page.url();
   std::vector<Actuacion> actuaciones;
   const std::vector<navegador::Lectura> filas = page.localizar("tr").leer_todos(lectura_filas_con_links());
@@ -98,6 +102,19 @@ std::optional<std::string> obtener_primer_href_descarga(navegador::Pagina& page)
 
 Guarda tabla_de_actuaciones() {
   return {.condicion = {.predicado = std::string("() => (") + kFirmaPagina + ")() !== null", .quietud = kQuietudPagina}};
+}
+
+Guarda tabla_de_actuaciones_o_resultados(const Causa& causa) {
+  // The rows as fila_coincide reads them: the jurisdiction in any case, the
+  // number with its zeros and the year as they are.
+  return {.condicion = {.predicado = std::string("(jurisdiccion, numero, anio) => (") + kFirmaPagina +
+                                     R"js()() !== null || [...document.querySelectorAll('tr')].some((fila) => {
+    const texto = fila.innerText || '';
+    return texto.toUpperCase().includes(jurisdiccion) && texto.includes(numero) && texto.includes(anio);
+  }))js",
+                        .argumentos = navegador::Json::array({comun::a_mayusculas(causa.jurisdiccion),
+                                                              numero_con_ceros(causa.numero), causa.anio}),
+                        .quietud = kQuietudPagina}};
 }
 
 navegador::Condicion otra_firma_de_pagina(const std::optional<std::string>& antes) {
