@@ -52,7 +52,9 @@ void pedido_empezado(PaginaImpl& pagina, const Json& p) {
   if (es_favicon(url)) return;
   const std::string id = texto_de(p, "requestId");
   const std::string loader = texto_de(p, "loaderId");
-  const bool documento = texto_de(p, "type") == "Document";
+  const std::string tipo = texto_de(p, "type");
+  const bool documento = tipo == "Document";
+  if (documento || tipo == "XHR" || tipo == "Fetch") pagina.ultimo_pedido_de_pagina = RelojMonotono::now();
   // A redirect begins again under the same id: it is the same request.
   const auto ya = pagina.en_vuelo.find(id);
   const std::uint64_t orden = ya != pagina.en_vuelo.end() ? ya->second.orden : ++pagina.pedidos_empezados;
