@@ -69,6 +69,18 @@ namespace {
 // while `cumplida` does not yet must not make the wait spin.
 constexpr std::chrono::milliseconds kVueltaMinima{50};
 
+// Counts the wait, once it ends, if it went on past its pause.
+class CuentaSiPasaLaPausa {
+ public:
+  ~CuentaSiPasaLaPausa() {
+    if (paso_) anotar_espera_mas_larga_que_su_pausa();
+  }
+  void siguio_tras_la_pausa() { paso_ = true; }
+
+ private:
+  bool paso_ = false;
+};
+
 // The wait itself; `pausa` is real time, from the call.
 RespuestaPortal esperar(navegador::Pagina& page, const std::function<bool()>& cumplida,
                         const navegador::Condicion& senal, int intervalo_ms, std::chrono::milliseconds pausa,
@@ -76,6 +88,7 @@ RespuestaPortal esperar(navegador::Pagina& page, const std::function<bool()>& cu
   const auto desde = std::chrono::steady_clock::now();
   const auto limite = desde + std::chrono::milliseconds(plazo_ms);
   const bool por_senal = modo_agil() && !senal.predicado.empty();
+  CuentaSiPasaLaPausa cuenta;
   for (;;) {
     const auto vuelta = std::chrono::steady_clock::now();
     pausa_o_condicion(page, intervalo_ms, {.condicion = senal});
@@ -89,6 +102,8 @@ RespuestaPortal esperar(navegador::Pagina& page, const std::function<bool()>& cu
     if (ahora - desde < pausa) continue;
     if (respondida(page)) return RespuestaPortal::sin_cambio;
     if (ahora >= limite) return RespuestaPortal::sin_respuesta;
+    // The pause ran out with the page still answering: it is waited for.
+    cuenta.siguio_tras_la_pausa();
   }
 }
 
