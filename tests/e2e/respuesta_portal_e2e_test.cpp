@@ -96,23 +96,33 @@ INSTANTIATE_TEST_SUITE_P(Portal, RespuestaDelPortal, ::testing::ValuesIn(kCasos)
 
 // The engine counts a wait as longer than its pause only when the page was
 // still answering as the pause ran out: a page slower than the pause counts
-// once, one that came within it does not, in either mode.
+// once; one that came within it does not, nor does a control the portal
+// answered with the same page; in either mode.
 struct CasoEsperaLarga {
   const char* nombre;
   bool agil;
+  const char* escenario;
+  int pagina;
   int lenta_ms;
   int pausa_ms;
+  RespuestaPortal esperada;
   std::int64_t contadas;
 };
 
 void PrintTo(const CasoEsperaLarga& c, std::ostream* os) { *os << c.nombre; }
 
-// A pause of 20 s paced is 2 s at the suite's pace: the page at once comes well within it.
+// A pause of 20 s paced is 2 s at the suite's pace: an answer at once comes well within it.
+constexpr int kPausaHolgadaMs = 20000;
+
 const CasoEsperaLarga kEsperasLargas[] = {
-    {"PorDefectoUnaPaginaMasLentaQueLaPausa", false, 2500, kPausaMs, 1},
-    {"PorDefectoUnaPaginaDentroDeLaPausa", false, 0, 20000, 0},
-    {"AgilUnaPaginaMasLentaQueLaPausa", true, 2500, kPausaMs, 1},
-    {"AgilUnaPaginaDentroDeLaPausa", true, 0, 20000, 0},
+    {"PorDefectoUnaPaginaMasLentaQueLaPausa", false, "demo", 1, 2500, kPausaMs, RespuestaPortal::cumplida, 1},
+    {"PorDefectoUnaPaginaDentroDeLaPausa", false, "demo", 1, 0, kPausaHolgadaMs, RespuestaPortal::cumplida, 0},
+    {"PorDefectoUnControlQueNoPideNada", false, "paginacion_ultima_inerte", 3, 0, kPausaHolgadaMs,
+     RespuestaPortal::sin_cambio, 0},
+    {"AgilUnaPaginaMasLentaQueLaPausa", true, "demo", 1, 2500, kPausaMs, RespuestaPortal::cumplida, 1},
+    {"AgilUnaPaginaDentroDeLaPausa", true, "demo", 1, 0, kPausaHolgadaMs, RespuestaPortal::cumplida, 0},
+    {"AgilUnControlQueNoPideNada", true, "paginacion_ultima_inerte", 3, 0, kPausaHolgadaMs,
+     RespuestaPortal::sin_cambio, 0},
 };
 
 class EsperasMasLargas : public ::testing::TestWithParam<CasoEsperaLarga> {
@@ -124,8 +134,8 @@ TEST_P(EsperasMasLargas, CuentaLasQueSiguieronPasadaSuPausa) {
   const CasoEsperaLarga& c = GetParam();
   tramelio::fijar_modo_agil(c.agil);
   const navegador::Condicion hay_filas{.predicado = "() => document.querySelectorAll('tr').length > 0"};
-  const Espera e = esperar_la_siguiente("demo", 1, c.lenta_ms, c.pausa_ms, 30000, hay_filas);
-  EXPECT_EQ(e.respuesta, RespuestaPortal::cumplida);
+  const Espera e = esperar_la_siguiente(c.escenario, c.pagina, c.lenta_ms, c.pausa_ms, 30000, hay_filas);
+  EXPECT_EQ(e.respuesta, c.esperada);
   EXPECT_EQ(e.mas_largas_que_su_pausa, c.contadas);
 }
 

@@ -92,18 +92,24 @@ RespuestaPortal esperar(navegador::Pagina& page, const std::function<bool()>& cu
   for (;;) {
     const auto vuelta = std::chrono::steady_clock::now();
     pausa_o_condicion(page, intervalo_ms, {.condicion = senal});
+    // A look of the agile mode ends as soon as the page gives its signal (or
+    // lets itself be read): one that ends past the pause saw the page after it.
+    const bool visto_tras_la_pausa = std::chrono::steady_clock::now() - desde > pausa;
     if (por_senal) std::this_thread::sleep_until(vuelta + kVueltaMinima);
     // A paced wait of zero (a scale of 0) must not spin.
     if (!por_senal && comun::ms_escalados(intervalo_ms) <= 0) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    if (se_cumple(page, cumplida)) return RespuestaPortal::cumplida;
+    if (se_cumple(page, cumplida)) {
+      if (por_senal && visto_tras_la_pausa) cuenta.siguio_tras_la_pausa();
+      return RespuestaPortal::cumplida;
+    }
     const auto ahora = std::chrono::steady_clock::now();
     if (ahora - desde < pausa) continue;
     if (respondida(page)) return RespuestaPortal::sin_cambio;
-    if (ahora >= limite) return RespuestaPortal::sin_respuesta;
     // The pause ran out with the page still answering: it is waited for.
     cuenta.siguio_tras_la_pausa();
+    if (ahora >= limite) return RespuestaPortal::sin_respuesta;
   }
 }
 
