@@ -10,9 +10,10 @@
 // own, against the portal this process serves, so the portal's log tells
 // what the child asked for and when. Per task, scenario and mode: wall time,
 // the agile/default ratio, what is missing, the fixed pauses the task's
-// thread slept, how many page answers outlasted a fixed pause (counted on
-// the portal's side: the engine does not tell its waits apart), and the
-// shortest gap between two page requests of the login.
+// thread slept, how many of the engine's waits went on past their fixed
+// pause (as the engine counts them), how many answers the portal delayed
+// past the engine's shortest pause, and the shortest gap between two page
+// requests of the login, against the courtesy floor.
 //
 //   bench_agil [PAGINAS [CAUSAS]]     defaults 80 and 50
 #include <fcntl.h>
@@ -48,8 +49,8 @@ constexpr int kCausasPorDefecto = 50;
 constexpr int kFilasPorPagina = 4;
 constexpr int kPrimerNumero = 50001;
 constexpr int kCortesiaPorDefectoMs = 300;
-// The engine's shortest fixed pause at scale 1: a page answer delayed longer
-// than this (times the wait scale) outlasted whatever fixed pause followed it.
+// The engine's shortest fixed pause at scale 1: an answer delayed longer than
+// this (times the wait scale) outlasted whatever fixed pause followed it.
 constexpr int kPausaMasCortaMs = 500;
 constexpr double kObjetivoRapidas = 0.1;
 constexpr double kObjetivoConLentas = 0.25;
@@ -123,6 +124,7 @@ int medir_en_este_proceso(const std::string& tarea, int cantidad, const std::str
   Registro r = tarea == "descarga" ? descargar(cantidad) : chequear(cantidad);
   r["pared_ms"] = bench_tramelio::ms_entre(inicio, Reloj::now());
   r["pausas_ms"] = comun::ms_esperados_en_este_hilo();
+  r["esperas_largas"] = tramelio::esperas_mas_largas_que_su_pausa();
   comun::guardar_json(salida, r);
   return 0;
 }
@@ -134,8 +136,8 @@ struct Medida {
   double pausas_s = 0;
   int faltantes = 0;
   std::string fallo;
-  int paginas_lentas = 0;                        // page answers the portal delayed past the shortest pause
-  int lentas = 0;                                // any answers (documents, sign-on ...) likewise
+  std::int64_t esperas_largas = 0;  // the engine's waits that went on past their fixed pause
+  int lentas = 0;                   // answers (pages, documents, sign-on ...) the portal delayed past the shortest pause
   std::optional<std::chrono::milliseconds> separacion;  // shortest gap between two page requests of the login
 };
 
@@ -175,12 +177,9 @@ Medida medir_en_hijo(portal_simulado::Portal& portal, const std::string& tarea, 
   m.pausas_s = static_cast<double>(r["pausas_ms"].get<std::int64_t>()) / 1000;
   m.faltantes = static_cast<int>(r["faltantes"].get<std::int64_t>());
   m.fallo = r["fallo"].get<std::string>();
+  m.esperas_largas = r["esperas_largas"].get<std::int64_t>();
   const std::vector<portal_simulado::Solicitud> registro = portal.solicitudes();
-  for (const portal_simulado::Solicitud& s : registro) {
-    const bool lenta = s.demora_aleatoria_ms > pausa_mas_corta_ms();
-    m.paginas_lentas += lenta && s.de_pagina;
-    m.lentas += lenta;
-  }
+  for (const portal_simulado::Solicitud& s : registro) m.lentas += s.demora_aleatoria_ms > pausa_mas_corta_ms();
   m.separacion = portal_simulado::menor_separacion_entre_paginas(registro);
   return m;
 }
@@ -190,12 +189,17 @@ int cortesia_ms() {
   return valor ? std::atoi(valor) : kCortesiaPorDefectoMs;
 }
 
+bool respeta_el_piso(const Medida& m) { return !m.separacion || m.separacion->count() >= cortesia_ms(); }
+
 void imprimir_modo(const char* modo, const Medida& m) {
-  std::printf("    %-10s pared %8.1f s  pausas fijas %8.1f s  faltantes %3d  páginas lentas (> %d ms) %3d (de %d "
-              "respuestas lentas)  menor separación %s%s\n",
-              modo, m.pared_s, m.pausas_s, m.faltantes, pausa_mas_corta_ms(), m.paginas_lentas, m.lentas,
-              m.separacion ? (std::to_string(m.separacion->count()) + " ms").c_str() : "—",
-              m.fallo.empty() ? "" : ("  (" + m.fallo + ")").c_str());
+  const std::string separacion =
+      m.separacion ? std::to_string(m.separacion->count()) + " ms (" + (respeta_el_piso(m) ? "respeta" : "NO respeta") +
+                         " el piso de " + std::to_string(cortesia_ms()) + " ms)"
+                   : "—";
+  std::printf("    %-10s pared %8.1f s  pausas fijas %8.1f s  faltantes %3d  esperas más largas que su pausa %4lld  "
+              "respuestas lentas del portal (> %d ms) %3d  menor separación entre páginas %s%s\n",
+              modo, m.pared_s, m.pausas_s, m.faltantes, static_cast<long long>(m.esperas_largas), pausa_mas_corta_ms(),
+              m.lentas, separacion.c_str(), m.fallo.empty() ? "" : ("  (" + m.fallo + ")").c_str());
 }
 
 void comparar(portal_simulado::Portal& portal, const char* titulo, const std::string& tarea, int cantidad,
@@ -209,7 +213,7 @@ void comparar(portal_simulado::Portal& portal, const char* titulo, const std::st
   imprimir_modo("ágil", agil);
   const double razon = defecto.pared_s > 0 ? agil.pared_s / defecto.pared_s : 0;
   const bool sin_faltantes = defecto.faltantes == 0 && agil.faltantes == 0;
-  const bool cortes = !agil.separacion || agil.separacion->count() >= cortesia_ms();
+  const bool cortes = respeta_el_piso(agil);
   std::printf("    razón ágil/defecto %.3f (objetivo ≤ %.2f) → %s; cero faltantes en los dos → %s; "
               "cortesía del ágil ≥ %d ms → %s\n",
               razon, objetivo, bench_tramelio::veredicto(razon <= objetivo).c_str(),
@@ -220,9 +224,10 @@ void correr(int paginas, int causas) {
   const bench_tramelio::CarpetaTemporal carpeta("bench_agil");
   std::printf("bench_agil: escala de esperas %.2f, %d páginas de %d, %d causas; portal en este proceso, cada "
               "medición en un proceso hijo.\n"
-              "\"páginas lentas\": respuestas de página que el portal demoró más que la pausa fija más corta del "
-              "motor (%d ms a esta escala), contadas del lado del portal: el motor no dice cuáles de sus esperas "
-              "duraron más que su pausa.\n",
+              "\"esperas más largas que su pausa\": las que el motor contó (esperas de respuesta del portal que "
+              "siguieron pasada su pausa; en el ágil también las de una condición que duraron más que la pausa que "
+              "reemplazan). \"respuestas lentas del portal\": las que el portal demoró más que la pausa fija más "
+              "corta del motor (%d ms a esta escala).\n",
               escala_de_esperas(), paginas, kFilasPorPagina, causas, pausa_mas_corta_ms());
   portal_simulado::Portal portal(escenario_descarga(paginas));
   portal.iniciar();

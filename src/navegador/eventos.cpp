@@ -52,11 +52,14 @@ void pedido_empezado(PaginaImpl& pagina, const Json& p) {
   if (es_favicon(url)) return;
   const std::string id = texto_de(p, "requestId");
   const std::string loader = texto_de(p, "loaderId");
-  const bool documento = texto_de(p, "type") == "Document";
+  const std::string tipo = texto_de(p, "type");
+  const bool documento = tipo == "Document";
+  const bool de_pagina = documento || tipo == "XHR" || tipo == "Fetch";
+  if (de_pagina) pagina.ultimo_pedido_de_pagina = RelojMonotono::now();
   // A redirect begins again under the same id: it is the same request.
   const auto ya = pagina.en_vuelo.find(id);
   const std::uint64_t orden = ya != pagina.en_vuelo.end() ? ya->second.orden : ++pagina.pedidos_empezados;
-  pagina.en_vuelo[id] = {loader, url, texto_de(p, "frameId"), documento, orden};
+  pagina.en_vuelo[id] = {loader, url, texto_de(p, "frameId"), documento, de_pagina, orden};
   if (orden > pagina.marca_red) pagina.cambio_tras_marca = RelojMonotono::now();
   if (documento && texto_de(p, "frameId") == pagina.target_id && loader != pagina.documento) {
     pagina.pedido_documento = id;
@@ -194,6 +197,11 @@ void NavegadorImpl::al_evento_pagina(PaginaImpl& pagina, const std::string& meto
     pagina.marcos.erase(texto_de(p, "frameId"));
   } else if (metodo == "Network.requestWillBeSent") {
     pedido_empezado(pagina, p);
+  } else if (metodo == "Network.requestWillBeSentExtraInfo") {
+    // The network sends the request only now when it had to wait for a
+    // connection: the site sees it from here.
+    const auto pedido = pagina.en_vuelo.find(texto_de(p, "requestId"));
+    if (pedido != pagina.en_vuelo.end() && pedido->second.de_pagina) pagina.ultimo_pedido_de_pagina = RelojMonotono::now();
   } else if (metodo == "Network.loadingFinished" || metodo == "Network.loadingFailed") {
     pedido_terminado(pagina, p);
   } else if (metodo == "Page.javascriptDialogOpening") {

@@ -82,6 +82,7 @@ struct PaginaImpl {
     std::string url;
     std::string marco;
     bool documento = false;
+    bool de_pagina = false;   // a document or a script's request (XHR, fetch)
     std::uint64_t orden = 0;  // its place among the requests the page began
   };
   std::map<std::string, Pedido> en_vuelo;  // by request id
@@ -91,6 +92,10 @@ struct PaginaImpl {
   // one begun after it last began or ended (the mark's own time until then).
   std::uint64_t marca_red = 0;
   Instante cambio_tras_marca{};
+  // When it last began a document (a redirect's next step too) or a script's
+  // request (XHR, fetch), or the network sent one: what a site counts as a
+  // page asked for.
+  Instante ultimo_pedido_de_pagina{};
   std::set<std::string> marcos;  // frames of this page, the main one included
   Mundo mundo;                   // the helpers' world in the main frame's document, when known
   bool cerrada = false;

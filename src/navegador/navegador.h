@@ -204,9 +204,11 @@ class Contexto {
   std::optional<Descarga> descarga_tras(const MarcaAperturas& marca, Milisegundos tiempo = Milisegundos(0));
 
   // Waits until `piso` has passed since the last caller of this context was
-  // let go (from any thread, for any of its tabs), and answers when this one
+  // let go (from any thread, for any of its tabs) and since any of its pages
+  // last began a document or a script's request, and answers when this one
   // is: how the pages one login asks of a site are kept apart. Callers go
-  // one at a time, in turn.
+  // one at a time, in turn. A page that keeps asking of its own accord holds
+  // a caller back at most a couple of seconds more.
   std::chrono::steady_clock::time_point espaciar_pedidos(Milisegundos piso);
 
   // Every cookie of the context, whatever its domain or path, in the browser's order.

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -344,6 +345,15 @@ RespuestaPortal esperar_respuesta_del_portal(navegador::Pagina& page, const std:
 RespuestaPortal esperar_respuesta_tras_tiempo_de_navegador(navegador::Pagina& page,
                                                            const std::function<bool()>& cumplida, int intervalo_ms,
                                                            int tiempo_ms, int plazo_ms = plazo_red_ms());
+
+// How many of the engine's waits in this process went on past the fixed pause
+// they keep or stand for (paced, as comun::esperar_ms): a wait for the
+// portal's answer still waiting when its pause ran out, in either mode, and
+// in the agile mode a wait for a condition that outlasted the pause it
+// replaces. Each such wait counts once, however it ended. From any thread.
+std::int64_t esperas_mas_largas_que_su_pausa();
+// One more of those; the waits above call it.
+void anotar_espera_mas_larga_que_su_pausa();
 
 // The browser time-out the engine uses where it leaves the wait to the library.
 navegador::Milisegundos tiempo_navegador(navegador::Milisegundos tiempo = navegador::kTiempoAccion);

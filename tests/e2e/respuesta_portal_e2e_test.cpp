@@ -2,7 +2,8 @@
 // slower than the pause is waited for, a control that asks for nothing (or
 // shows the same page again) is told once the portal has answered, and an
 // answer slower than the network deadline is no answer, however the page
-// looks meanwhile.
+// looks meanwhile; the engine counts the waits that outlasted their pause.
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -43,38 +44,102 @@ const CasoRespuesta kCasos[] = {
     {"TablaMasLentaQueElPlazo", "paginacion_js", 1, 5000, 2000, RespuestaPortal::sin_respuesta},
 };
 
-class RespuestaDelPortal : public ::testing::TestWithParam<CasoRespuesta> {};
+// How the wait ended, and how many waits the engine counted as longer than
+// their pause while it lasted.
+struct Espera {
+  RespuestaPortal respuesta;
+  std::int64_t mas_largas_que_su_pausa;
+};
 
-TEST_P(RespuestaDelPortal, TerminaPorLoQueElPortalContesto) {
-  const CasoRespuesta& c = GetParam();
-  e2e::usar_escenario(c.escenario);
-  if (c.lenta_ms > 0) {
+// Page `pagina` of the case file of `escenario`, the page after it `lenta_ms`
+// late (0: at once); a click on its next arrow, and the wait for another page
+// by `senal` (none: by the interval's pause), as the engine waits.
+Espera esperar_la_siguiente(const char* escenario, int pagina_inicial, int lenta_ms, int pausa_ms, int plazo_ms,
+                                     const navegador::Condicion& senal = {}) {
+  e2e::usar_escenario(escenario);
+  if (lenta_ms > 0) {
     e2e::portal().modificar_escenario([&](portal_simulado::Escenario& e) {
       e.respuestas_lentas.push_back(
-          {.de = portal_simulado::RespuestaDe::pagina_expediente, .pagina = c.pagina + 1, .ms = c.lenta_ms});
+          {.de = portal_simulado::RespuestaDe::pagina_expediente, .pagina = pagina_inicial + 1, .ms = lenta_ms});
     });
   }
   pruebas::Guion guion({});
   e2e::ConsultaAbierta consulta;
   navegador::Pagina& pagina = *consulta.pagina;
-  pagina.ir_a(e2e::portal().url_expediente("principal", c.pagina), navegador::Carga::load,
+  pagina.ir_a(e2e::portal().url_expediente("principal", pagina_inicial), navegador::Carga::load,
               tramelio::tiempo_navegador(navegador::kTiempoNavegacion));
   const std::optional<std::string> antes = tramelio::obtener_primer_href_descarga(pagina);
-  ASSERT_TRUE(antes);
+  EXPECT_TRUE(antes);
 
   pagina.marcar_red();
   pagina.localizar("a.flecha-adelante").primero().click({.forzado = true, .tiempo = tramelio::tiempo_navegador()});
+  const std::int64_t contadas = tramelio::esperas_mas_largas_que_su_pausa();
   const RespuestaPortal r = tramelio::esperar_respuesta_del_portal(
       pagina,
       [&] {
         const std::optional<std::string> ahora = tramelio::obtener_primer_href_descarga(pagina);
         return ahora && ahora != antes;
       },
-      100, kPausaMs, c.plazo_ms);
-  EXPECT_EQ(r, c.esperada);
+      senal, 100, pausa_ms, plazo_ms);
+  return {r, tramelio::esperas_mas_largas_que_su_pausa() - contadas};
+}
+
+class RespuestaDelPortal : public ::testing::TestWithParam<CasoRespuesta> {};
+
+TEST_P(RespuestaDelPortal, TerminaPorLoQueElPortalContesto) {
+  const CasoRespuesta& c = GetParam();
+  EXPECT_EQ(esperar_la_siguiente(c.escenario, c.pagina, c.lenta_ms, kPausaMs, c.plazo_ms).respuesta, c.esperada);
 }
 
 INSTANTIATE_TEST_SUITE_P(Portal, RespuestaDelPortal, ::testing::ValuesIn(kCasos),
                          [](const ::testing::TestParamInfo<CasoRespuesta>& i) { return std::string(i.param.nombre); });
+
+// The engine counts a wait as longer than its pause only when the page was
+// still answering as the pause ran out: a page slower than the pause counts
+// once; one that came within it does not, nor does a control the portal
+// answered with the same page; in either mode.
+struct CasoEsperaLarga {
+  const char* nombre;
+  bool agil;
+  const char* escenario;
+  int pagina;
+  int lenta_ms;
+  int pausa_ms;
+  RespuestaPortal esperada;
+  std::int64_t contadas;
+};
+
+void PrintTo(const CasoEsperaLarga& c, std::ostream* os) { *os << c.nombre; }
+
+// A pause of 20 s paced is 2 s at the suite's pace: an answer at once comes well within it.
+constexpr int kPausaHolgadaMs = 20000;
+
+const CasoEsperaLarga kEsperasLargas[] = {
+    {"PorDefectoUnaPaginaMasLentaQueLaPausa", false, "demo", 1, 2500, kPausaMs, RespuestaPortal::cumplida, 1},
+    {"PorDefectoUnaPaginaDentroDeLaPausa", false, "demo", 1, 0, kPausaHolgadaMs, RespuestaPortal::cumplida, 0},
+    {"PorDefectoUnControlQueNoPideNada", false, "paginacion_ultima_inerte", 3, 0, kPausaHolgadaMs,
+     RespuestaPortal::sin_cambio, 0},
+    {"AgilUnaPaginaMasLentaQueLaPausa", true, "demo", 1, 2500, kPausaMs, RespuestaPortal::cumplida, 1},
+    {"AgilUnaPaginaDentroDeLaPausa", true, "demo", 1, 0, kPausaHolgadaMs, RespuestaPortal::cumplida, 0},
+    {"AgilUnControlQueNoPideNada", true, "paginacion_ultima_inerte", 3, 0, kPausaHolgadaMs,
+     RespuestaPortal::sin_cambio, 0},
+};
+
+class EsperasMasLargas : public ::testing::TestWithParam<CasoEsperaLarga> {
+ protected:
+  void TearDown() override { tramelio::fijar_modo_agil(std::nullopt); }
+};
+
+TEST_P(EsperasMasLargas, CuentaLasQueSiguieronPasadaSuPausa) {
+  const CasoEsperaLarga& c = GetParam();
+  tramelio::fijar_modo_agil(c.agil);
+  const navegador::Condicion hay_filas{.predicado = "() => document.querySelectorAll('tr').length > 0"};
+  const Espera e = esperar_la_siguiente(c.escenario, c.pagina, c.lenta_ms, c.pausa_ms, 30000, hay_filas);
+  EXPECT_EQ(e.respuesta, c.esperada);
+  EXPECT_EQ(e.mas_largas_que_su_pausa, c.contadas);
+}
+
+INSTANTIATE_TEST_SUITE_P(Portal, EsperasMasLargas, ::testing::ValuesIn(kEsperasLargas),
+                         [](const ::testing::TestParamInfo<CasoEsperaLarga>& i) { return std::string(i.param.nombre); });
 
 }  // namespace

@@ -6,6 +6,8 @@
 // was, removal by number and by typed cause, one cause's failure that does not
 // stop the others, a login that fails, and a check cut off by SIGKILL. The
 // reports are compared byte for byte.
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <regex>
@@ -1345,6 +1347,40 @@ TEST_F(Pestanas, UnaConsultaPorSesionDaConTresPestanasLoMismoQueConUna) {
       << tres.lineas;
   EXPECT_EQ(veces_en(tres.lineas, "] Revisando "), 3u) << "las líneas de la lectura equivocada no se muestran";
   EXPECT_EQ(veces_en(tres.lineas, kObservacionUnaPestana), 1u) << tres.lineas;
+}
+
+// The page requests of the login, in the order they arrived, each with its
+// time since the first: what to read when two came too close.
+std::string pedidos_de_pagina(const std::vector<Solicitud>& solicitudes) {
+  std::vector<const Solicitud*> paginas;
+  for (const Solicitud& s : solicitudes) {
+    if (s.de_pagina && s.con_sesion) paginas.push_back(&s);
+  }
+  std::sort(paginas.begin(), paginas.end(), [](const Solicitud* a, const Solicitud* b) { return a->recibida < b->recibida; });
+  std::string texto;
+  for (const Solicitud* s : paginas) {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(s->recibida - paginas.front()->recibida);
+    texto += std::to_string(ms.count()) + " ms " + s->metodo + " " + s->ruta;
+    for (const auto& [nombre, valor] : s->parametros) texto += " " + nombre + "=" + valor;
+    texto += "\n";
+  }
+  return texto;
+}
+
+// Three tabs of one login ask for pages at once, on a portal whose answers
+// take their time: every page they ask for (the query page each cause goes
+// back to, the search, the case file, its next page) keeps the courtesy
+// floor from the one before, whichever tab asked.
+TEST_F(Pestanas, NingunPedidoDePaginaDelLoginLlegaAntesDelPisoDeCortesia) {
+  e2e::usar_escenario("seguimiento_errores");
+  e2e::portal().modificar_escenario([](portal_simulado::Escenario& e) {
+    e.demoras_aleatorias = {.activas = true, .semilla = 3, .lentas_cada = 0};
+  });
+  chequear_en(3);
+  const std::vector<Solicitud> solicitudes = e2e::portal().solicitudes();
+  const auto menor = portal_simulado::menor_separacion_entre_paginas(solicitudes);
+  ASSERT_TRUE(menor);
+  EXPECT_GE(menor->count(), 300) << pedidos_de_pagina(solicitudes);
 }
 
 // The second cause lists three case files and has none chosen: its tab asks

@@ -53,15 +53,24 @@ navegador::Espera pausa_o_condicion(navegador::Pagina& page, int pausa_ms, const
     comun::esperar_ms(pausa_ms);
     return navegador::Espera::vencida;
   }
-  const int plazo_ms = std::max(comun::ms_escalados(pausa_ms), guarda.respuesta_del_portal ? plazo_red_ms() : 0);
-  const auto limite = std::chrono::steady_clock::now() + std::chrono::milliseconds(plazo_ms);
+  const int pausa_escalada = comun::ms_escalados(pausa_ms);
+  const int plazo_ms = std::max(pausa_escalada, guarda.respuesta_del_portal ? plazo_red_ms() : 0);
+  const auto desde = std::chrono::steady_clock::now();
+  const auto limite = desde + std::chrono::milliseconds(plazo_ms);
+  // Only a deadline past the pause lets the wait outlast it.
+  const auto fin = [&](navegador::Espera e) {
+    if (plazo_ms > pausa_escalada && std::chrono::steady_clock::now() - desde > std::chrono::milliseconds(pausa_escalada)) {
+      anotar_espera_mas_larga_que_su_pausa();
+    }
+    return e;
+  };
   try {
     for (;;) {
       comun::detener_si_se_pidio();
       const auto resta = std::chrono::duration_cast<std::chrono::milliseconds>(limite - std::chrono::steady_clock::now());
-      if (resta.count() <= 0) return navegador::Espera::vencida;
+      if (resta.count() <= 0) return fin(navegador::Espera::vencida);
       if (page.esperar_condicion(guarda.condicion, std::min(resta, kTramo)) == navegador::Espera::cumplida) {
-        return navegador::Espera::cumplida;
+        return fin(navegador::Espera::cumplida);
       }
     }
   } catch (const navegador::NavegadorCerrado&) {

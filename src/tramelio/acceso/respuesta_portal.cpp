@@ -69,6 +69,18 @@ namespace {
 // while `cumplida` does not yet must not make the wait spin.
 constexpr std::chrono::milliseconds kVueltaMinima{50};
 
+// Counts the wait, once it ends, if it went on past its pause.
+class CuentaSiPasaLaPausa {
+ public:
+  ~CuentaSiPasaLaPausa() {
+    if (paso_) anotar_espera_mas_larga_que_su_pausa();
+  }
+  void siguio_tras_la_pausa() { paso_ = true; }
+
+ private:
+  bool paso_ = false;
+};
+
 // The wait itself; `pausa` is real time, from the call.
 RespuestaPortal esperar(navegador::Pagina& page, const std::function<bool()>& cumplida,
                         const navegador::Condicion& senal, int intervalo_ms, std::chrono::milliseconds pausa,
@@ -76,20 +88,29 @@ RespuestaPortal esperar(navegador::Pagina& page, const std::function<bool()>& cu
   const auto desde = std::chrono::steady_clock::now();
   const auto limite = desde + std::chrono::milliseconds(plazo_ms);
   const bool agil = modo_agil();
+  CuentaSiPasaLaPausa cuenta;
   for (;;) {
     const auto vuelta = std::chrono::steady_clock::now();
     // Without a signal the agile mode has no pause to keep between looks:
     // `cumplida` is looked at as often as the least time allows.
     if (!agil || !senal.predicado.empty()) pausa_o_condicion(page, intervalo_ms, {.condicion = senal});
+    // A look of the agile mode ends as soon as the page gives its signal (or
+    // lets itself be read): one that ends past the pause saw the page after it.
+    const bool visto_tras_la_pausa = std::chrono::steady_clock::now() - desde > pausa;
     if (agil) std::this_thread::sleep_until(vuelta + kVueltaMinima);
     // A paced wait of zero (a scale of 0) must not spin.
     if (!agil && comun::ms_escalados(intervalo_ms) <= 0) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    if (se_cumple(page, cumplida)) return RespuestaPortal::cumplida;
+    if (se_cumple(page, cumplida)) {
+      if (agil && visto_tras_la_pausa) cuenta.siguio_tras_la_pausa();
+      return RespuestaPortal::cumplida;
+    }
     const auto ahora = std::chrono::steady_clock::now();
     if (ahora - desde < pausa) continue;
     if (respondida(page)) return RespuestaPortal::sin_cambio;
+    // The pause ran out with the page still answering: it is waited for.
+    cuenta.siguio_tras_la_pausa();
     if (ahora >= limite) return RespuestaPortal::sin_respuesta;
   }
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -15,11 +16,23 @@ namespace {
 
 using navegador::Milisegundos;
 
+// When the site received the request a page's script sends a while after it loads.
+std::atomic<std::chrono::steady_clock::time_point> llego_el_pedido_tardio{};
+
 class Cortesia : public pruebas::ConNavegador {
  protected:
   static void SetUpTestSuite() {
     abrir(std::make_unique<pruebas::Sitio>(
-        std::map<std::string, std::string>{{"/", "<!doctype html><html><body><p>hola</p></body></html>"}}));
+        std::map<std::string, std::string>{
+            {"/", "<!doctype html><html><body><p>hola</p></body></html>"},
+            {"/tarde", "<!doctype html><html><body><script>setTimeout(function () { fetch('/pedido'); }, 200);"
+                       "</script></body></html>"}},
+        [](httplib::Server& s) {
+          s.Get("/pedido", [](const httplib::Request&, httplib::Response& r) {
+            llego_el_pedido_tardio = std::chrono::steady_clock::now();
+            r.set_content("{}", "application/json");
+          });
+        }));
   }
 };
 
@@ -47,6 +60,22 @@ TEST_F(Cortesia, DosPedidosDeUnContextoNuncaEstanMasCercaQueElPisoAunDesdeVarios
   for (std::size_t i = 1; i < concedidos.size(); ++i) {
     EXPECT_GE(concedidos[i] - concedidos[i - 1], kPiso) << "pedidos " << i - 1 << " y " << i;
   }
+}
+
+// A caller let go for a page whose request goes out a while later (as a
+// form the page sends only after its own checks): the next caller's turn
+// counts from that request, not from the first caller's turn.
+TEST_F(Cortesia, ElPisoCuentaDesdeElPedidoQueLaPaginaHizoNoDesdeElTurnoAnterior) {
+  constexpr Milisegundos kPiso{300};
+  // What the request takes from Chrome to the site, here on one machine.
+  constexpr Milisegundos kTransito{20};
+  llego_el_pedido_tardio = std::chrono::steady_clock::time_point{};
+  contexto().espaciar_pedidos(kPiso);
+  pagina().ir_a(sitio().url("/tarde"));
+  const auto siguiente = contexto().espaciar_pedidos(kPiso);
+  const auto pedido = llego_el_pedido_tardio.load();
+  ASSERT_NE(pedido, std::chrono::steady_clock::time_point{}) << "el pedido de la página llegó antes del turno siguiente";
+  EXPECT_GE(siguiente - pedido, kPiso - kTransito);
 }
 
 }  // namespace
