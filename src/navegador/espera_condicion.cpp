@@ -19,7 +19,7 @@ constexpr Milisegundos kMargenRespuesta{1000};
 // Runs in the layer's world. The observer of changes stays in the document
 // (one per document): how long it has been quiet is known across waits, and
 // a document it has just met counts as changed now.
-const char* const kEspera = R"js(((predicado, args, quietud, plazo, latido) => {
+const char* const kEspera = R"js(((predicado, basta, args, quietud, plazo, latido) => {
   let cambios = globalThis.__quelvoCambios;
   if (!cambios) {
     cambios = {ultimo: performance.now(), atentos: new Set()};
@@ -40,11 +40,16 @@ const char* const kEspera = R"js(((predicado, args, quietud, plazo, latido) => {
       fin();
     };
     const mirar = () => {
-      let cumple;
+      let cumple, alcanza;
       try {
         cumple = predicado(...args);
+        alcanza = basta !== null && basta(...args);
       } catch (e) {
         terminar(() => rechazar(e));
+        return;
+      }
+      if (alcanza) {
+        terminar(() => resolver(true));
         return;
       }
       if (!cumple) return;
@@ -64,7 +69,8 @@ const char* const kEspera = R"js(((predicado, args, quietud, plazo, latido) => {
 
 std::string llamada(const Condicion& c, Milisegundos resta) {
   const Json argumentos = c.argumentos.is_array() ? c.argumentos : Json::array({c.argumentos});
-  return std::string(kEspera) + "((" + c.predicado + "), " + argumentos.dump() + ", " +
+  const std::string basta = c.basta.empty() ? "null" : "(" + c.basta + ")";
+  return std::string(kEspera) + "((" + c.predicado + "), " + basta + ", " + argumentos.dump() + ", " +
          std::to_string(c.quietud.count()) + ", " + std::to_string(resta.count()) + ", " +
          std::to_string(kLatido.count()) + ")";
 }

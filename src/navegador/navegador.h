@@ -267,6 +267,10 @@ struct Condicion {
   // It holds only once the document has not changed for this long as well:
   // a table drawn row by row holds when it stops growing.
   Milisegundos quietud{0};
+  // Empty, or a function of the same arguments that, when it holds, ends the
+  // wait at once, quiet or not: what the caller knows to be the whole of
+  // what it waits for (a table with all its rows) needs no stillness.
+  std::string basta;
 };
 
 class Pagina {
