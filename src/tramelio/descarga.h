@@ -48,6 +48,24 @@ std::optional<std::string> obtener_primer_href_descarga(navegador::Pagina& page)
 // as a table drawn row by row does once it is whole.
 Guarda tabla_de_actuaciones();
 
+// What one page of a walk showed, for telling when the next one is whole.
+struct HuellaTabla {
+  int filas = 0;                       // rows of the document
+  std::vector<std::string> descargas;  // the raw href of every download link in a row
+  bool paginador = false;              // a page number, an arrow or a next/last control shows
+};
+
+// The page as it is now. No wait.
+HuellaTabla huella_de_la_tabla(navegador::Pagina& page);
+
+// tabla_de_actuaciones, which also holds at once, without the stillness,
+// once the page is whole by what the one before it showed: a paginated
+// table has as many rows on every page but the last, so a page with the
+// rows of the previous one, none of them still there, and its paginator
+// drawn, has nothing more to come. Any other page (the last, a shorter
+// one, a redraw in progress) waits for the stillness.
+Guarda tabla_de_actuaciones_tras(const HuellaTabla& anterior);
+
 // The same, or else a settled page whose rows name the cause: the search's
 // results, where no table of proceedings is to come.
 Guarda tabla_de_actuaciones_o_resultados(const Causa& causa);
@@ -148,11 +166,12 @@ struct ResultadoPagina {
 
 class IndiceDelRecorrido;
 
-// `indice`, when given, is told of every proceeding row of the page and of
-// what becomes of its document; `documentos`, of every document handed over
-// and of how it settled.
-ResultadoPagina descargar_documentos_pagina_actual(navegador::Pagina& page, const Causa& causa, bool excluir_cedulas,
-                                                   PoolDescargas* executor,
+// `tabla` guards the pause before the page is read; `indice`, when given, is
+// told of every proceeding row of the page and of what becomes of its
+// document; `documentos`, of every document handed over and of how it
+// settled.
+ResultadoPagina descargar_documentos_pagina_actual(navegador::Pagina& page, const Guarda& tabla, const Causa& causa,
+                                                   bool excluir_cedulas, PoolDescargas* executor,
                                                    std::vector<TrabajoDescarga>& futuros_multimedia,
                                                    const std::shared_ptr<const MapaCookies>& cookies_dict,
                                                    IndiceDelRecorrido* indice = nullptr,

@@ -143,3 +143,66 @@ INSTANTIATE_TEST_SUITE_P(Portal, EsperasMasLargas, ::testing::ValuesIn(kEsperasL
                          [](const ::testing::TestParamInfo<CasoEsperaLarga>& i) { return std::string(i.param.nombre); });
 
 }  // namespace
+
+namespace {
+
+// A page of a walk that shows as many rows as the one before it, none of
+// that one's rows, and its paginator, is whole: its read needs no stillness.
+// Anything short of that waits for the stillness, as a table still drawing
+// or redrawing in place would be read half done.
+struct CasoTablaEntera {
+  const char* nombre;
+  // Run in the second page, before the look, with the first page's first
+  // download link.
+  const char* cambio;
+  bool entera;
+};
+
+const CasoTablaEntera kTablasEnteras[] = {
+    {"LaPaginaSiguienteTalCual", "() => {}", true},
+    {"UnaFilaDeLaAnteriorQuedaEnSuLugar", R"js((vieja) => {
+      const a = [...document.querySelectorAll('tr a')].find((l) => l.textContent.trim() === 'Descargar');
+      a.setAttribute('href', vieja);
+    })js",
+     false},
+    {"UnaFilaMenos", R"js(() => {
+      const filas = [...document.querySelectorAll('tr')].filter((f) => f.querySelector('a'));
+      filas[filas.length - 1].remove();
+    })js",
+     false},
+    {"ElPaginadorTodaviaNoEsta", R"js(() => {
+      document.querySelectorAll('a, button').forEach((el) => {
+        const d = [el.textContent, el.className, el.title, el.getAttribute('aria-label')].join(' ');
+        if (/^\s*([0-9]+|[>\u203a\u00bb]+)\s*$/.test(el.textContent) || /siguiente|next|ltima|last|flecha/i.test(d)) {
+          el.remove();
+        }
+      });
+    })js",
+     false},
+};
+
+TEST(TablaEntera, LaPaginaQueMuestraTantoComoLaAnteriorSinNadaDeEllaYConSuPaginador) {
+  e2e::usar_escenario("demo");
+  e2e::ConsultaAbierta consulta;
+  navegador::Pagina& pagina = *consulta.pagina;
+  const auto ir_a_la_pagina = [&](int n) {
+    pagina.ir_a(e2e::portal().url_expediente("principal", n), navegador::Carga::load,
+                tramelio::tiempo_navegador(navegador::kTiempoNavegacion));
+  };
+  ir_a_la_pagina(1);
+  const tramelio::HuellaTabla primera = tramelio::huella_de_la_tabla(pagina);
+  ASSERT_FALSE(primera.descargas.empty());
+  ASSERT_TRUE(primera.paginador);
+  const navegador::Condicion& guarda = tramelio::tabla_de_actuaciones_tras(primera).condicion;
+  const navegador::Condicion basta{.predicado = guarda.basta, .argumentos = guarda.argumentos};
+  for (const CasoTablaEntera& c : kTablasEnteras) {
+    SCOPED_TRACE(c.nombre);
+    ir_a_la_pagina(2);
+    ASSERT_EQ(tramelio::huella_de_la_tabla(pagina).filas, primera.filas) << "la página 2 del escenario está llena";
+    pagina.evaluar_funcion(c.cambio, navegador::Json::array({primera.descargas.front()}));
+    const navegador::Espera e = pagina.esperar_condicion(basta, navegador::Milisegundos(300));
+    EXPECT_EQ(e, c.entera ? navegador::Espera::cumplida : navegador::Espera::vencida);
+  }
+}
+
+}  // namespace

@@ -21,6 +21,28 @@ const char* const kFirmaPagina = R"js(() => {
   return null;
 })js";
 
+// The page's HuellaTabla: what tabla_de_actuaciones_tras compares, with the
+// loose test of a paginator control the pagination itself starts from.
+const char* const kHuellaTabla = R"js(() => {
+  const recortar = (s) => String(s ?? '').replace(/^[\s\u0085]+|[\s\u0085]+$/g, '');
+  const texto = (el) => recortar(el instanceof HTMLElement ? el.innerText : el.textContent);
+  const filas = document.querySelectorAll('tr');
+  const descargas = [];
+  for (const fila of filas) {
+    for (const a of fila.querySelectorAll('a')) {
+      if (texto(a) === 'Descargar' && a.getAttribute('href')) descargas.push(a.getAttribute('href'));
+    }
+  }
+  const flechas = new Set(['>', '\u203a', '\u00bb', '\u00bb\u00bb', '\u23ed']);
+  const paginador = [...document.querySelectorAll('a, button')].some((el) => {
+    const t = texto(el);
+    const descriptor = [t, el.getAttribute('href'), el.getAttribute('class'), el.getAttribute('title'),
+      el.getAttribute('aria-label')].join(' ').toLowerCase();
+    return /^[0-9]{1,9}$/.test(t) || flechas.has(t) || /siguiente|next|ltima|last/.test(descriptor);
+  });
+  return {filas: filas.length, descargas, paginador};
+})js";
+
 }  // namespace
 
 const navegador::EspecLectura& lectura_filas_con_links() {
@@ -102,6 +124,27 @@ std::optional<std::string> obtener_primer_href_descarga(navegador::Pagina& page)
 
 Guarda tabla_de_actuaciones() {
   return {.condicion = {.predicado = std::string("() => (") + kFirmaPagina + ")() !== null", .quietud = kQuietudPagina}};
+}
+
+HuellaTabla huella_de_la_tabla(navegador::Pagina& page) {
+  const navegador::Json h = page.leer_con_funcion(kHuellaTabla);
+  HuellaTabla huella;
+  huella.filas = h.value("filas", 0);
+  for (const navegador::Json& d : h.value("descargas", navegador::Json::array())) {
+    if (d.is_string()) huella.descargas.push_back(d.get<std::string>());
+  }
+  huella.paginador = h.value("paginador", false);
+  return huella;
+}
+
+Guarda tabla_de_actuaciones_tras(const HuellaTabla& anterior) {
+  Guarda g = tabla_de_actuaciones();
+  g.condicion.argumentos = navegador::Json::array({anterior.filas, anterior.descargas, anterior.paginador});
+  g.condicion.basta = std::string("(filas, descargas, paginador) => { const h = (") + kHuellaTabla + R"js()();
+    return h.filas === filas && h.descargas.length > 0 && !h.descargas.some((d) => descargas.includes(d)) &&
+      (h.paginador || !paginador);
+  })js";
+  return g;
 }
 
 Guarda tabla_de_actuaciones_o_resultados(const Causa& causa) {

@@ -111,6 +111,9 @@ struct EstadoRecorrido {
   std::shared_ptr<progreso::CuentaDocumentos> documentos = progreso::documentos_de_la_tarea();
   TrabajosDelRecorrido trabajos;
   std::set<std::string> firmas_vistas;
+  // The page read last, in the agile mode: the next one is whole once it
+  // has as much (tabla_de_actuaciones_tras).
+  std::optional<HuellaTabla> anterior;
   ResumenDescarga resumen;
   // False when the limit cut the case file short: the checkpoint then stays.
   bool completo = true;
@@ -123,6 +126,26 @@ struct EstadoRecorrido {
 };
 
 bool ya_bajada_antes(const EstadoRecorrido& r, int p) { return p > 1 && p < r.desde; }
+
+Guarda tabla_de_la_pagina(const EstadoRecorrido& r) {
+  return r.anterior ? tabla_de_actuaciones_tras(*r.anterior) : tabla_de_actuaciones();
+}
+
+// What page p, settled, leaves for the next one's guard: nothing when it was
+// only passed through (it was not waited for), or when it cannot be read now.
+void anotar_huella(EstadoRecorrido& r, int p) {
+  r.anterior.reset();
+  if (!modo_agil() || ya_bajada_antes(r, p)) return;
+  try {
+    r.anterior = huella_de_la_tabla(r.page);
+  } catch (const navegador::NavegadorCerrado&) {
+    throw;
+  } catch (const navegador::PaginaCaida&) {
+    throw;
+  } catch (const navegador::Error&) {
+    // The next page then waits for its stillness.
+  }
+}
 
 // The page to resume from is the first whose documents had not settled
 // before the index was written, or whose rows the index does not have yet:
@@ -142,9 +165,9 @@ void pasar_pagina(EstadoRecorrido& r, int p) {
     return;
   }
   ++r.resumen.paginas_recorridas;
-  const ResultadoPagina pasada = descargar_documentos_pagina_actual(r.page, r.causa, r.excluir_cedulas, &r.pool,
-                                                                   r.trabajos.trabajos, r.cookies, &r.indice,
-                                                                   r.documentos);
+  const ResultadoPagina pasada = descargar_documentos_pagina_actual(r.page, tabla_de_la_pagina(r), r.causa,
+                                                                   r.excluir_cedulas, &r.pool, r.trabajos.trabajos,
+                                                                   r.cookies, &r.indice, r.documentos);
   r.trabajos.paginas.resize(r.trabajos.trabajos.size(), p);
   r.indice.fueron_de_la_pagina(p);
   r.resumen.archivos_descargados += pasada.descargados;
@@ -191,7 +214,7 @@ void recorrer(EstadoRecorrido& r) {
     comun::detener_si_se_pidio();
     // The pause lets a page settle before it is read; a page only passed
     // through is not read, and the move that reached it has waited already.
-    if (!ya_bajada_antes(r, p)) pausa_o_condicion(r.page, 2000, tabla_de_actuaciones());
+    if (!ya_bajada_antes(r, p)) pausa_o_condicion(r.page, 2000, tabla_de_la_pagina(r));
     if (sesion_lex_perdida(r.page)) throw ErrorTramelio(kSesionPerdidaEnPagina);
     comun::imprimir();
     comun::imprimir("=== Página de actuaciones " + std::to_string(p) + " ===");
@@ -212,6 +235,7 @@ void recorrer(EstadoRecorrido& r) {
       return;
     }
     pasar_pagina(r, p);
+    anotar_huella(r, p);
     if (!avanzar_desde(r, p)) return;
   }
 }

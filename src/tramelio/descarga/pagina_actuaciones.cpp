@@ -30,14 +30,14 @@ progreso::EstadoDocumento estado_de(bool guardado, const DesenlaceDocumento& d) 
 
 }  // namespace
 
-ResultadoPagina descargar_documentos_pagina_actual(navegador::Pagina& page, const Causa& causa, bool excluir_cedulas,
-                                                   PoolDescargas* executor,
+ResultadoPagina descargar_documentos_pagina_actual(navegador::Pagina& page, const Guarda& tabla, const Causa& causa,
+                                                   bool excluir_cedulas, PoolDescargas* executor,
                                                    std::vector<TrabajoDescarga>& futuros_multimedia,
                                                    const std::shared_ptr<const MapaCookies>& cookies_dict,
                                                    IndiceDelRecorrido* indice,
                                                    const std::shared_ptr<progreso::CuentaDocumentos>& documentos) {
   comun::imprimir("Buscando documentos descargables en la página actual...");
-  pausa_o_condicion(page, 3000, tabla_de_actuaciones());
+  pausa_o_condicion(page, 3000, tabla);
   const std::string carpeta = obtener_o_crear_carpeta_causa(causa);
   const std::string pendientes = comun::unir_ruta(carpeta, kPendientesMultimedia);
 
