@@ -15,7 +15,11 @@
 // past the engine's shortest pause, and the shortest gap between two page
 // requests of the login, against the courtesy floor.
 //
-//   bench_agil [PAGINAS [CAUSAS]]     defaults 80 and 50
+//   bench_agil [PAGINAS [CAUSAS [PORTAL]]]    defaults 80, 50 and "ambos"
+//
+// PORTAL "a" or "b" measures that portal only: two runs, one per portal, at
+// the same time on a machine with cores to spare, take half the wall time
+// of one run of both, each ratio still from its two modes side by side.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -220,7 +224,7 @@ void comparar(portal_simulado::Portal& portal, const char* titulo, const std::st
               bench_tramelio::veredicto(sin_faltantes).c_str(), cortesia_ms(), bench_tramelio::veredicto(cortes).c_str());
 }
 
-void correr(int paginas, int causas) {
+void correr(int paginas, int causas, const std::string& cual) {
   const bench_tramelio::CarpetaTemporal carpeta("bench_agil");
   std::printf("bench_agil: escala de esperas %.2f, %d páginas de %d, %d causas; portal en este proceso, cada "
               "medición en un proceso hijo.\n"
@@ -238,6 +242,7 @@ void correr(int paginas, int causas) {
   };
   for (const Portal& p : {Portal{"(a) respuestas de 50-300 ms", false, kObjetivoRapidas},
                           Portal{"(b) además una de cada veinte de 2-8 s", true, kObjetivoConLentas}}) {
+    if (cual != "ambos" && cual != (p.con_lentas ? "b" : "a")) continue;
     std::printf("\n%s\n", p.nombre);
     portal.modificar_escenario([&](portal_simulado::Escenario& e) {
       e = escenario_descarga(paginas);
@@ -267,8 +272,13 @@ int main(int argc, char** argv) {
   }
   const int paginas = argc > 1 ? std::atoi(argv[1]) : kPaginasPorDefecto;
   const int causas = argc > 2 ? std::atoi(argv[2]) : kCausasPorDefecto;
+  const std::string cual = argc > 3 ? argv[3] : "ambos";
+  if (cual != "a" && cual != "b" && cual != "ambos") {
+    std::fprintf(stderr, "bench_agil: el portal es a, b o ambos, no \"%s\"\n", cual.c_str());
+    return 2;
+  }
   try {
-    correr(paginas, causas);
+    correr(paginas, causas, cual);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "bench_agil: %s\n", e.what());
     return 1;
