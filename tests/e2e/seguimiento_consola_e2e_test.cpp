@@ -1184,6 +1184,9 @@ class Pestanas : public Seguimiento {
                                "\n$1: {hora}");
     return c;
   }
+  // Three causes of the shared-conversation portal, on one tab and then on
+  // three: three must end as one does, and say once that it went on with one.
+  void con_tres_pestanas_como_con_una();
   std::string sin_perfil(const std::string& texto) const { return reemplazar_todo(texto, perfil_, "{perfil}"); }
 };
 
@@ -1306,13 +1309,7 @@ const char* const kObservacionUnaPestana =
     "Una pestaña mostró el expediente de otra causa: el portal guarda una sola consulta por sesión. El resto del "
     "chequeo siguió con una sola pestaña, y la causa afectada se revisó de nuevo.";
 
-// The portal keeps one conversation per session: the tabs open their case
-// files at once, and one that asks for its second page is shown another's.
-// That tab's reading counts for nothing, the check goes on with one tab and
-// says so, and every cause ends as on one tab: the same details, counts and
-// watch list, every new document whole in its folder, nothing failed.
-TEST_F(Pestanas, UnaConsultaPorSesionDaConTresPestanasLoMismoQueConUna) {
-  e2e::usar_escenario("conversacion_compartida");
+void Pestanas::con_tres_pestanas_como_con_una() {
   const Registro causas{seguida_desde_la_pagina_2("40001", "2025-02-24", "24/02/2025"),
                         seguida_desde_la_pagina_2("40002", "2025-01-24", "24/01/2025"),
                         seguida_desde_la_pagina_2("40004", "2024-11-24", "24/11/2024")};
@@ -1345,6 +1342,25 @@ TEST_F(Pestanas, UnaConsultaPorSesionDaConTresPestanasLoMismoQueConUna) {
       << tres.lineas;
   EXPECT_EQ(veces_en(tres.lineas, "] Revisando "), 3u) << "las líneas de la lectura equivocada no se muestran";
   EXPECT_EQ(veces_en(tres.lineas, kObservacionUnaPestana), 1u) << tres.lineas;
+}
+
+// The portal keeps one conversation per session: the tabs open their case
+// files at once, and one that asks for its second page is shown another's.
+// That tab's reading counts for nothing, the check goes on with one tab and
+// says so, and every cause ends as on one tab: the same details, counts and
+// watch list, every new document whole in its folder, nothing failed.
+TEST_F(Pestanas, UnaConsultaPorSesionDaConTresPestanasLoMismoQueConUna) {
+  e2e::usar_escenario("conversacion_compartida");
+  con_tres_pestanas_como_con_una();
+}
+
+// The third cause's search is slow: its tab opens its case file while the
+// cause another tab misread is checked again. That check must be the only
+// one going on, or the portal's one conversation turns it to the third
+// cause's case file and the cause fails.
+TEST_F(Pestanas, LaCausaQueSeRevisaDeNuevoNoSeCruzaConLaDeOtraPestana) {
+  e2e::usar_escenario("conversacion_compartida_busqueda_tarde");
+  con_tres_pestanas_como_con_una();
 }
 
 // The second cause lists three case files and has none chosen: its tab asks
