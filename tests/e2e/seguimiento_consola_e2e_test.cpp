@@ -1381,4 +1381,29 @@ TEST_F(Pestanas, UnaPreguntaDeUnaPestanaEsperaSuTurnoYLlegaConSusLineas) {
   EXPECT_EQ(tres.detalles, una.detalles);
 }
 
+// The second cause waits to ask which case file to open when the first
+// cause's tab reads the third's case file: the first cause is checked again
+// once no tab is on a cause, so the second cause's tab gives its cause back
+// instead of waiting for a turn that would come only after that. The check
+// ends as on one tab, the question asked once, after the second cause's line.
+TEST_F(Pestanas, UnaPestanaQueEsperaParaPreguntarDevuelveSuCausaSiElChequeoSigueConUna) {
+  e2e::usar_escenario("seguimiento_conversacion_compartida");
+  const Registro causas{seguida_desde_la_pagina_2("40001", "2025-02-24", "24/02/2025"),
+                        Registro{{"jurisdiccion", "CIV"}, {"numero", "4521"}, {"anio", "2024"}},
+                        Registro{{"jurisdiccion", "CCC"}, {"numero", "40002"}, {"anio", "2025"}}};
+  const std::string entrada = " 5 \ndemo\ndemo\nn\n2\n0\n";
+  const Corrida una = chequear_en(1, causas, entrada);
+  const Corrida tres = chequear_en(3, causas, entrada);
+  EXPECT_EQ(tres.reporte.datos["observaciones"], Registro::array({kObservacionUnaPestana}))
+      << "ninguna pestaña leyó el expediente de otra: el portal no mostró lo que esta prueba busca\n"
+      << tres.lineas;
+  EXPECT_EQ(tres.reporte.datos["resumen"], una.reporte.datos["resumen"]);
+  EXPECT_EQ(tres.detalles, una.detalles);
+  EXPECT_EQ(tres.lista, una.lista);
+  EXPECT_TRUE(en_orden(tres.lineas, {"[2/3] Revisando CIV 4521/2024\n", "Elegí qué expediente abrir (1 a 3): ",
+                                     "[3/3] Revisando CCC 40002/2025\n"}))
+      << tres.lineas;
+  EXPECT_EQ(veces_en(tres.lineas, "Elegí qué expediente abrir"), 1u) << tres.lineas;
+}
+
 }  // namespace
