@@ -1187,6 +1187,8 @@ class Pestanas : public Seguimiento {
   // Three causes of the shared-conversation portal, on one tab and then on
   // three: three must end as one does, and say once that it went on with one.
   void con_tres_pestanas_como_con_una();
+  // The run on three tabs went on with one, said so, and ended as the one on one tab.
+  void terminan_igual_tras_bajar_a_una(const Corrida& una, const Corrida& tres);
   std::string sin_perfil(const std::string& texto) const { return reemplazar_todo(texto, perfil_, "{perfil}"); }
 };
 
@@ -1309,6 +1311,15 @@ const char* const kObservacionUnaPestana =
     "Una pestaña mostró el expediente de otra causa: el portal guarda una sola consulta por sesión. El resto del "
     "chequeo siguió con una sola pestaña, y la causa afectada se revisó de nuevo.";
 
+void Pestanas::terminan_igual_tras_bajar_a_una(const Corrida& una, const Corrida& tres) {
+  EXPECT_EQ(tres.reporte.datos["observaciones"], Registro::array({kObservacionUnaPestana}))
+      << "ninguna pestaña leyó el expediente de otra: el portal no mostró lo que esta prueba busca\n"
+      << tres.lineas;
+  EXPECT_EQ(tres.reporte.datos["resumen"], una.reporte.datos["resumen"]);
+  EXPECT_EQ(tres.detalles, una.detalles);
+  EXPECT_EQ(tres.lista, una.lista);
+}
+
 void Pestanas::con_tres_pestanas_como_con_una() {
   const Registro causas{seguida_desde_la_pagina_2("40001", "2025-02-24", "24/02/2025"),
                         seguida_desde_la_pagina_2("40002", "2025-01-24", "24/01/2025"),
@@ -1325,12 +1336,7 @@ void Pestanas::con_tres_pestanas_como_con_una() {
   EXPECT_EQ(documentos_nuevos(), 12u);
 
   const Corrida tres = chequear_en(3, causas);
-  EXPECT_EQ(tres.reporte.datos["observaciones"], Registro::array({kObservacionUnaPestana}))
-      << "ninguna pestaña leyó el expediente de otra: el portal no mostró lo que esta prueba busca\n"
-      << tres.lineas;
-  EXPECT_EQ(tres.reporte.datos["resumen"], una.reporte.datos["resumen"]);
-  EXPECT_EQ(tres.detalles, una.detalles);
-  EXPECT_EQ(tres.lista, una.lista);
+  terminan_igual_tras_bajar_a_una(una, tres);
   EXPECT_EQ(documentos_nuevos(), 12u) << "ningún documento falta ni queda a medias";
   const std::string observaciones =
       "\r\nOBSERVACIONES GENERALES\r\n" + std::string(80, '-') + "\r\n- " + kObservacionUnaPestana + "\r\n";
@@ -1394,12 +1400,7 @@ TEST_F(Pestanas, UnaPestanaQueEsperaParaPreguntarDevuelveSuCausaSiElChequeoSigue
   const std::string entrada = " 5 \ndemo\ndemo\nn\n2\n0\n";
   const Corrida una = chequear_en(1, causas, entrada);
   const Corrida tres = chequear_en(3, causas, entrada);
-  EXPECT_EQ(tres.reporte.datos["observaciones"], Registro::array({kObservacionUnaPestana}))
-      << "ninguna pestaña leyó el expediente de otra: el portal no mostró lo que esta prueba busca\n"
-      << tres.lineas;
-  EXPECT_EQ(tres.reporte.datos["resumen"], una.reporte.datos["resumen"]);
-  EXPECT_EQ(tres.detalles, una.detalles);
-  EXPECT_EQ(tres.lista, una.lista);
+  terminan_igual_tras_bajar_a_una(una, tres);
   EXPECT_TRUE(en_orden(tres.lineas, {"[2/3] Revisando CIV 4521/2024\n", "Elegí qué expediente abrir (1 a 3): ",
                                      "[3/3] Revisando CCC 40002/2025\n"}))
       << tres.lineas;
