@@ -261,10 +261,16 @@ void consultar(Peticion& p) {
   if (!p.con_sesion()) return p.al_login();
   const Busqueda b = leer_busqueda(p);
   std::string directo;
+  std::string encontrado;  // the case file the search finds, for a slow answer
   int status = 200;
   const std::string pagina = p.estado.con_escenario([&](const Escenario& e) {
     const bool filtrada = e.consulta.pantalla == Pantalla::lista && e.consulta.requiere_ver_todos && !b.ver_todos;
     const Causa* causa = b.error.empty() && !filtrada ? buscar_causa(e, b) : nullptr;
+    if (causa && causa->ingreso_directo.empty() && !causa->resultados.empty()) {
+      encontrado = causa->resultados.front().expediente;
+    } else if (causa) {
+      encontrado = causa->ingreso_directo;
+    }
     if (causa && causa->falla_busqueda) {
       status = 500;
       return pagina_busqueda_fallida(p.usuario());
@@ -278,6 +284,7 @@ void consultar(Peticion& p) {
                                             : "Se encontraron " + std::to_string(filas.size()) + " expedientes.";
     return pagina_consulta(e.consulta, b, p.usuario(), tabla_resultados(filas, "Resultado de la consulta", aviso));
   });
+  if (!p.estado.dormir(p.estado.tomar_demora(RespuestaDe::busqueda, encontrado, 0))) return;
   if (!directo.empty()) return p.redirigir("/scw/" + enlace_expediente(directo));
   p.html(pagina, status);
 }

@@ -203,7 +203,8 @@ RespuestaLenta leer_respuesta_lenta(Lector l) {
   x.de = l.opcion("de", x.de,
                   {{"pagina_expediente", RespuestaDe::pagina_expediente},
                    {"pagina_notificaciones", RespuestaDe::pagina_notificaciones},
-                   {"documento", RespuestaDe::documento}});
+                   {"documento", RespuestaDe::documento},
+                   {"busqueda", RespuestaDe::busqueda}});
   x.pagina = static_cast<int>(l.entero("pagina", x.pagina));
   x.clave = l.texto("clave");
   x.ms = static_cast<int>(l.entero("ms", x.ms));

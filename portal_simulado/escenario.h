@@ -341,6 +341,7 @@ enum class RespuestaDe {
   pagina_expediente,      // a page of a case file's proceedings (the whole page or the redrawn table)
   pagina_notificaciones,  // a page of the notifications list (its data)
   documento,              // a document or a notice's PDF, by its id ("cedula-{id}" for a notice)
+  busqueda,               // the search's answer, by the case file it finds (the one it enters, or its first row's)
 };
 
 // One chosen answer made slower than the product's pauses, as a busy portal
@@ -349,7 +350,7 @@ enum class RespuestaDe {
 struct RespuestaLenta {
   RespuestaDe de = RespuestaDe::pagina_expediente;
   int pagina = 0;      // the page (pagina_*); 0 = any page
-  std::string clave;   // the case file's key (pagina_expediente) or the document's id; empty = any
+  std::string clave;   // the case file's key (pagina_expediente, busqueda) or the document's id; empty = any
   int ms = 0;          // added before the answer
   int veces = 0;       // how many times in the portal's life; 0 = every time
 };

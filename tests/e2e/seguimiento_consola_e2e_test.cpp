@@ -1186,6 +1186,11 @@ class Pestanas : public Seguimiento {
                                "\n$1: {hora}");
     return c;
   }
+  // Three causes of the shared-conversation portal, on one tab and then on
+  // three: three must end as one does, and say once that it went on with one.
+  void con_tres_pestanas_como_con_una();
+  // The run on three tabs went on with one, said so, and ended as the one on one tab.
+  void terminan_igual_tras_bajar_a_una(const Corrida& una, const Corrida& tres);
   std::string sin_perfil(const std::string& texto) const { return reemplazar_todo(texto, perfil_, "{perfil}"); }
 };
 
@@ -1308,13 +1313,16 @@ const char* const kObservacionUnaPestana =
     "Una pestaña mostró el expediente de otra causa: el portal guarda una sola consulta por sesión. El resto del "
     "chequeo siguió con una sola pestaña, y la causa afectada se revisó de nuevo.";
 
-// The portal keeps one conversation per session: the tabs open their case
-// files at once, and one that asks for its second page is shown another's.
-// That tab's reading counts for nothing, the check goes on with one tab and
-// says so, and every cause ends as on one tab: the same details, counts and
-// watch list, every new document whole in its folder, nothing failed.
-TEST_F(Pestanas, UnaConsultaPorSesionDaConTresPestanasLoMismoQueConUna) {
-  e2e::usar_escenario("conversacion_compartida");
+void Pestanas::terminan_igual_tras_bajar_a_una(const Corrida& una, const Corrida& tres) {
+  EXPECT_EQ(tres.reporte.datos["observaciones"], Registro::array({kObservacionUnaPestana}))
+      << "ninguna pestaña leyó el expediente de otra: el portal no mostró lo que esta prueba busca\n"
+      << tres.lineas;
+  EXPECT_EQ(tres.reporte.datos["resumen"], una.reporte.datos["resumen"]);
+  EXPECT_EQ(tres.detalles, una.detalles);
+  EXPECT_EQ(tres.lista, una.lista);
+}
+
+void Pestanas::con_tres_pestanas_como_con_una() {
   const Registro causas{seguida_desde_la_pagina_2("40001", "2025-02-24", "24/02/2025"),
                         seguida_desde_la_pagina_2("40002", "2025-01-24", "24/01/2025"),
                         seguida_desde_la_pagina_2("40004", "2024-11-24", "24/11/2024")};
@@ -1330,12 +1338,7 @@ TEST_F(Pestanas, UnaConsultaPorSesionDaConTresPestanasLoMismoQueConUna) {
   EXPECT_EQ(documentos_nuevos(), 12u);
 
   const Corrida tres = chequear_en(3, causas);
-  EXPECT_EQ(tres.reporte.datos["observaciones"], Registro::array({kObservacionUnaPestana}))
-      << "ninguna pestaña leyó el expediente de otra: el portal no mostró lo que esta prueba busca\n"
-      << tres.lineas;
-  EXPECT_EQ(tres.reporte.datos["resumen"], una.reporte.datos["resumen"]);
-  EXPECT_EQ(tres.detalles, una.detalles);
-  EXPECT_EQ(tres.lista, una.lista);
+  terminan_igual_tras_bajar_a_una(una, tres);
   EXPECT_EQ(documentos_nuevos(), 12u) << "ningún documento falta ni queda a medias";
   const std::string observaciones =
       "\r\nOBSERVACIONES GENERALES\r\n" + std::string(80, '-') + "\r\n- " + kObservacionUnaPestana + "\r\n";
@@ -1383,6 +1386,25 @@ TEST_F(Pestanas, NingunPedidoDePaginaDelLoginLlegaAntesDelPisoDeCortesia) {
   EXPECT_GE(menor->count(), 300) << pedidos_de_pagina(solicitudes);
 }
 
+// The portal keeps one conversation per session: the tabs open their case
+// files at once, and one that asks for its second page is shown another's.
+// That tab's reading counts for nothing, the check goes on with one tab and
+// says so, and every cause ends as on one tab: the same details, counts and
+// watch list, every new document whole in its folder, nothing failed.
+TEST_F(Pestanas, UnaConsultaPorSesionDaConTresPestanasLoMismoQueConUna) {
+  e2e::usar_escenario("conversacion_compartida");
+  con_tres_pestanas_como_con_una();
+}
+
+// The third cause's search is slow: its tab opens its case file while the
+// cause another tab misread is checked again. That check must be the only
+// one going on, or the portal's one conversation turns it to the third
+// cause's case file and the cause fails.
+TEST_F(Pestanas, LaCausaQueSeRevisaDeNuevoNoSeCruzaConLaDeOtraPestana) {
+  e2e::usar_escenario("conversacion_compartida_busqueda_tarde");
+  con_tres_pestanas_como_con_una();
+}
+
 // The second cause lists three case files and has none chosen: its tab asks
 // which one only once the first cause's lines are out, with its own lines
 // before the question, so that the console reads as on one tab.
@@ -1399,6 +1421,26 @@ TEST_F(Pestanas, UnaPreguntaDeUnaPestanaEsperaSuTurnoYLlegaConSusLineas) {
   EXPECT_EQ(tres.lista, una.lista);
   EXPECT_EQ(tres.reporte.datos["resumen"], una.reporte.datos["resumen"]);
   EXPECT_EQ(tres.detalles, una.detalles);
+}
+
+// The second cause waits to ask which case file to open when the first
+// cause's tab reads the third's case file: the first cause is checked again
+// once no tab is on a cause, so the second cause's tab gives its cause back
+// instead of waiting for a turn that would come only after that. The check
+// ends as on one tab, the question asked once, after the second cause's line.
+TEST_F(Pestanas, UnaPestanaQueEsperaParaPreguntarDevuelveSuCausaSiElChequeoSigueConUna) {
+  e2e::usar_escenario("seguimiento_conversacion_compartida");
+  const Registro causas{seguida_desde_la_pagina_2("40001", "2025-02-24", "24/02/2025"),
+                        Registro{{"jurisdiccion", "CIV"}, {"numero", "4521"}, {"anio", "2024"}},
+                        Registro{{"jurisdiccion", "CCC"}, {"numero", "40002"}, {"anio", "2025"}}};
+  const std::string entrada = " 5 \ndemo\ndemo\nn\n2\n0\n";
+  const Corrida una = chequear_en(1, causas, entrada);
+  const Corrida tres = chequear_en(3, causas, entrada);
+  terminan_igual_tras_bajar_a_una(una, tres);
+  EXPECT_TRUE(en_orden(tres.lineas, {"[2/3] Revisando CIV 4521/2024\n", "Elegí qué expediente abrir (1 a 3): ",
+                                     "[3/3] Revisando CCC 40002/2025\n"}))
+      << tres.lineas;
+  EXPECT_EQ(veces_en(tres.lineas, "Elegí qué expediente abrir"), 1u) << tres.lineas;
 }
 
 }  // namespace

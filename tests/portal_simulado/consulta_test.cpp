@@ -1,6 +1,9 @@
 // The case query's screens and the search, over HTTP.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+
 #include "portal_simulado/portal.h"
 #include "visitante.h"
 
@@ -183,6 +186,22 @@ TEST(Consulta, IngresoDirectoVaAlExpediente) {
   EXPECT_EQ(r.url, s.portal.url_base() + "/scw/expediente.seam?id=principal");
   EXPECT_TRUE(contiene(r.cuerpo, "<h2>Expediente CCC 016351/2025</h2>"));
   EXPECT_TRUE(contiene(r.cuerpo, ">Descargar</a>"));
+}
+
+// A slow search is slow for the case file it finds, as many times as asked.
+TEST(Consulta, LaBusquedaDeUnExpedienteElegidoLlegaTarde) {
+  Sesion s("demo");
+  s.portal.modificar_escenario([](portal_simulado::Escenario& e) {
+    e.respuestas_lentas = {{.de = portal_simulado::RespuestaDe::busqueda, .clave = "principal", .ms = 700, .veces = 1}};
+  });
+  const auto tarda = [&](const std::string& numero) {
+    const auto inicio = std::chrono::steady_clock::now();
+    s.buscar("CCC", numero, "2025");
+    return std::chrono::steady_clock::now() - inicio >= std::chrono::milliseconds(700);
+  };
+  EXPECT_FALSE(tarda("99999")) << "una búsqueda que no encuentra ese expediente";
+  EXPECT_TRUE(tarda("16351"));
+  EXPECT_FALSE(tarda("16351")) << "ya llegó tarde la vez pedida";
 }
 
 }  // namespace

@@ -227,7 +227,7 @@ DetalleCausa revisar_sin_detener_el_chequeo(Chequeo& ch, EntradaSeguimiento& ent
       ch.resumen = antes;
       throw comun::TareaDetenida();
     }
-    if (ch.otro_expediente_se_reintenta && dynamic_cast<const OtroExpedienteEnPestana*>(&e)) throw;
+    if (ch.otro_expediente_se_reintenta && dynamic_cast<const CausaParaUnaPestana*>(&e)) throw;
     comun::imprimir(std::string("Error al revisar esta causa: ") + e.what());
     detalle.error = e.what();
     ++ch.resumen.causas_con_error;

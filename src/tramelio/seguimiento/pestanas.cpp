@@ -9,7 +9,11 @@
 // Tabs of one login share the portal's conversation: one may be shown the
 // case file another asked for. The first time a tab reads another cause's
 // case file, no tab takes a new cause any more; that cause, and every one no
-// tab took, is checked on the check's thread, one at a time.
+// tab took, is checked on the check's thread, one at a time, each once no tab
+// is on a cause: a case file another tab opened meanwhile would turn the
+// conversation away from it. A tab whose cause has yet to ask its question
+// then hands the cause back rather than wait for its turn, which would come
+// only after that.
 //
 // A stop lets each tab end the cause it is on, as one tab ends its own: a
 // cause a tab finished has its entry stored, so it is reported, in the
@@ -53,7 +57,7 @@ struct CausaEnPestana {
     sin_tomar,        // no tab has it (yet)
     en_curso,         // a tab is on it
     revisada,         // done: detail, counts and lines are the cause's
-    otro_expediente,  // the tab read another cause's case file: nothing of it counts
+    devuelta,         // the tab read another cause's case file, or handed it back: nothing of it counts
     cortada,          // a stop, the end of the input: the check ends here
   };
   Estado estado = Estado::sin_tomar;
@@ -61,6 +65,13 @@ struct CausaEnPestana {
   ResumenSeguimiento cuentas;
   std::vector<std::string> lineas;
   std::exception_ptr corte;
+};
+
+// The check went on with one tab before this tab's cause could ask its
+// question: the cause goes back to be checked on that one tab.
+class CausaDevuelta : public CausaParaUnaPestana {
+ public:
+  CausaDevuelta() : CausaParaUnaPestana("La pestaña devolvió su causa para revisarla en una sola pestaña.") {}
 };
 
 constexpr const char* kObservacionUnaPestana =
@@ -100,7 +111,7 @@ class Pestanas {
       sumar(ch_.resumen, r.cuentas);
       return std::move(r.detalle);
     }
-    if (r.estado == CausaEnPestana::Estado::otro_expediente) avisar_una_pestana(reporte);
+    if (r.estado == CausaEnPestana::Estado::devuelta) avisar_una_pestana(reporte);
     return revisar_aqui(i);
   }
 
@@ -153,13 +164,14 @@ class Pestanas {
     reporte.observaciones.emplace_back(kObservacionUnaPestana);
   }
 
-  // On the check's thread, once every cause before it is printed: on the tab
-  // a tab thread left free, with the lines going out as they come.
+  // On the check's thread, once every cause before it is printed and no tab
+  // is on a cause: on a tab a tab thread left free, with the lines going out
+  // as they come.
   DetalleCausa revisar_aqui(std::size_t i) {
     std::optional<Pagina> pestana;
     {
       std::unique_lock<std::mutex> bloqueo(m_);
-      cv_.wait(bloqueo, [&] { return !libres_.empty(); });
+      cv_.wait(bloqueo, [&] { return !libres_.empty() && !alguna_en_curso(); });
       pestana = libres_.back();
     }
     ResumenSeguimiento cuentas;
@@ -183,11 +195,14 @@ class Pestanas {
 
   // A question from a tab waits until every cause before its own is
   // printed; its lines then go out as they come, and the question after them.
+  // Once the check goes on with one tab, the check's thread may be waiting
+  // for this tab to end before it checks an earlier cause again.
   void esperar_turno(std::size_t i, comun::LineasRetenidas& retenidas) {
     {
       std::unique_lock<std::mutex> bloqueo(m_);
-      cv_.wait(bloqueo, [&] { return impresas_ == i || cortado_; });
-      if (impresas_ != i) throw comun::TareaDetenida();
+      cv_.wait(bloqueo, [&] { return impresas_ == i || cortado_ || una_pestana_; });
+      if (impresas_ != i && cortado_) throw comun::TareaDetenida();
+      if (impresas_ != i) throw CausaDevuelta();
     }
     retenidas.soltar();
   }
@@ -200,16 +215,16 @@ class Pestanas {
       try {
         r.detalle = revisar_causa_numerada(ch, causas_, i, variante_);
         r.estado = CausaEnPestana::Estado::revisada;
-      } catch (const OtroExpedienteEnPestana&) {
-        r.estado = CausaEnPestana::Estado::otro_expediente;
+      } catch (const CausaParaUnaPestana&) {
+        r.estado = CausaEnPestana::Estado::devuelta;
       } catch (...) {
         r.estado = CausaEnPestana::Estado::cortada;
         r.corte = std::current_exception();
       }
-      if (r.estado != CausaEnPestana::Estado::otro_expediente) r.lineas = retenidas.tomar();
+      if (r.estado != CausaEnPestana::Estado::devuelta) r.lineas = retenidas.tomar();
     }
     const std::lock_guard<std::mutex> bloqueo(m_);
-    if (r.estado == CausaEnPestana::Estado::otro_expediente) una_pestana_ = true;
+    if (r.estado == CausaEnPestana::Estado::devuelta) una_pestana_ = true;
     if (r.estado == CausaEnPestana::Estado::cortada) cortado_ = true;
     if (r.estado == CausaEnPestana::Estado::revisada) anotar_terminada_con_bloqueo(i);
     resultados_[i] = std::move(r);
@@ -262,7 +277,7 @@ class Pestanas {
   std::size_t siguiente_ = 0;  // the next cause a tab takes
   std::size_t impresas_ = 0;   // the causes before it are printed
   std::size_t terminadas_ = 0;
-  bool una_pestana_ = false;  // a tab read another cause's case file
+  bool una_pestana_ = false;  // a tab could not end its cause: one tab from then on
   bool cortado_ = false;      // the check ends: no tab takes more
   bool avisado_ = false;      // the check's thread only
   std::vector<Pagina> libres_;  // tabs whose thread has ended

@@ -33,15 +33,22 @@ struct Chequeo {
   // state per session): each one then looks at the case file it reads.
   bool comprueba_expediente = false;
   // A case file of another cause is the tab's fault, not the cause's: it is
-  // thrown on (OtroExpedienteEnPestana) to be checked again; otherwise it is
+  // thrown on (as a CausaParaUnaPestana) to be checked again; otherwise it is
   // that cause's error.
   bool otro_expediente_se_reintenta = false;
 };
 
-// The tab showed the case file of another cause than the one it asked for.
-class OtroExpedienteEnPestana : public ErrorTramelio {
+// A cause a tab could not end for the tabs' sake, not the cause's: nothing
+// of that reading counts, and the cause is checked again on one tab.
+class CausaParaUnaPestana : public ErrorTramelio {
  public:
   using ErrorTramelio::ErrorTramelio;
+};
+
+// The tab showed the case file of another cause than the one it asked for.
+class OtroExpedienteEnPestana : public CausaParaUnaPestana {
+ public:
+  using CausaParaUnaPestana::CausaParaUnaPestana;
 };
 
 // The cause a case file's heading names ("Expediente CCC 016351/2025",
