@@ -118,6 +118,8 @@ struct ContextoImpl {
   // Contexto::espaciar_pedidos, from any thread: held while one waits its turn.
   std::mutex turno_pedidos;
   Instante ultimo_pedido{};  // guarded by turno_pedidos; the clock's epoch before the first
+  // The page the last turn was for, while its request has not begun; guarded by turno_pedidos.
+  std::weak_ptr<PaginaImpl> turno_para;
 };
 
 struct DescargaImpl {

@@ -208,8 +208,10 @@ class Contexto {
   // last began a document or a script's request, and answers when this one
   // is: how the pages one login asks of a site are kept apart. Callers go
   // one at a time, in turn. A page that keeps asking of its own accord holds
-  // a caller back at most a couple of seconds more.
-  std::chrono::steady_clock::time_point espaciar_pedidos(Milisegundos piso);
+  // a caller back at most a couple of seconds more. `para`, the page whose
+  // request the turn is for: the next caller also waits, at most a moment,
+  // for that request to begin, as a click's own checks can outlast the floor.
+  std::chrono::steady_clock::time_point espaciar_pedidos(Milisegundos piso, const Pagina* para = nullptr);
 
   // Every cookie of the context, whatever its domain or path, in the browser's order.
   std::vector<Cookie> cookies();

@@ -1377,7 +1377,7 @@ std::string pedidos_de_pagina(const std::vector<Solicitud>& solicitudes) {
 TEST_F(Pestanas, NingunPedidoDePaginaDelLoginLlegaAntesDelPisoDeCortesia) {
   e2e::usar_escenario("seguimiento_errores");
   e2e::portal().modificar_escenario([](portal_simulado::Escenario& e) {
-    e.demoras_aleatorias = {.activas = true, .semilla = 3, .lentas_cada = 0};
+    e.demoras_aleatorias = {.activas = true, .semilla = 3, .lentas_cada = 4};
   });
   chequear_en(3);
   const std::vector<Solicitud> solicitudes = e2e::portal().solicitudes();

@@ -30,7 +30,7 @@ bool modo_agil() {
 void fijar_modo_agil(std::optional<bool> agil) { modo_fijado.store(agil ? int{*agil} : -1); }
 
 void marcar_pedido_de_pagina(navegador::Pagina& page) {
-  if (modo_agil()) page.contexto().espaciar_pedidos(navegador::Milisegundos(comun::ajustes().cortesia_ms));
+  if (modo_agil()) page.contexto().espaciar_pedidos(navegador::Milisegundos(comun::ajustes().cortesia_ms), &page);
   page.marcar_red();
 }
 
