@@ -7,6 +7,9 @@
 namespace navegador::detalle {
 namespace {
 
+// How many early "sent" reports a page keeps for requests yet to start.
+constexpr std::size_t kEnviadosAntesDeEmpezar = 256;
+
 // The favicon is fetched by the browser at its leisure and says nothing about
 // the page being ready.
 bool es_favicon(const std::string& url) {
@@ -59,7 +62,8 @@ void pedido_empezado(PaginaImpl& pagina, const Json& p) {
   // A redirect begins again under the same id: it is the same request.
   const auto ya = pagina.en_vuelo.find(id);
   const std::uint64_t orden = ya != pagina.en_vuelo.end() ? ya->second.orden : ++pagina.pedidos_empezados;
-  pagina.en_vuelo[id] = {loader, url, texto_de(p, "frameId"), documento, de_pagina, orden};
+  const bool enviado = pagina.enviados_antes_de_empezar.erase(id) > 0;
+  pagina.en_vuelo[id] = {loader, url, texto_de(p, "frameId"), documento, de_pagina, orden, enviado};
   if (orden > pagina.marca_red) pagina.cambio_tras_marca = RelojMonotono::now();
   if (documento && texto_de(p, "frameId") == pagina.target_id && loader != pagina.documento) {
     pagina.pedido_documento = id;
@@ -200,8 +204,16 @@ void NavegadorImpl::al_evento_pagina(PaginaImpl& pagina, const std::string& meto
   } else if (metodo == "Network.requestWillBeSentExtraInfo") {
     // The network sends the request only now when it had to wait for a
     // connection: the site sees it from here.
-    const auto pedido = pagina.en_vuelo.find(texto_de(p, "requestId"));
-    if (pedido != pagina.en_vuelo.end() && pedido->second.de_pagina) pagina.ultimo_pedido_de_pagina = RelojMonotono::now();
+    const std::string id = texto_de(p, "requestId");
+    const auto pedido = pagina.en_vuelo.find(id);
+    if (pedido == pagina.en_vuelo.end()) {
+      // Its start is still to come; the favicon's never does, hence the bound.
+      if (pagina.enviados_antes_de_empezar.size() >= kEnviadosAntesDeEmpezar) pagina.enviados_antes_de_empezar.clear();
+      pagina.enviados_antes_de_empezar.insert(id);
+    } else {
+      pedido->second.enviado = true;
+      if (pedido->second.de_pagina) pagina.ultimo_pedido_de_pagina = RelojMonotono::now();
+    }
   } else if (metodo == "Network.loadingFinished" || metodo == "Network.loadingFailed") {
     pedido_terminado(pagina, p);
   } else if (metodo == "Page.javascriptDialogOpening") {

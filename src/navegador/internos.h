@@ -84,6 +84,9 @@ struct PaginaImpl {
     bool documento = false;
     bool de_pagina = false;   // a document or a script's request (XHR, fetch)
     std::uint64_t orden = 0;  // its place among the requests the page began
+    // The network has sent it: until then it waits in the browser for a
+    // connection, and the site has not seen it.
+    bool enviado = false;
   };
   std::map<std::string, Pedido> en_vuelo;  // by request id
   Instante ultimo_cambio_red{};
@@ -96,6 +99,9 @@ struct PaginaImpl {
   // request (XHR, fetch), or the network sent one: what a site counts as a
   // page asked for.
   Instante ultimo_pedido_de_pagina{};
+  // Requests the network sent before the page told of them (Chrome does not
+  // keep the two events in order).
+  std::set<std::string> enviados_antes_de_empezar;
   std::set<std::string> marcos;  // frames of this page, the main one included
   Mundo mundo;                   // the helpers' world in the main frame's document, when known
   bool cerrada = false;

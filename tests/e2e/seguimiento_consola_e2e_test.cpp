@@ -1371,9 +1371,11 @@ std::string pedidos_de_pagina(const std::vector<Solicitud>& solicitudes) {
 }
 
 // Three tabs of one login ask for pages at once, on a portal whose answers
-// take their time: every page they ask for (the query page each cause goes
-// back to, the search, the case file, its next page) keeps the courtesy
-// floor from the one before, whichever tab asked.
+// take their time, one in four of them seconds: every page they ask for (the
+// query page each cause goes back to, the search, the case file, its next
+// page) keeps the courtesy floor from the one before, whichever tab asked,
+// also when slow answers hold the browser's connections and a request waits
+// in the browser before it leaves.
 TEST_F(Pestanas, NingunPedidoDePaginaDelLoginLlegaAntesDelPisoDeCortesia) {
   e2e::usar_escenario("seguimiento_errores");
   e2e::portal().modificar_escenario([](portal_simulado::Escenario& e) {
