@@ -63,15 +63,16 @@ TEST_F(Cortesia, DosPedidosDeUnContextoNuncaEstanMasCercaQueElPisoAunDesdeVarios
 }
 
 // A caller let go for a page whose request goes out a while later (as a
-// form the page sends only after its own checks): the next caller's turn
-// counts from that request, not from the first caller's turn.
+// form the page sends only after its own checks, or a click whose checks
+// outlast the floor on a busy machine): the next caller's turn waits for
+// that request and counts from it, not from the first caller's turn.
 TEST_F(Cortesia, ElPisoCuentaDesdeElPedidoQueLaPaginaHizoNoDesdeElTurnoAnterior) {
   constexpr Milisegundos kPiso{300};
   // What the request takes from Chrome to the site, here on one machine.
   constexpr Milisegundos kTransito{20};
   llego_el_pedido_tardio = std::chrono::steady_clock::time_point{};
-  contexto().espaciar_pedidos(kPiso);
   pagina().ir_a(sitio().url("/tarde"));
+  contexto().espaciar_pedidos(kPiso, &pagina());
   const auto siguiente = contexto().espaciar_pedidos(kPiso);
   const auto pedido = llego_el_pedido_tardio.load();
   ASSERT_NE(pedido, std::chrono::steady_clock::time_point{}) << "el pedido de la página llegó antes del turno siguiente";
